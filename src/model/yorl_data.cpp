@@ -1,0 +1,134 @@
+// The conversion model's operations: grid, terrain letters, objects and square details.
+#include "model/yorl_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A text up to its first zero byte, cut to at most max bytes: the model's fixed-size fields.
+std::string bounded_copy(std::string_view text, std::size_t max) {
+    const std::size_t end = std::min(text.find('\0'), text.size());
+    return std::string(text.substr(0, std::min(end, max)));
+}
+
+std::string_view status_letter_for(std::int32_t status) {
+    if (status == 0) return "O";
+    if (status == 4) return "U";
+    return "L";
+}
+
+}  // namespace
+
+char terrain_letter(std::uint16_t code) {
+    switch (code) {
+        case 'C': return 'L';
+        case 'D': return 'R';
+        case 'E': return 'E';
+        case 'K': return 'K';
+        case 'M': return 'M';
+        case 'N': return 'W';
+        case 'P': return 'P';
+        case 'S': return 'S';
+        case 'f': return 'F';
+        case 'h': return 'H';
+        case 'r': return 'V';
+        case 's': return 'A';
+        default: return '?';
+    }
+}
+
+void YORLData::init_grid(std::int32_t w, std::int32_t h, std::uint8_t we, std::uint8_t ns) {
+    width = w;
+    height = h;
+    wrap_we = we;
+    wrap_ns = ns;
+    grid.clear();
+    if (w > 0 && h > 0) grid.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), '?');
+}
+
+std::string_view YORLData::row_text(std::int32_t row) const {
+    if (grid.empty() || row < 0 || row >= height) return {};
+    const auto w = static_cast<std::size_t>(width);
+    return {grid.data() + static_cast<std::size_t>(row) * w, w};
+}
+
+void YORLData::set_terrain(std::int64_t index, std::uint16_t code) {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= grid.size()) return;
+    grid[static_cast<std::size_t>(index)] = terrain_letter(code);
+}
+
+void YORLData::set_description(std::string_view text) {
+    description.clear();
+    for (char c : text) {
+        if (c == '\0' || description.size() == kDescriptionMax) break;
+        if (c != '\r') description.push_back(c);
+    }
+}
+
+void YORLData::add_object(const ObjectDesc& desc) {
+    const auto id = static_cast<std::uint32_t>(desc.id);
+    if (id >= next_id) next_id = id + 1u;
+
+    if (desc.type == ID_FG || desc.type == ID_SP) return;
+
+    if (desc.type == ID_CI) {
+        CityRecord city;
+        city.x = desc.loc.x;
+        city.y = desc.loc.y;
+        city.gid = one_based(desc.id);
+        city.name = bounded_copy(desc.name, kCityNameMax);
+        city.e_value = desc.e_value;
+        city.unit_text = code_text(desc.city_unit_code);
+        ++city_count;
+        if (desc.important) {
+            ++important_count;
+            city.important = 1;
+        }
+        if (desc.capital) city.capital = 1;
+        if (desc.owner >= 0) city.owner = desc.owner;
+        // A city outside the grid is still listed, but marks no square.
+        if (desc.loc.x < width && desc.loc.y < height && !grid.empty()) {
+            grid[std::size_t{desc.loc.y} * static_cast<std::size_t>(width) + desc.loc.x] = 'C';
+        }
+        cities.push_back(std::move(city));
+        return;
+    }
+
+    UnitRecord unit;
+    unit.gid = one_based(desc.id);
+    unit.owner = desc.owner;
+    unit.holder_gid = one_based(desc.holder);
+    unit.type_text = code_text(desc.type);
+    unit.x = desc.loc.x;
+    unit.y = desc.loc.y;
+    unit.status_letter = status_letter_for(desc.status);
+    unit.name = bounded_copy(desc.name, kUnitNameMax);
+    unit.l_value = desc.status == 2 ? 1 : 0;
+    (unit.holder_gid == 0 ? free_units : held_units).push_back(std::move(unit));
+}
+
+SquareDetail& YORLData::detail_at(Loc loc) {
+    const auto [it, inserted] =
+        detail_index_.try_emplace(loc.packed(), static_cast<std::uint32_t>(square_details.size()));
+    if (inserted) square_details.push_back(SquareDetail{loc.x, loc.y, 0, 0, 0, 0});
+    return square_details[it->second];
+}
+
+void YORLData::set_resource(std::int32_t value, Loc loc) { detail_at(loc).resource = value; }
+void YORLData::set_road(Loc loc) { detail_at(loc).road = 1; }
+void YORLData::set_mine(Loc loc) { detail_at(loc).mine = 1; }
+void YORLData::set_wasteland(Loc loc) { detail_at(loc).wasteland = 1; }
+
+char* dup_text(const char* text) {
+    if (text == nullptr) return nullptr;
+    const std::size_t n = std::strlen(text) + 1;
+    char* copy = new char[n];
+    std::memcpy(copy, text, n);
+    return copy;
+}
+
+void free_text(char*& text) {
+    delete[] text;
+    text = nullptr;
+}

@@ -1,0 +1,172 @@
+// Writes the map and scenario documents piece by piece, in the exact order and bytes the YORL
+// edition reads. Line feeds become CR LF in the output layer.
+#include "writer/documents.h"
+
+namespace {
+
+constexpr std::string_view kDateTime = "<DSV><![CDATA[2017.08.28  19:00:00]]></DSV>";
+
+void write_unit(TextOut& out, const UnitRecord& unit, bool held) {
+    out.put_raw("<SCNU G=\"");
+    out.put_int(unit.gid);
+    out.put_raw("\" O=\"");
+    out.put_int(unit.owner);
+    out.put_raw("\" H=\"");
+    out.put_int(held ? unit.holder_gid : 0);
+    out.put_raw("\" U=\"");
+    out.put(unit.type_text);
+    out.put_raw("\" X=\"");
+    out.put_int(unit.x);
+    out.put_raw("\" Y=\"");
+    out.put_int(unit.y);
+    out.put_raw("\" L=\"");
+    out.put_int(unit.l_value);
+    out.put_raw("\" V=\"");
+    out.put(unit.status_letter);
+    out.put_raw("\"><N><![CDATA[");
+    out.put(unit.name);
+    out.put_raw("]]></N></SCNU>\n");
+}
+
+}  // namespace
+
+void latin1_to_utf8(std::string_view text, std::string& out) {
+    out.clear();
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) break;
+        if (byte < 0x80) {
+            out.push_back(c);
+        } else if (byte < 0xC0) {
+            out.push_back(static_cast<char>(0xC2));
+            out.push_back(c);
+        } else {
+            out.push_back(static_cast<char>(0xC3));
+            out.push_back(static_cast<char>(byte - 0x40));
+        }
+    }
+}
+
+void write_map_document(TextOut& out, const YORLData& model) {
+    out.put_raw("<MDATA><MDA W=\"");
+    out.put_int(model.width);
+    out.put_raw("\" H=\"");
+    out.put_int(model.height);
+    out.put_raw("\" VW=\"");
+    out.put_flag(model.wrap_ns != 0);
+    out.put_raw("\" HW=\"");
+    out.put_flag(model.wrap_we != 0);
+    out.put_raw("\" NC=\"");
+    out.put_int(model.city_count);
+    out.put_raw("\" SC=\"0\" IC=\"");
+    out.put_int(model.important_count);
+    out.put_raw("\">\r\n");
+    out.put_raw(kDateTime);
+    out.put_raw("<DSC><![CDATA[A Conversion Map]]></DSC></MDA><MRS>\r\n");
+
+    for (std::int32_t row = 0; row < model.height; ++row) {
+        out.put_raw("<MR><![CDATA[");
+        out.put(model.row_text(row));
+        out.put_raw("]]></MR>\r\n");
+    }
+    out.put_raw("</MRS>\r\n");
+
+    if (model.square_details.empty()) {
+        out.put_raw("<MSDS/>\r\n");
+    } else {
+        out.put_raw("<MSDS>\r\n");
+        for (const SquareDetail& d : model.square_details) {
+            out.put_raw("<MSD X=\"");
+            out.put_uint(d.x);
+            out.put_raw("\" Y=\"");
+            out.put_uint(d.y);
+            out.put_raw("\" S=\"");
+            out.put_int(d.resource);
+            out.put_raw("\" R=\"");
+            out.put_flag(d.road != 0);
+            out.put_raw("\" M=\"");
+            out.put_flag(d.mine != 0);
+            out.put_raw("\" W=\"");
+            out.put_flag(d.wasteland != 0);
+            out.put_raw("\"/>\r\n");
+        }
+        out.put_raw("</MSDS>\r\n");
+    }
+
+    if (model.cities.empty()) {
+        out.put_raw("<CIS/>\r\n");
+    } else {
+        out.put_raw("<CIS>\r\n");
+        std::string utf8;
+        for (const CityRecord& c : model.cities) {
+            out.put_raw("<CD X=\"");
+            out.put_uint(c.x);
+            out.put_raw("\" Y=\"");
+            out.put_uint(c.y);
+            out.put_raw("\" G=\"");
+            out.put_uint(static_cast<std::uint32_t>(c.gid));
+            out.put_raw("\" E=\"");
+            out.put_int(c.e_value);
+            out.put_raw("\" I=\"");
+            out.put_flag(c.important != 0);
+            out.put_raw("\" P=\"");
+            out.put_flag(c.p_flag != 0);
+            out.put_raw("\"><N><![CDATA[");
+            latin1_to_utf8(c.name, utf8);
+            out.put(utf8);
+            out.put_raw("]]></N><S><![CDATA[");
+            out.put(c.unit_text);
+            out.put_raw("]]></S></CD>\r\n");
+        }
+        out.put_raw("</CIS>\r\n");
+    }
+    out.put_raw("</MDATA>");
+}
+
+void write_scenario_document(TextOut& out, const YORLData& model) {
+    out.put_raw("<SCEN><SCNA>");
+    out.put_raw(kDateTime);
+    out.put_raw("<D><![CDATA[");
+    out.put(model.description);
+    out.put_raw("]]></D>\r\n");
+    out.put_raw("<U><![CDATA[KOUNITS]]></U>\r\n");
+    out.put_raw("<SPLYIS>\r\n");
+    for (const PlayerEntry& p : model.players) {
+        out.put_raw("<SPLYI BP=\"");
+        out.put_int(p.bp);
+        out.put_raw("\">\r\n<PC TR=\"");
+        out.put_int(p.tr);
+        out.put_raw("\" TG=\"");
+        out.put_int(p.tg);
+        out.put_raw("\" TB=\"");
+        out.put_int(p.tb);
+        out.put_raw("\" BR=\"");
+        out.put_int(p.br);
+        out.put_raw("\" BG=\"");
+        out.put_int(p.bg);
+        out.put_raw("\" BB=\"");
+        out.put_int(p.bb);
+        out.put_raw("\" XR=\"255\" XG=\"255\" XB=\"255\"/>\r\n</SPLYI>\r\n");
+    }
+    out.put_raw("</SPLYIS>\r\n</SCNA>\r\n");
+
+    write_map_document(out, model);
+
+    out.put_raw("<SCIS>\r\n");
+    for (const ScenarioCity& c : model.scenario_cities) {
+        out.put_raw("<SCNC G=\"");
+        out.put_int(c.gid);
+        out.put_raw("\" O=\"");
+        out.put_int(c.owner);
+        out.put_raw("\" C=\"");
+        out.put_flag(c.capital != 0);
+        out.put_raw("\" S=\"");
+        out.put_int(c.s_value);
+        out.put_raw("\"/>\r\n");
+    }
+    out.put_raw("</SCIS>\r\n<UNHS>\r\n");
+    for (const UnitRecord& u : model.free_units) write_unit(out, u, false);
+    out.put_raw("</UNHS>\r\n<HOS>\r\n");
+    for (const UnitRecord& u : model.held_units) write_unit(out, u, true);
+    out.put_raw("</HOS>\r\n<SLEXS>\r\n</SLEXS>\r\n</SCEN>\r\n");
+}

@@ -1,0 +1,38 @@
+// Output files: the output path next to the source, and writing a document so that a failure
+// never leaves a partial file or destroys an earlier output.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "writer/text_out.h"
+
+/// The file calls the output layer makes. Tests replace them to make any one of them fail.
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+    /// Creates and opens a new file that did not exist; returns a descriptor or -1.
+    virtual int create(const std::string& path) = 0;
+    /// Writes all bytes; false when they could not all be written.
+    virtual bool write(int fd, const char* data, std::size_t size) = 0;
+    virtual bool close(int fd) = 0;
+    /// Replaces target with source.
+    virtual bool rename(const std::string& source, const std::string& target) = 0;
+    virtual void remove(const std::string& path) = 0;
+};
+
+/// The real file calls. Stateless, so one instance serves every thread.
+FileOps& system_file_ops();
+
+/// The output path: the source path less the last four characters of its file name (the dot and
+/// the three-letter extension; a shorter name loses all of its characters, never any of the
+/// directory), followed by the suffix.
+std::string output_path(std::string_view source_path, std::string_view suffix);
+
+/// Writes a document to target. The bytes go to a new temporary file in the target's directory,
+/// which replaces target only after the document was written, flushed and closed without error.
+/// Returns false on any failure; then no temporary file remains and an earlier target is intact.
+bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write,
+                       FileOps& ops = system_file_ops());

@@ -1,0 +1,68 @@
+// Buffered text-mode output with line-feed translation and a sticky error.
+#include "writer/text_out.h"
+
+#include <charconv>
+#include <cstring>
+
+TextOut::TextOut(ByteSink& sink) : sink_(sink), buffer_(kBufferSize) {}
+
+void TextOut::drain() {
+    if (used_ == 0) return;
+    // After the first failure nothing more is handed over: the output is lost anyway and a
+    // failing sink must not be asked again for every later block.
+    if (!failed_ && !sink_.write(buffer_.data(), used_)) failed_ = true;
+    used_ = 0;
+}
+
+char* TextOut::reserve(std::size_t n) {
+    if (buffer_.size() - used_ < n) drain();
+    return buffer_.data() + used_;
+}
+
+void TextOut::put_raw(std::string_view text) {
+    while (!text.empty()) {
+        if (used_ == buffer_.size()) drain();
+        const std::size_t n = std::min(text.size(), buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, text.data(), n);
+        used_ += n;
+        text.remove_prefix(n);
+    }
+}
+
+void TextOut::put(std::string_view text) {
+    while (!text.empty()) {
+        const auto* nl = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
+        if (nl == nullptr) {
+            put_raw(text);
+            return;
+        }
+        const auto before = static_cast<std::size_t>(nl - text.data());
+        put_raw(text.substr(0, before));
+        put_raw("\r\n");
+        text.remove_prefix(before + 1);
+    }
+}
+
+void TextOut::put_char(char c) {
+    if (c == '\n') {
+        put_raw("\r\n");
+        return;
+    }
+    *reserve(1) = c;
+    ++used_;
+}
+
+void TextOut::put_int(std::int64_t value) {
+    char* p = reserve(24);
+    used_ += static_cast<std::size_t>(std::to_chars(p, p + 24, value).ptr - p);
+}
+
+void TextOut::put_uint(std::uint64_t value) {
+    char* p = reserve(24);
+    used_ += static_cast<std::size_t>(std::to_chars(p, p + 24, value).ptr - p);
+}
+
+bool TextOut::flush() {
+    drain();
+    return !failed_;
+}

@@ -1,0 +1,60 @@
+// The documents' output layer: a large buffer in front of a byte sink that stores every line
+// feed as carriage return and line feed and remembers the first write error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Where buffered bytes go. write returns false when the bytes could not all be stored.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual bool write(const char* data, std::size_t size) = 0;
+};
+
+/// A sink that collects the bytes in memory (tests, fuzzing, benchmarks).
+class StringSink : public ByteSink {
+public:
+    bool write(const char* data, std::size_t size) override {
+        bytes.append(data, size);
+        return true;
+    }
+    std::string bytes;
+};
+
+/// Text-mode output: every "\n" written is stored as "\r\n", as the documents require on every
+/// platform. Writers never check for errors; the command asks failed() after flush().
+class TextOut {
+public:
+    static constexpr std::size_t kBufferSize = 1 << 16;
+
+    explicit TextOut(ByteSink& sink);
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+
+    /// Writes text, translating each line feed.
+    void put(std::string_view text);
+    /// Writes text that is known to hold no line feed.
+    void put_raw(std::string_view text);
+    void put_char(char c);
+    void put_int(std::int64_t value);
+    void put_uint(std::uint64_t value);
+    /// "T" for non-zero, "F" for zero.
+    void put_flag(bool flag) { put_char(flag ? 'T' : 'F'); }
+
+    /// Hands every buffered byte to the sink. Returns false when any write failed.
+    bool flush();
+    bool failed() const { return failed_; }
+
+private:
+    void drain();
+    char* reserve(std::size_t n);
+
+    ByteSink& sink_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
