@@ -109,10 +109,13 @@ void YORLData::add_object(const ObjectDesc& desc) {
 }
 
 SquareDetail& YORLData::detail_at(Loc loc) {
-    const auto [it, inserted] =
-        detail_index_.try_emplace(loc.packed(), static_cast<std::uint32_t>(square_details.size()));
-    if (inserted) square_details.push_back(SquareDetail{loc.x, loc.y, 0, 0, 0, 0});
-    return square_details[it->second];
+    std::uint32_t at = detail_index_.find(loc.packed());
+    if (at == SquareIndex::kNone) {
+        at = static_cast<std::uint32_t>(square_details.size());
+        detail_index_.insert(loc.packed(), at);
+        square_details.push_back(SquareDetail{loc.x, loc.y, 0, 0, 0, 0});
+    }
+    return square_details[at];
 }
 
 void YORLData::set_resource(std::int32_t value, Loc loc) { detail_at(loc).resource = value; }

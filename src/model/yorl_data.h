@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model/basic_id.h"
+#include "model/square_index.h"
 
 /// A map square: column x and row y.
 struct Loc {
@@ -131,7 +131,7 @@ private:
     SquareDetail& detail_at(Loc loc);
     // Square (packed location) to its entry in square_details, so that the setters need not
     // walk the list.
-    std::unordered_map<std::uint32_t, std::uint32_t> detail_index_;
+    SquareIndex detail_index_;
 };
 
 /// The map letter a terrain code is stored as: "?" for a code the model does not know.

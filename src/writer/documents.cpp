@@ -14,7 +14,7 @@ void write_unit(TextOut& out, const UnitRecord& unit, bool held) {
     out.put_raw("\" H=\"");
     out.put_int(held ? unit.holder_gid : 0);
     out.put_raw("\" U=\"");
-    out.put(unit.type_text);
+    out.put_raw(unit.type_text);
     out.put_raw("\" X=\"");
     out.put_int(unit.x);
     out.put_raw("\" Y=\"");
@@ -22,10 +22,10 @@ void write_unit(TextOut& out, const UnitRecord& unit, bool held) {
     out.put_raw("\" L=\"");
     out.put_int(unit.l_value);
     out.put_raw("\" V=\"");
-    out.put(unit.status_letter);
+    out.put_raw(unit.status_letter);
     out.put_raw("\"><N><![CDATA[");
     out.put(unit.name);
-    out.put_raw("]]></N></SCNU>\n");
+    out.put_raw("]]></N></SCNU>\r\n");
 }
 
 }  // namespace
@@ -66,7 +66,8 @@ void write_map_document(TextOut& out, const YORLData& model) {
 
     for (std::int32_t row = 0; row < model.height; ++row) {
         out.put_raw("<MR><![CDATA[");
-        out.put(model.row_text(row));
+        // Grid letters come from a fixed set without line feeds.
+        out.put_raw(model.row_text(row));
         out.put_raw("]]></MR>\r\n");
     }
     out.put_raw("</MRS>\r\n");
@@ -115,7 +116,7 @@ void write_map_document(TextOut& out, const YORLData& model) {
             latin1_to_utf8(c.name, utf8);
             out.put(utf8);
             out.put_raw("]]></N><S><![CDATA[");
-            out.put(c.unit_text);
+            out.put_raw(c.unit_text);
             out.put_raw("]]></S></CD>\r\n");
         }
         out.put_raw("</CIS>\r\n");

@@ -1,0 +1,115 @@
+// Output paths and output files: a failure never leaves a partial or temporary file and keeps an
+// earlier output.
+#include "writer/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/files.h"
+
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+TEST(output_path, drops_the_last_four_characters_of_the_file_name) {
+    const struct {
+        const char* source;
+        const char* suffix;
+        const char* expected;
+    } cases[] = {
+        {"/maps/island.map", "_YORL", "/maps/island_YORL"},
+        {"/maps/islandmap", "_YORL", "/maps/islan_YORL"},
+        {"/maps/world.kos", "_YORL_SCN", "/maps/world_YORL_SCN"},
+        {"/maps/world.kos", "_YORL_SCN_M", "/maps/world_YORL_SCN_M"},
+        {"relative.scn", "_YORL", "relative_YORL"},
+        // A short name loses only its own characters, never the directory's.
+        {"/maps/abc", "_YORL", "/maps/_YORL"},
+        {"/maps/a.b", "_YORL", "/maps/_YORL"},
+        {"/maps/", "_YORL", "/maps/_YORL"},
+        {"x", "_YORL", "_YORL"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(output_path(c.source, c.suffix), c.expected) << c.source;
+}
+
+namespace {
+
+// Real file calls, except that the call numbered fail_at (counting every call from 0) fails.
+class FailingOps : public FileOps {
+public:
+    explicit FailingOps(int fail_at) : fail_at_(fail_at) {}
+    int calls = 0;
+
+    int create(const std::string& path) override {
+        if (next_fails()) return -1;
+        return system_file_ops().create(path);
+    }
+    bool write(int fd, const char* data, std::size_t size) override {
+        if (next_fails()) return false;
+        return system_file_ops().write(fd, data, size);
+    }
+    bool close(int fd) override {
+        const bool closed = system_file_ops().close(fd);
+        return !next_fails() && closed;
+    }
+    bool rename(const std::string& source, const std::string& target) override {
+        if (next_fails()) return false;
+        return system_file_ops().rename(source, target);
+    }
+    void remove(const std::string& path) override { system_file_ops().remove(path); }
+
+private:
+    bool next_fails() { return calls++ == fail_at_; }
+    int fail_at_;
+};
+
+void write_big(TextOut& out) {
+    // Three buffers' worth, so the document goes out in several writes.
+    for (std::size_t i = 0; i < 3 * TextOut::kBufferSize / 8; ++i) out.put("line\n..");
+}
+
+}  // namespace
+
+TEST(output_file, writes_and_replaces_the_target) {
+    TempDir dir;
+    const std::string target = dir.file("out_YORL");
+    write_file(target, "old");
+    ASSERT_TRUE(write_output_file(target, [](TextOut& out) { out.put("a\nb"); }));
+    EXPECT_EQ(read_file(target), "a\r\nb");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out_YORL"});
+}
+
+TEST(output_file, every_failing_call_keeps_the_earlier_output_and_leaves_nothing) {
+    // Count the calls of a clean run, then make each of them fail in turn.
+    FailingOps counter(-1);
+    TempDir probe;
+    ASSERT_TRUE(write_output_file(probe.file("t"), write_big, counter));
+    ASSERT_GE(counter.calls, 6);  // create, several writes, close, rename
+
+    for (int fail_at = 0; fail_at < counter.calls; ++fail_at) {
+        TempDir dir;
+        const std::string target = dir.file("map_YORL");
+        write_file(target, "earlier output");
+        FailingOps ops(fail_at);
+        EXPECT_FALSE(write_output_file(target, write_big, ops)) << "call " << fail_at;
+        EXPECT_EQ(read_file(target), "earlier output") << "call " << fail_at;
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"map_YORL"}) << "call " << fail_at;
+    }
+}
+
+TEST(output_file, cannot_be_created_in_a_missing_folder) {
+    TempDir dir;
+    EXPECT_FALSE(write_output_file(dir.file("missing/out_YORL"), write_big));
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(output_file, a_folder_standing_at_the_output_name_is_a_failure) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("out_YORL"));
+    EXPECT_FALSE(write_output_file(dir.file("out_YORL"), write_big));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out_YORL"});
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("out_YORL")));
+    EXPECT_FALSE(file_exists(dir.file("out_YORL/x")));
+}
