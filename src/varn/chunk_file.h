@@ -1,0 +1,87 @@
+// The VARN container: the file header with its magic and version, the chunk table, and the
+// lookup of a chunk by id and key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "varn/varn_file.h"
+
+/// Open errors of open_chunk_file.
+inline constexpr std::int16_t CHUNK_ERR_MEMORY = -10;
+inline constexpr std::int16_t CHUNK_ERR_NOFILE = -11;
+inline constexpr std::int16_t CHUNK_ERR_READ = -12;
+inline constexpr std::int16_t CHUNK_ERR_MAGIC = -13;
+inline constexpr std::int16_t CHUNK_ERR_OLD = -14;
+inline constexpr std::int16_t CHUNK_ERR_NEW = -15;
+
+/// Size of the file header and of one chunk table entry and chunk header.
+inline constexpr std::size_t kFileHeaderSize = 26;
+inline constexpr std::size_t kChunkEntrySize = 12;
+inline constexpr std::size_t kChunkHeaderSize = 12;
+
+/// A four-character identifier as the one 32-bit value its four bytes make in file order.
+constexpr std::uint32_t four_cc(std::string_view id) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4 && i < id.size(); ++i) {
+        value |= std::uint32_t{static_cast<unsigned char>(id[i])} << (8 * i);
+    }
+    return value;
+}
+
+/// A chunk header: the caller fills id and key; find_chunk replaces all three with the header
+/// stored at the chunk. Mode 2 marks a packed chunk.
+struct ChunkHeader {
+    std::uint32_t id = 0;
+    std::uint8_t key = 0;
+    std::uint8_t mode = 0;
+};
+
+/// An open container: the file, its chunk table as stored, and the header fields kept. Reads go
+/// through a read-ahead buffer, so that the packed stream's single-byte reads stay cheap.
+/// Destroying it closes the file.
+class ChunkFile {
+public:
+    ChunkFile(VarnFileOps& ops, int handle, std::uint64_t file_size);
+    ~ChunkFile();
+    ChunkFile(const ChunkFile&) = delete;
+    ChunkFile& operator=(const ChunkFile&) = delete;
+
+    std::vector<std::uint8_t> chunk_table;
+    std::uint16_t chunk_count = 0;
+    std::uint8_t version = 0;
+    std::uint8_t revision = 0;
+
+    /// Reads up to dest.size() bytes at the current position: the number actually read.
+    std::size_t read(std::span<std::uint8_t> dest);
+    /// Moves to offset from the start of the file; false when the file layer refuses.
+    bool seek(std::uint64_t offset);
+    /// The bytes between the current position and the end of the file.
+    std::uint64_t bytes_left() const { return position_ < file_size_ ? file_size_ - position_ : 0; }
+
+private:
+    VarnFileOps& ops_;
+    int handle_;
+    std::uint64_t file_size_;
+    std::uint64_t position_ = 0;  // of the next byte handed out
+    std::vector<std::uint8_t> buffer_;
+    std::size_t buffer_at_ = 0;
+    std::size_t buffer_end_ = 0;
+};
+
+/// Opens a container whose magic is magic and whose version lies in lowest to highest. Returns
+/// the open container, or null with error set to one of the CHUNK_ERR codes; error is 0 on
+/// success. A failed open leaves no file open.
+std::unique_ptr<ChunkFile> open_chunk_file(VarnFileOps& ops, const std::string& path,
+                                           std::uint32_t magic, std::uint8_t lowest,
+                                           std::uint8_t highest, std::int16_t& error);
+
+/// Looks up the first table entry with header's id and key, moves to the chunk and reads its
+/// header into header, leaving the file at the chunk's first data byte. Returns 0, or 1 for a
+/// missing entry, a failed seek or a short chunk header alike.
+std::uint16_t find_chunk(ChunkFile& file, ChunkHeader& header);

@@ -1,0 +1,188 @@
+// Loading the map header, the icon map, the body labels, the cities and their names.
+#include "varn/map_section.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <string_view>
+
+#include "varn/byte_cursor.h"
+#include "varn/packed_stream.h"
+
+namespace {
+
+constexpr std::size_t kMapHeaderSize = 12;
+constexpr std::size_t kCityRecordSize = 16;
+
+// Terrain type by icon number. Icons 196 to 255 are plain land (type 2).
+constexpr std::array<std::uint8_t, 256> make_icon_types() {
+    std::array<std::uint8_t, 256> types{};
+    const struct {
+        int first, last;
+        std::uint8_t type;
+    } ranges[] = {
+        {0, 1, 2},       {2, 33, WATER},    {34, 65, 3},   {66, 97, 6},  {98, 129, 4},
+        {130, 161, 5},   {162, 163, CITY},  {164, 179, 7}, {180, 187, CITY},
+        {188, 193, 7},   {194, 195, CITY},  {196, 255, 2},
+    };
+    for (const auto& r : ranges) {
+        for (int icon = r.first; icon <= r.last; ++icon) types[static_cast<std::size_t>(icon)] = r.type;
+    }
+    return types;
+}
+
+constexpr std::array<std::uint8_t, 256> kIconTypes = make_icon_types();
+
+// Makes a vector n bytes long; false when the memory cannot be had.
+bool allocate(std::vector<std::uint8_t>& buffer, std::size_t n) {
+    try {
+        buffer.assign(n, 0);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+std::int16_t read_map_chunk(VarnState& state) {
+    ChunkHeader header{four_cc("MAPD"), 0, 0};
+    if (begin_chunk(state, header) != 0) return LOAD_ERR_DATA;
+
+    std::array<std::uint8_t, kMapHeaderSize> stored{};
+    if (read_chunk(state, stored) != 0) return LOAD_ERR_DATA;
+    ByteCursor in(stored);
+    VarnMapHeader& mapa = state.mapa;
+    mapa.height = in.u8();
+    mapa.width = in.u8();
+    mapa.size = in.u16();
+    in.skip(2);
+    mapa.land_cells = in.u16();
+    mapa.wrap = in.u8();
+    mapa.first_col = in.u8();
+    mapa.last_col = in.u8();
+    mapa.has_map_c = in.u8();
+
+    if (mapa.size == 0) varn_warning(state, "mapa.size", 1392);
+    // The cells are addressed as y x width + x over width x height cells, so a header whose
+    // size says otherwise is bad data.
+    if (mapa.size != std::size_t{mapa.width} * mapa.height) return LOAD_ERR_DATA;
+
+    const std::size_t size = mapa.size;
+    if (size > chunk_capacity(state)) return LOAD_ERR_DATA;
+    if (!allocate(state.map_i, size) || !allocate(state.map_spare, size)) return LOAD_ERR_MEMORY;
+    if (read_chunk(state, state.map_i) != 0) return LOAD_ERR_DATA;
+
+    if (mapa.has_map_c != 0) {
+        if (size > chunk_capacity(state)) return LOAD_ERR_DATA;
+        std::vector<std::uint8_t> labels;
+        if (allocate(labels, size)) {
+            state.map_c = std::move(labels);
+            if (read_chunk(state, *state.map_c) != 0) return LOAD_ERR_DATA;
+        } else {
+            // Without room for the labels the chunk is still read to its end, into the spare
+            // buffer, and map_c stays absent.
+            if (read_chunk(state, state.map_spare) != 0) return LOAD_ERR_DATA;
+        }
+    }
+    return end_chunk(state) == 0 ? 0 : LOAD_ERR_DATA;
+}
+
+// Reads a length byte and, when it is not 0, that many bytes: the text up to the first zero
+// byte among them. Returns false on a failed read; sets present to false for length 0.
+bool read_name(VarnState& state, std::string_view& text, bool& present,
+               std::array<std::uint8_t, 255>& room) {
+    std::uint8_t length = 0;
+    if (read_chunk(state, {&length, 1}) != 0) return false;
+    present = length != 0;
+    text = {};
+    if (length == 0) return true;
+    if (read_chunk(state, {room.data(), length}) != 0) return false;
+    const auto* bytes = reinterpret_cast<const char*>(room.data());
+    text = std::string_view(bytes, length);
+    text = text.substr(0, text.find('\0'));
+    return true;
+}
+
+std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
+    ChunkHeader header{four_cc("CITY"), 0, 0};
+    if (begin_chunk(state, header) != 0) return LOAD_ERR_DATA;
+
+    std::array<std::uint8_t, 2> count{};
+    if (read_chunk(state, count) != 0) return LOAD_ERR_DATA;
+    state.city_count = ByteCursor(count).i16();
+
+    if (state.city_count < 0) return LOAD_ERR_MEMORY;
+    if (state.city_count > 0) {
+        const auto cities = static_cast<std::size_t>(state.city_count);
+        if (cities * kCityRecordSize > chunk_capacity(state)) return LOAD_ERR_DATA;
+        try {
+            state.city_d.assign(cities, VarnCity{});
+        } catch (const std::bad_alloc&) {
+            return LOAD_ERR_MEMORY;
+        }
+        for (VarnCity& city : state.city_d) {
+            std::array<std::uint8_t, kCityRecordSize> stored{};
+            if (read_chunk(state, stored) != 0) return LOAD_ERR_DATA;
+            ByteCursor in(stored);
+            city.loc = in.u16();
+            in.skip(2);
+            city.name = in.u16();
+            in.skip(1);
+            city.e_value = in.u8();
+            in.skip(1);
+            city.production = in.u8();
+            city.owner = in.u8();
+        }
+        std::array<std::uint8_t, 255> room{};
+        for (VarnCity& city : state.city_d) {
+            std::string_view text;
+            bool present = false;
+            if (!read_name(state, text, present, room)) return LOAD_ERR_DATA;
+            city.name = present ? add_name(state.name_table, text) : NO_NAME;
+        }
+        if (kind == VarnFileKind::map) {
+            for (VarnCity& city : state.city_d) city.owner = NO_OWNER;
+        }
+    }
+    return end_chunk(state) == 0 ? 0 : LOAD_ERR_DATA;
+}
+
+}  // namespace
+
+std::uint8_t icon_type(std::uint8_t icon) { return kIconTypes[icon]; }
+
+bool is_ship_type(std::uint8_t type) { return type >= 3 && type <= 8; }
+
+bool city_is_coastal(const VarnState& state, std::uint16_t loc) {
+    const int width = state.mapa.width;
+    const int height = state.mapa.height;
+    // A map without columns has no neighbour inside it.
+    if (width == 0) return false;
+    static constexpr int kOffsets[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                           {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
+    for (const auto& offset : kOffsets) {
+        const int y = loc_y(loc) + offset[1];
+        if (y < 0 || y >= height) continue;
+        const int x = ((loc_x(loc) + offset[0]) % width + width) % width;
+        const auto cell = static_cast<std::size_t>(y * width + x);
+        if (cell < state.map_i.size() && icon_type(state.map_i[cell]) == WATER) return true;
+    }
+    return false;
+}
+
+std::int16_t load_map_section(VarnState& state, VarnFileKind kind) {
+    // A failed read leaves what was already loaded in the state; varn_release frees it.
+    state.city_index = CityIndex{};
+    if (const std::int16_t result = read_map_chunk(state); result != 0) return result;
+    if (const std::int16_t result = read_city_chunk(state, kind); result != 0) return result;
+
+    // Without body labels, a city that cannot reach water cannot build ships.
+    if (!state.map_c) {
+        for (std::int32_t i = 0; i < state.city_count; ++i) {
+            VarnCity& city = state.city_d[static_cast<std::size_t>(i)];
+            if (is_ship_type(city.production) && !city_is_coastal(state, city.loc)) {
+                city.production = NO_TYPE;
+            }
+        }
+    }
+    return 0;
+}

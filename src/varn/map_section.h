@@ -1,0 +1,27 @@
+// The map section of every VARN file: the "MAPD" chunk (map header, icons, body labels) and the
+// "CITY" chunk (cities and their names), and the tables that give icons and unit types their
+// meaning.
+#pragma once
+
+#include <cstdint>
+
+#include "varn/varn_state.h"
+
+/// Terrain types of icon_type: a city icon and water.
+inline constexpr std::uint8_t CITY = 0;
+inline constexpr std::uint8_t WATER = 1;
+
+enum class VarnFileKind { map, scenario };
+
+/// The terrain type of an icon number.
+std::uint8_t icon_type(std::uint8_t icon);
+/// True for the ship types 3 to 8, which only a coastal city can build.
+bool is_ship_type(std::uint8_t type);
+/// True when one of the eight cells around loc is water. The column wraps modulo the width; a
+/// row above the first or below the last is outside the map and not water.
+bool city_is_coastal(const VarnState& state, std::uint16_t loc);
+
+/// Reads "MAPD" and "CITY" from the open container into mapa, map_i, map_c, city_count, city_d
+/// and the name table. Returns 0, LOAD_ERR_DATA or LOAD_ERR_MEMORY. A map file's cities lose
+/// their owners; without body labels, cities that are not coastal stop building ships.
+std::int16_t load_map_section(VarnState& state, VarnFileKind kind);

@@ -1,0 +1,34 @@
+// The name table of the loaded VARN state: city and unit names in 65,500 numbered slots.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The name index of no name.
+inline constexpr std::uint16_t NO_NAME = 0xFFFF;
+/// The number of slots.
+inline constexpr std::size_t kNameSlots = 65500;
+
+/// Slots, each empty or holding one copy of a name. Changed only through the functions below.
+struct NameTable {
+    /// Every slot from slots.size() on is empty.
+    std::vector<std::optional<std::string>> slots;
+    /// The empty slots below slots.size(), lowest first.
+    std::priority_queue<std::uint16_t, std::vector<std::uint16_t>, std::greater<>> freed;
+};
+
+/// Stores a copy of text in the lowest-numbered empty slot and returns its number; NO_NAME when
+/// every slot is taken or no memory is left.
+std::uint16_t add_name(NameTable& table, std::string_view text);
+/// Empties one slot; NO_NAME, numbers outside the table and empty slots are ignored.
+void free_name(NameTable& table, std::uint16_t index);
+/// Empties every slot.
+void free_all_names(NameTable& table);
+/// The slot's text; "Unknown" for NO_NAME and for an empty slot.
+std::string_view get_name(const NameTable& table, std::uint16_t index);

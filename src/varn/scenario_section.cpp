@@ -1,0 +1,259 @@
+// Loading the scenario description, counts and units, and the load-time consistency pass.
+#include "varn/scenario_section.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "varn/byte_cursor.h"
+#include "varn/map_section.h"
+#include "varn/packed_stream.h"
+
+namespace {
+
+constexpr std::size_t kSdefSize = 310;
+constexpr std::size_t kScndSize = 376;
+constexpr std::size_t kUnitRecordSize = 14;
+constexpr std::size_t kUnitBlockSize = kUnitsPerBlock * kUnitRecordSize;
+// unit_flags bit: the unit may stand nowhere at load.
+constexpr std::uint8_t kNoLocationAllowed = 0x04;
+
+std::int16_t read_scnd_chunk(VarnState& state) {
+    ChunkHeader header{four_cc("SCND"), 0, 0};
+    if (begin_chunk(state, header) != 0) return LOAD_ERR_DATA;
+    std::array<std::uint8_t, kScndSize> stored{};
+    if (read_chunk(state, stored) != 0) return LOAD_ERR_DATA;
+    if (end_chunk(state) != 0) return LOAD_ERR_DATA;
+
+    ByteCursor in(stored);
+    state.unit_blocks = in.i16();
+    state.unit_slots = in.i16();
+    for (auto& player : state.unit_cnt) {
+        for (std::int32_t& count : player) count = in.i32();
+    }
+    // The block table holds 255 blocks: a file that claims more is bad data.
+    if (state.unit_blocks > static_cast<std::int16_t>(kMaxUnitBlocks)) return LOAD_ERR_DATA;
+    return 0;
+}
+
+std::int16_t read_unit_block(VarnState& state) {
+    if (kUnitBlockSize > chunk_capacity(state)) return LOAD_ERR_DATA;
+    try {
+        state.unit_d.emplace_back();
+    } catch (const std::bad_alloc&) {
+        return LOAD_ERR_MEMORY;
+    }
+    std::array<std::uint8_t, kUnitBlockSize> stored{};
+    if (read_chunk(state, stored) != 0) return LOAD_ERR_DATA;
+    ByteCursor in(stored);
+    for (VarnUnit& unit : state.unit_d.back()) {
+        unit.loc = in.u16();
+        unit.aboard = in.u16();
+        unit.name = in.u16();
+        in.skip(2);
+        unit.type = in.u8();
+        unit.owner = in.u8();
+        unit.unit_flags = in.u8();
+        in.skip(3);
+    }
+    for (const VarnUnit& unit : state.unit_d.back()) {
+        if (unit.live() && (unit.unit_flags & kNoLocationAllowed) == 0 && unit.loc == NOLOC) {
+            varn_warning(state, "unit_d[block][i].loc.key != NOLOC", 1795);
+        }
+    }
+    return 0;
+}
+
+std::int16_t read_unit_names(VarnState& state) {
+    std::array<std::uint8_t, 255> room{};
+    for (VarnUnitBlock& block : state.unit_d) {
+        for (VarnUnit& unit : block) {
+            if (!unit.live() || unit.name == NO_NAME) {
+                unit.name = NO_NAME;
+                continue;
+            }
+            std::uint8_t length = 0;
+            if (read_chunk(state, {&length, 1}) != 0) return LOAD_ERR_DATA;
+            if (read_chunk(state, {room.data(), length}) != 0) return LOAD_ERR_DATA;
+            std::string_view text(reinterpret_cast<const char*>(room.data()), length);
+            unit.name = add_name(state.name_table, text.substr(0, text.find('\0')));
+        }
+    }
+    return 0;
+}
+
+// The number of records at the front of city_d that are cities in use.
+std::size_t cities_in_use(const VarnState& state) {
+    return std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int16_t>(state.city_count, 0)),
+                                 state.city_d.size());
+}
+
+// Adds delta to a count read from the file, wrapping as the stored 32-bit value does.
+void add_to_count(std::int32_t& count, std::int32_t delta) {
+    count = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) +
+                                      static_cast<std::uint32_t>(delta));
+}
+
+void build_city_index(VarnState& state) {
+    std::vector<std::pair<std::uint16_t, std::int32_t>> entries;
+    const std::size_t count = cities_in_use(state);
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        entries.emplace_back(state.city_d[i].loc, static_cast<std::int32_t>(i));
+    }
+    std::sort(entries.begin(), entries.end());
+    state.city_index.by_loc = {entries.begin(), entries.end()};
+    state.city_index.valid = true;
+}
+
+// A city stands where it belongs when its cell inside the map holds a city icon. A location
+// outside the map has no cell and is no place for a city either.
+bool on_city_icon(const VarnState& state, std::uint16_t loc) {
+    if (loc_x(loc) >= state.mapa.width || loc_y(loc) >= state.mapa.height) return false;
+    const auto cell = static_cast<std::size_t>(LOC2MAP(loc, state.mapa.width));
+    return cell < state.map_i.size() && icon_type(state.map_i[cell]) == CITY;
+}
+
+void recount_units(VarnState& state, VarnUnitCounts& tunit_cnt) {
+    for (const VarnUnitBlock& block : state.unit_d) {
+        for (const VarnUnit& unit : block) {
+            if (!unit.live()) continue;
+            if (unit.loc == NOLOC) varn_warning(state, "uptr->loc.key != NOLOC", 1671);
+            // Only owners and types that the count table has a place for are counted.
+            if (unit.owner >= kPlayers || unit.type >= kUnitTypes) continue;
+            ++tunit_cnt[unit.owner][unit.type];
+            ++tunit_cnt[unit.owner][NO_TYPE];
+        }
+    }
+}
+
+void check_cities(VarnState& state) {
+    for (std::size_t i = 0; i < cities_in_use(state);) {
+        const std::uint16_t loc = state.city_d[i].loc;
+        if (loc != NOLOC && !on_city_icon(state, loc)) {
+            varn_warning(state, "icon_type[map_i[LOC2MAP(city_d[m].loc)]] == CITY", 1687);
+            remove_city(state, loc);
+            continue;  // the last city now stands at i
+        }
+        ++i;
+    }
+}
+
+void compare_counts(VarnState& state, const VarnUnitCounts& tunit_cnt) {
+    for (std::size_t p = 0; p < kPlayers; ++p) {
+        for (std::size_t t = 1; t < kUnitTypes; ++t) {
+            if (state.unit_cnt[p][t] != tunit_cnt[p][t]) {
+                varn_warning(state, "unit_cnt[p][t] == tunit_cnt[p][t]", 1698);
+            }
+            state.unit_cnt[p][t] = tunit_cnt[p][t];
+        }
+    }
+}
+
+void clear_orphan_city_icons(VarnState& state) {
+    const std::size_t width = state.mapa.width;
+    if (width == 0) return;
+    for (std::size_t cell = 0; cell < state.map_i.size(); ++cell) {
+        if (icon_type(state.map_i[cell]) != CITY) continue;
+        const std::uint16_t loc = make_loc(static_cast<std::uint8_t>(cell % width),
+                                           static_cast<std::uint8_t>(cell / width));
+        if (find_city_in_loc(state, loc) == -1) {
+            if (find_city_in_loc(state, loc) == -1) {
+                varn_warning(state, "find_city_in_loc(loc) != -1", 1714);
+            }
+            state.map_i[cell] = 0;
+        }
+    }
+}
+
+}  // namespace
+
+std::int16_t load_sdef_section(VarnState& state) {
+    ChunkHeader header{four_cc("SDEF"), 0, 0};
+    if (begin_chunk(state, header) != 0) return LOAD_ERR_DATA;
+    std::array<std::uint8_t, kSdefSize> stored{};
+    if (read_chunk(state, stored) != 0) return LOAD_ERR_DATA;
+    if (end_chunk(state) != 0) return LOAD_ERR_DATA;
+
+    ByteCursor in(stored);
+    VarnScenarioDef sdef;
+    in.skip(3);
+    sdef.num_players = in.u8();
+    for (auto& line : sdef.desc_lines) {
+        const auto bytes = in.bytes(line.size());
+        std::transform(bytes.begin(), bytes.end(), line.begin(),
+                       [](std::uint8_t b) { return static_cast<char>(b); });
+    }
+    state.sdef = sdef;
+    return 0;
+}
+
+std::int16_t load_scenario_section(VarnState& state) {
+    // A failed read leaves what was already loaded in the state; varn_release frees it.
+    state.unit_d.clear();
+    if (const std::int16_t result = read_scnd_chunk(state); result != 0) return result;
+
+    if (state.unit_blocks > 0) {
+        ChunkHeader header{four_cc("UNIT"), 0, 0};
+        if (begin_chunk(state, header) != 0) return LOAD_ERR_DATA;
+        for (std::int16_t b = 0; b < state.unit_blocks; ++b) {
+            if (const std::int16_t result = read_unit_block(state); result != 0) return result;
+        }
+        if (const std::int16_t result = read_unit_names(state); result != 0) return result;
+        if (end_chunk(state) != 0) return LOAD_ERR_DATA;
+    }
+    check_scenario(state);
+    return 0;
+}
+
+void check_scenario(VarnState& state) {
+    VarnUnitCounts tunit_cnt{};
+    recount_units(state, tunit_cnt);
+    build_city_index(state);
+    check_cities(state);
+    compare_counts(state, tunit_cnt);
+    clear_orphan_city_icons(state);
+}
+
+std::int32_t find_city_in_loc(VarnState& state, std::uint16_t loc) {
+    if (state.city_d.empty()) varn_warning(state, "city_d", 1595);
+    if (state.city_index.valid) {
+        const auto& by_loc = state.city_index.by_loc;
+        const auto it = by_loc.lower_bound({loc, std::numeric_limits<std::int32_t>::min()});
+        return it != by_loc.end() && it->first == loc ? it->second : -1;
+    }
+    const std::size_t count = cities_in_use(state);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (state.city_d[i].loc == loc) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+void remove_city(VarnState& state, std::uint16_t loc) {
+    const std::int32_t found = find_city_in_loc(state, loc);
+    if (found < 0) return;
+    const auto index = static_cast<std::size_t>(found);
+    const auto last = static_cast<std::size_t>(state.city_count - 1);
+    VarnCity& city = state.city_d[index];
+
+    // Only players 0 to 5 have a city count; any other owner is no player's.
+    if (city.owner < kPlayers) add_to_count(state.unit_cnt[city.owner][0], -1);
+    free_name(state.name_table, city.name);
+    --state.city_count;
+
+    if (state.city_index.valid) {
+        auto& by_loc = state.city_index.by_loc;
+        by_loc.erase({city.loc, found});
+        if (index != last) {
+            const std::uint16_t moved = state.city_d[last].loc;
+            by_loc.erase({moved, static_cast<std::int32_t>(last)});
+            by_loc.insert({moved, found});
+        }
+    }
+    if (index != last) city = state.city_d[last];
+    state.city_d[last].loc = NOLOC;
+    state.city_d[last].name = NO_NAME;
+}

@@ -1,0 +1,198 @@
+// The VARN container: open errors and their order, and chunk lookup through the table.
+#include "varn/chunk_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "memory_files.h"
+#include "support/varn_builder.h"
+
+using test_support::VarnContainer;
+using test_support::VarnTableEntry;
+using test_support::varn_plain_chunk;
+using varn_test::MemoryFiles;
+
+namespace {
+
+// A container with two small plain chunks, "MAPD" then "CITY".
+VarnContainer two_chunks() {
+    VarnContainer c;
+    c.magic = "TMAP";
+    c.chunks = {varn_plain_chunk("MAPD", "map"), varn_plain_chunk("CITY", "cities")};
+    return c;
+}
+
+struct Opened {
+    MemoryFiles files;
+    std::unique_ptr<ChunkFile> file;
+    std::int16_t error = 99;
+
+    explicit Opened(const std::string& bytes, const char* magic = "TMAP") {
+        files.files["f"] = bytes;
+        file = open_chunk_file(files, "f", four_cc(magic), 1, 1, error);
+    }
+    std::uint16_t find(const char* id, std::uint8_t key, ChunkHeader& header) {
+        header = ChunkHeader{four_cc(id), key, 0};
+        return find_chunk(*file, header);
+    }
+};
+
+}  // namespace
+
+TEST(varn_chunk_file, open_errors_in_their_order) {
+    auto with = [](auto change) {
+        VarnContainer c = two_chunks();
+        change(c);
+        return c.bytes();
+    };
+    const std::string valid = two_chunks().bytes();
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::int16_t error;
+    } cases[] = {
+        {"valid", valid, 0},
+        {"any revision", with([](VarnContainer& c) { c.revision = 0xFF; }), 0},
+        {"version 0", with([](VarnContainer& c) { c.version = 0; }), CHUNK_ERR_OLD},
+        {"version 2", with([](VarnContainer& c) { c.version = 2; }), CHUNK_ERR_NEW},
+        {"wrong magic", with([](VarnContainer& c) { c.magic = "TSCN"; }), CHUNK_ERR_MAGIC},
+        // The magic is compared before the version.
+        {"wrong magic and version",
+         with([](VarnContainer& c) {
+             c.magic = "TSCN";
+             c.version = 7;
+         }),
+         CHUNK_ERR_MAGIC},
+        {"empty file", "", CHUNK_ERR_READ},
+        {"first header piece short", valid.substr(0, 11), CHUNK_ERR_READ},
+        {"header 25 bytes", valid.substr(0, 25), CHUNK_ERR_READ},
+        // The version is checked before anything about the table.
+        {"version 2, header only", with([](VarnContainer& c) { c.version = 2; }).substr(0, 26),
+         CHUNK_ERR_NEW},
+        {"table cut short", valid.substr(0, 26 + 23), CHUNK_ERR_READ},
+        {"table size 0", with([](VarnContainer& c) { c.table_size = 0; }), CHUNK_ERR_MEMORY},
+        {"table size 0, header only",
+         with([](VarnContainer& c) { c.table_size = 0; }).substr(0, 26), CHUNK_ERR_MEMORY},
+        {"table size past the end", with([](VarnContainer& c) { c.table_size = 0xFFFFFFFF; }),
+         CHUNK_ERR_READ},
+        {"table exactly the rest of the file",
+         with([](VarnContainer& c) {
+             c.chunks.clear();
+             c.table = std::vector<VarnTableEntry>{{"MAPD", 0, -1, 40}};
+         }),
+         0},
+    };
+    for (const auto& c : cases) {
+        Opened opened(c.bytes);
+        EXPECT_EQ(opened.error, c.error) << c.name;
+        EXPECT_EQ(opened.file != nullptr, c.error == 0) << c.name;
+        if (c.error != 0) {
+            EXPECT_EQ(opened.files.open_count(), 0u) << c.name;
+        }
+    }
+}
+
+TEST(varn_chunk_file, missing_file_is_nofile) {
+    MemoryFiles files;
+    std::int16_t error = 0;
+    EXPECT_EQ(open_chunk_file(files, "absent", four_cc("TMAP"), 1, 1, error), nullptr);
+    EXPECT_EQ(error, CHUNK_ERR_NOFILE);
+}
+
+TEST(varn_chunk_file, file_of_unknown_length_is_not_read) {
+    MemoryFiles files;
+    files.files["f"] = two_chunks().bytes();
+    files.fail_size = true;
+    std::int16_t error = 0;
+    EXPECT_EQ(open_chunk_file(files, "f", four_cc("TMAP"), 1, 1, error), nullptr);
+    EXPECT_EQ(error, CHUNK_ERR_READ);
+    EXPECT_EQ(files.open_count(), 0u);
+}
+
+TEST(varn_chunk_file, keeps_header_fields_and_table) {
+    VarnContainer c = two_chunks();
+    c.revision = 9;
+    Opened opened(c.bytes());
+    ASSERT_EQ(opened.error, 0);
+    EXPECT_EQ(opened.file->version, 1);
+    EXPECT_EQ(opened.file->revision, 9);
+    EXPECT_EQ(opened.file->chunk_count, 2);
+    EXPECT_EQ(opened.file->chunk_table.size(), 24u);
+    opened.file.reset();
+    EXPECT_EQ(opened.files.open_count(), 0u);
+}
+
+TEST(varn_chunk_file, finds_chunk_and_stands_at_its_data) {
+    VarnContainer c = two_chunks();
+    c.chunks[1].mode = 2;
+    c.chunks[1].key = 0;
+    Opened opened(c.bytes());
+    ChunkHeader header;
+    ASSERT_EQ(opened.find("CITY", 0, header), 0);
+    EXPECT_EQ(header.id, four_cc("CITY"));
+    EXPECT_EQ(header.mode, 2);
+    std::uint8_t data[6];
+    ASSERT_EQ(opened.file->read(data), 6u);
+    EXPECT_EQ(std::string(data, data + 6), "cities");
+
+    ASSERT_EQ(opened.find("MAPD", 0, header), 0);
+    EXPECT_EQ(header.mode, 0);
+    ASSERT_EQ(opened.file->read({data, 3}), 3u);
+    EXPECT_EQ(std::string(data, data + 3), "map");
+}
+
+TEST(varn_chunk_file, lookup_cases) {
+    struct Case {
+        const char* name;
+        std::vector<VarnTableEntry> table;
+        std::optional<std::uint32_t> table_size;
+        std::optional<std::uint16_t> chunk_count;
+        std::uint16_t result;
+        const char* found_id;  // the id in the chunk header found
+    };
+    const Case cases[] = {
+        {"first of two duplicates", {{"MAPD", 0, 1}, {"MAPD", 0, 0}}, {}, {}, 0, "CITY"},
+        {"key 1 does not answer key 0", {{"MAPD", 1, 0}}, {}, {}, 1, ""},
+        {"key 0 after key 1", {{"MAPD", 1, 0}, {"MAPD", 0, 1}}, {}, {}, 0, "CITY"},
+        {"no such id", {{"CITY", 0, 1}}, {}, {}, 1, ""},
+        {"chunk count 0", {{"MAPD", 0, 0}}, {}, 0, 1, ""},
+        {"entry past the chunk count", {{"CITY", 0, 1}, {"MAPD", 0, 0}}, {}, 1, 1, ""},
+        {"entry partly outside the table", {{"CITY", 0, 1}, {"MAPD", 0, 0}}, 23, {}, 1, ""},
+        {"offset past the end", {{"MAPD", 0, -1, 100000}}, {}, {}, 1, ""},
+        // The file has 26 + 12 + 15 + 18 bytes: 5 are left at offset 66.
+        {"chunk header cut short", {{"MAPD", 0, -1, 66}}, {}, {}, 1, ""},
+    };
+    for (const Case& k : cases) {
+        VarnContainer c = two_chunks();
+        c.table = k.table;
+        c.table_size = k.table_size;
+        c.chunk_count = k.chunk_count;
+        Opened opened(c.bytes());
+        ASSERT_EQ(opened.error, 0) << k.name;
+        ChunkHeader header;
+        EXPECT_EQ(opened.find("MAPD", 0, header), k.result) << k.name;
+        if (k.result == 0) {
+            EXPECT_EQ(header.id, four_cc(k.found_id)) << k.name;
+        }
+    }
+}
+
+TEST(varn_chunk_file, chunk_header_is_not_compared_with_the_request) {
+    VarnContainer c = two_chunks();
+    c.chunks[0].id = "XXXX";
+    c.chunks[0].key = 5;
+    c.table = std::vector<VarnTableEntry>{{"MAPD", 0, 0}};
+    Opened opened(c.bytes());
+    ChunkHeader header;
+    ASSERT_EQ(opened.find("MAPD", 0, header), 0);
+    EXPECT_EQ(header.id, four_cc("XXXX"));
+    EXPECT_EQ(header.key, 5);
+}
+
+TEST(varn_chunk_file, failed_seek_fails_the_lookup) {
+    Opened opened(two_chunks().bytes());
+    opened.files.fail_seek = true;
+    ChunkHeader header;
+    EXPECT_EQ(opened.find("MAPD", 0, header), 1);
+}
