@@ -283,8 +283,7 @@ std::string varn_scnd_data(const VarnScenarioDesc& scenario) {
 
 std::string varn_unit_data(const VarnScenarioDesc& scenario) {
     const std::size_t slots = static_cast<std::size_t>(std::max<int>(block_count(scenario), 0)) * 128;
-    const VarnUnitDesc empty{kVarnNoLoc, 0xFFFF, std::nullopt, kVarnNoType, kVarnNoOwner, 0,
-                             std::nullopt, std::nullopt};
+    const VarnUnitDesc empty = varn_unit(kVarnNoLoc, 0xFFFF, std::nullopt, kVarnNoType, kVarnNoOwner);
     auto unit_at = [&](std::size_t s) -> const VarnUnitDesc& {
         return s < scenario.units.size() ? scenario.units[s] : empty;
     };

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -120,6 +121,19 @@ struct VarnCityDesc {
     std::optional<std::string> name_bytes;
 };
 
+/// A city; the fields not given take their defaults.
+inline VarnCityDesc varn_city(std::uint16_t loc, std::optional<std::string> name,
+                              std::uint8_t e_value = 0, std::uint8_t production = kVarnNoType,
+                              std::uint8_t owner = kVarnNoOwner) {
+    VarnCityDesc city;
+    city.loc = loc;
+    city.name = std::move(name);
+    city.e_value = e_value;
+    city.production = production;
+    city.owner = owner;
+    return city;
+}
+
 struct VarnMapDesc {
     std::uint8_t width = 8;
     std::uint8_t height = 6;
@@ -157,6 +171,21 @@ struct VarnUnitDesc {
     /// The exact bytes after the length byte in the name list, in place of name.
     std::optional<std::string> name_bytes;
 };
+
+/// A unit; the fields not given take their defaults.
+inline VarnUnitDesc varn_unit(std::uint16_t loc, std::uint16_t aboard = 0xFFFF,
+                              std::optional<std::string> name = std::nullopt,
+                              std::uint8_t type = 1, std::uint8_t owner = 0,
+                              std::uint8_t flags = 0) {
+    VarnUnitDesc unit;
+    unit.loc = loc;
+    unit.aboard = aboard;
+    unit.name = std::move(name);
+    unit.type = type;
+    unit.owner = owner;
+    unit.flags = flags;
+    return unit;
+}
 
 using VarnCounts = std::array<std::array<std::int32_t, 15>, 6>;
 
