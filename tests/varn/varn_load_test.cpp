@@ -1,0 +1,289 @@
+// Loading VARN map and scenario files: results, the "File Error!" message, release of the
+// state, and damaged files.
+#include "varn/varn_load.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "memory_files.h"
+#include "support/files.h"
+#include "support/recording_sink.h"
+#include "support/varn_builder.h"
+
+using test_support::varn_city;
+using test_support::varn_loc;
+using test_support::varn_map_file;
+using test_support::varn_scenario_container;
+using test_support::varn_scenario_file;
+using test_support::varn_unit;
+using test_support::VarnContainer;
+using test_support::VarnMapDesc;
+using test_support::VarnScenarioDesc;
+using varn_test::Reader;
+
+namespace {
+
+// A scenario with a bit of everything and nothing to warn about.
+VarnScenarioDesc small_scenario() {
+    VarnScenarioDesc s;
+    s.num_players = 2;
+    s.desc_lines = {"A small war", "for two"};
+    s.map.width = 6;
+    s.map.height = 5;
+    s.map.set_icon(0, 0, test_support::kVarnWater);
+    s.map.add_city(varn_city(varn_loc(1, 1), "Ost", 10, 3, 0));
+    s.map.add_city(varn_city(varn_loc(4, 3), "West", 20, 1, 1));
+    s.map.add_city(varn_city(varn_loc(2, 4), std::nullopt, 30, 14, 6));
+    s.units = {varn_unit(varn_loc(1, 1), 0xFFFF, "Guard", 1, 0),
+               varn_unit(varn_loc(4, 3), 0xFFFF, std::nullopt, 3, 1),
+               varn_unit(varn_loc(4, 3), 1, "Rider", 10, 1)};
+    return s;
+}
+
+std::string error_text(const std::string& path, const char* reason) {
+    return "Error loading Scn file\n" + path + "\n" + reason;
+}
+
+}  // namespace
+
+TEST(varn_load, assertion_text) {
+    EXPECT_EQ(assertion_text("mapa.size", "VARNMapStuff", 1392),
+              "Assertion Failed:\nmapa.size\nFile VARNMapStuff, line 1392");
+}
+
+TEST(varn_load, scenario_loads) {
+    Reader r;
+    const std::string path = r.put("war.scn", varn_scenario_file(small_scenario(), {true}));
+    ASSERT_EQ(load_varn_scenario(r.state, path), 0);
+    EXPECT_TRUE(r.sink.messages.empty());
+    EXPECT_EQ(r.state.city_count, 3);
+    EXPECT_EQ(r.state.unit_blocks, 1);
+    EXPECT_EQ(r.state.sdef->desc_line(0), "A small war");
+    EXPECT_EQ(get_name(r.state.name_table, unit_in_slot(r.state, 2)->name), "Rider");
+    // The scenario load closes its container.
+    EXPECT_EQ(r.state.chunk_file, nullptr);
+    EXPECT_EQ(r.files.open_count(), 0u);
+}
+
+TEST(varn_load, scenario_load_errors) {
+    auto changed = [](auto change) {
+        VarnContainer c = varn_scenario_container(small_scenario(), {true});
+        change(c);
+        return c.bytes();
+    };
+    VarnScenarioDesc negative_cities = small_scenario();
+    negative_cities.map.city_count = -1;
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes;  // none: no such file
+        const char* reason;
+    } cases[] = {
+        {"no such file", std::nullopt, "Unable to find file."},
+        {"version 2", changed([](VarnContainer& c) { c.version = 2; }),
+         "File is from newer version of Tolvara. An update may be available."},
+        {"version 0", changed([](VarnContainer& c) { c.version = 0; }),
+         "File is from an unsupported/out-dated version of Tolvara."},
+        {"chunk table of size 0", changed([](VarnContainer& c) { c.table_size = 0; }),
+         "Game is short on memory."},
+        {"a map file", varn_map_file(small_scenario().map), "File data is bad."},
+        {"header cut short", varn_scenario_file(small_scenario()).substr(0, 20),
+         "File data is bad."},
+        {"no SDEF", changed([](VarnContainer& c) { c.chunks.erase(c.chunks.begin()); }),
+         "File data is bad."},
+        // The sections' memory error is not the container's.
+        {"negative city count", varn_scenario_file(negative_cities), "File data is bad."},
+        {"UNIT damaged", changed([](VarnContainer& c) { c.chunks.back().data.back() ^= 1; }),
+         "File data is bad."},
+    };
+    for (const auto& c : cases) {
+        Reader r;
+        const std::string path = "/maps/war.scn";
+        if (c.bytes) r.put(path, *c.bytes);
+        EXPECT_EQ(load_varn_scenario(r.state, path), 1) << c.name;
+        ASSERT_EQ(r.sink.messages.size(), 1u) << c.name;
+        EXPECT_FALSE(r.sink.messages[0].is_warning) << c.name;
+        EXPECT_EQ(r.sink.messages[0].caption, "File Error!") << c.name;
+        EXPECT_EQ(r.sink.messages[0].text, error_text(path, c.reason)) << c.name;
+        EXPECT_EQ(r.files.open_count(), 0u) << c.name;
+        varn_release(r.state);
+    }
+}
+
+TEST(varn_load, scenario_without_sdef_reads_nothing_else) {
+    VarnContainer c = varn_scenario_container(small_scenario());
+    c.chunks.erase(c.chunks.begin());
+    Reader r;
+    EXPECT_EQ(load_varn_scenario(r.state, r.put("f", c.bytes())), 1);
+    EXPECT_TRUE(r.state.map_i.empty());
+    EXPECT_TRUE(r.state.city_d.empty());
+    EXPECT_TRUE(r.state.unit_d.empty());
+}
+
+TEST(varn_load, error_message_holds_the_whole_path) {
+    Reader r;
+    const std::string path = "/" + std::string(5000, 'd') + "/%s %d 100%.scn";
+    EXPECT_EQ(load_varn_scenario(r.state, path), 1);
+    EXPECT_EQ(r.sink.load_errors(), std::vector<std::string>{error_text(path, "Unable to find file.")});
+}
+
+TEST(varn_load, map_load_results) {
+    const VarnMapDesc map = small_scenario().map;
+    VarnMapDesc bad_size = map;
+    bad_size.size = 7;
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes;
+        std::int16_t result;
+    } cases[] = {
+        {"map", varn_map_file(map, {true}), 0},
+        {"no such file", std::nullopt, 1},
+        {"a scenario file", varn_scenario_file(small_scenario()), 1},
+        {"map size wrong", varn_map_file(bad_size), LOAD_ERR_DATA},
+    };
+    for (const auto& c : cases) {
+        Reader r;
+        if (c.bytes) r.put("m.map", *c.bytes);
+        EXPECT_EQ(load_varn_map(r.state, "m.map"), c.result) << c.name;
+        // A map load shows no message of its own.
+        for (const auto& m : r.sink.messages) EXPECT_TRUE(m.is_warning) << c.name;
+        varn_release(r.state);
+        EXPECT_EQ(r.files.open_count(), 0u) << c.name;
+    }
+}
+
+TEST(varn_load, map_load_keeps_the_container_open_until_release) {
+    Reader r;
+    ASSERT_EQ(load_varn_map(r.state, r.put("m.map", varn_map_file(small_scenario().map))), 0);
+    EXPECT_NE(r.state.chunk_file, nullptr);
+    EXPECT_EQ(r.files.open_count(), 1u);
+    for (const VarnCity& c : r.state.city_d) EXPECT_EQ(c.owner, NO_OWNER);
+    varn_release(r.state);
+    EXPECT_EQ(r.state.chunk_file, nullptr);
+    EXPECT_EQ(r.files.open_count(), 0u);
+}
+
+TEST(varn_load, release_empties_the_state_and_is_safe_twice) {
+    Reader r;
+    const std::string path = r.put("war.scn", varn_scenario_file(small_scenario()));
+    varn_release(r.state);  // nothing loaded yet
+    ASSERT_EQ(load_varn_scenario(r.state, path), 0);
+    r.state.city_id_by_loc[{1, 1}] = 0;
+    for (int i = 0; i < 2; ++i) {
+        varn_release(r.state);
+        const VarnState& s = r.state;
+        EXPECT_TRUE(s.map_i.empty());
+        EXPECT_TRUE(s.map_spare.empty());
+        EXPECT_FALSE(s.map_c.has_value());
+        EXPECT_TRUE(s.name_table.slots.empty());
+        EXPECT_TRUE(s.city_d.empty());
+        EXPECT_FALSE(s.city_index.valid);
+        EXPECT_TRUE(s.city_id_by_loc.empty());
+        EXPECT_TRUE(s.unit_d.empty());
+        EXPECT_FALSE(s.sdef.has_value());
+        EXPECT_EQ(s.city_count, 0);
+        EXPECT_EQ(s.unit_blocks, 0);
+        EXPECT_EQ(s.unit_slots, 0);
+        EXPECT_EQ(s.chunk_file, nullptr);
+        EXPECT_EQ(s.sink, &r.sink);
+    }
+    // The same state loads again as if new: the first name takes slot 0 again.
+    ASSERT_EQ(load_varn_scenario(r.state, path), 0);
+    EXPECT_EQ(r.state.city_d[0].name, 0);
+    EXPECT_EQ(get_name(r.state.name_table, 0), "Ost");
+}
+
+TEST(varn_load, release_after_a_failed_load) {
+    Reader r;
+    EXPECT_EQ(load_varn_map(r.state, "absent"), 1);
+    varn_release(r.state);
+    varn_release(r.state);
+    VarnScenarioDesc s = small_scenario();
+    VarnContainer c = varn_scenario_container(s);
+    c.chunks.back().data.resize(100);  // units cut short, after the map was loaded
+    EXPECT_EQ(load_varn_scenario(r.state, r.put("f", c.bytes())), 1);
+    EXPECT_FALSE(r.state.map_i.empty());
+    varn_release(r.state);
+    EXPECT_TRUE(r.state.map_i.empty());
+    EXPECT_TRUE(r.state.name_table.slots.empty());
+}
+
+TEST(varn_load, scramble_mask_given_at_run_time) {
+    const auto other = static_cast<std::uint8_t>(test_support::kVarnMask ^ 0x33);
+    const std::string bytes = varn_scenario_file(small_scenario(), {true, other});
+    {
+        Reader r;
+        r.state.scramble_mask = other;
+        EXPECT_EQ(load_varn_scenario(r.state, r.put("f", bytes)), 0);
+        EXPECT_EQ(get_name(r.state.name_table, r.state.city_d[1].name), "West");
+    }
+    {
+        Reader r;
+        EXPECT_EQ(load_varn_scenario(r.state, r.put("f", bytes)), 1);
+    }
+}
+
+TEST(varn_load, truncated_files_fail_cleanly) {
+    const std::string scenario = varn_scenario_file(small_scenario(), {true, test_support::kVarnMask, 9});
+    const std::string map = varn_map_file(small_scenario().map, {true});
+    for (std::size_t length = 0; length < scenario.size(); ++length) {
+        Reader r;
+        const std::string path = r.put("f", scenario.substr(0, length));
+        ASSERT_EQ(load_varn_scenario(r.state, path), 1) << length;
+        ASSERT_EQ(r.sink.messages.size(), 1u) << length;
+        EXPECT_EQ(r.sink.messages[0].text, error_text(path, "File data is bad.")) << length;
+        varn_release(r.state);
+        EXPECT_EQ(r.files.open_count(), 0u) << length;
+    }
+    for (std::size_t length = 0; length < map.size(); ++length) {
+        Reader r;
+        EXPECT_NE(load_varn_map(r.state, r.put("m", map.substr(0, length))), 0) << length;
+        EXPECT_TRUE(r.sink.messages.empty()) << length;
+        varn_release(r.state);
+        EXPECT_EQ(r.files.open_count(), 0u) << length;
+    }
+}
+
+TEST(varn_load, files_on_disk) {
+    test_support::TempDir dir;
+    test_support::write_file(dir.file("war.scn"), varn_scenario_file(small_scenario(), {true}));
+    test_support::RecordingSink sink;
+    VarnState state(sink);
+    EXPECT_EQ(load_varn_scenario(state, dir.file("war.scn")), 0);
+    EXPECT_EQ(state.city_count, 3);
+    varn_release(state);
+    // Neither a missing file nor a directory is found.
+    for (const std::string& path : {dir.file("none.scn"), dir.path()}) {
+        sink.clear();
+        EXPECT_EQ(load_varn_scenario(state, path), 1);
+        EXPECT_EQ(sink.load_errors(), std::vector<std::string>{error_text(path, "Unable to find file.")});
+        varn_release(state);
+    }
+}
+
+TEST(varn_load, two_loads_on_two_threads) {
+    // Each load has its own state; nothing is shared between them.
+    const auto other = static_cast<std::uint8_t>(test_support::kVarnMask ^ 0x0F);
+    VarnScenarioDesc first = small_scenario();
+    VarnScenarioDesc second = small_scenario();
+    second.map.cities[0].name = "Nord";
+    const std::string a = varn_scenario_file(first, {true});
+    const std::string b = varn_scenario_file(second, {true, other});
+    std::string names[2];
+    auto run = [&](int i) {
+        for (int round = 0; round < 50; ++round) {
+            Reader r;
+            r.state.scramble_mask = i == 0 ? test_support::kVarnMask : other;
+            if (load_varn_scenario(r.state, r.put("f", i == 0 ? a : b)) != 0) return;
+            names[i] = std::string(get_name(r.state.name_table, r.state.city_d[0].name));
+            varn_release(r.state);
+        }
+    };
+    std::thread t0(run, 0);
+    std::thread t1(run, 1);
+    t0.join();
+    t1.join();
+    EXPECT_EQ(names[0], "Ost");
+    EXPECT_EQ(names[1], "Nord");
+}
