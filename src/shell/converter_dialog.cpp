@@ -1,0 +1,143 @@
+// The converter dialog: a read-only report box and six buttons, each of which asks for a source
+// file and runs one conversion.
+#include "shell/converter_dialog.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QString>
+
+#include "shell/dialog_units.h"
+#include "shell/program_icon.h"
+#include "shell/shell_text.h"
+
+namespace {
+
+QString ascii_text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& commands, QWidget* parent)
+    : QDialog(parent), chooser_(chooser), commands_(commands) {
+    // Caption, system menu, minimize and close box; a fixed frame that cannot be resized.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(ascii_text(kDialogCaption));
+    setWindowIcon(program_icon());
+    setFont(dialog_font());
+
+    const BaseUnits base = dialog_base_units(font());
+    setFixedSize(dialog_size_to_pixels(QSize(kDialogWidthUnits, kDialogHeightUnits), base));
+
+    // Created in template order, which is also the order the Tab key follows.
+    for (const DialogControl& control : kDialogControls) {
+        QWidget* widget = nullptr;
+        if (control.id == ID_REPORT_BOX) {
+            report_box_ = new QPlainTextEdit(this);
+            report_box_->setReadOnly(true);
+            report_box_->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                                 Qt::TextSelectableByKeyboard);
+            report_box_->setLineWrapMode(QPlainTextEdit::NoWrap);
+            report_box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            report_box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            report_box_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+            widget = report_box_;
+        } else {
+            auto* push = new QPushButton(ascii_text(control.text), this);
+            // Enter must not press a button, not even the one that has the focus.
+            push->setAutoDefault(false);
+            push->setDefault(false);
+            const int id = control.id;
+            connect(push, &QPushButton::clicked, this, [this, id] { command(id); });
+            widget = push;
+        }
+        widget->setFocusPolicy(Qt::StrongFocus);
+        widget->setGeometry(dialog_rect_to_pixels(control.units, base));
+        controls_.emplace_back(control.id, widget);
+    }
+
+    directory_text_.clear();
+    file_name_text_.clear();
+    report_box_->setPlainText(report_display_text(kGreeting));
+    centre_on_screen();
+}
+
+void ConverterDialog::command(int id) {
+    if (id == ID_CANCEL) {
+        done(0);
+        return;
+    }
+    for (const DialogCommand& spec : kDialogCommands) {
+        if (spec.id == id) {
+            run_command(spec);
+            return;
+        }
+    }
+}
+
+QPushButton* ConverterDialog::button(int id) const {
+    for (const auto& [control_id, widget] : controls_) {
+        if (control_id == id)
+            return qobject_cast<QPushButton*>(widget);
+    }
+    return nullptr;
+}
+
+void ConverterDialog::reject() {
+    command(ID_CANCEL);
+}
+
+void ConverterDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            command(ID_CANCEL);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            command(ID_OK);
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+void ConverterDialog::run_command(const DialogCommand& spec) {
+    // The directory stays, so the file dialog opens where the last choice was made.
+    file_name_text_.clear();
+    if (chooser_.choose_source_file(directory_text_, file_name_text_, spec.filter,
+                                    spec.default_extension, spec.title) == 0) {
+        return;
+    }
+
+    switch (spec.kind) {
+        case ConversionKind::kolt_map:
+            setWindowTitle(decode_file_name(file_name_text_));
+            commands_.kolt_map(directory_text_, file_name_text_, report_text_);
+            break;
+        case ConversionKind::kolt_scenario:
+            setWindowTitle(decode_file_name(file_name_text_));
+            commands_.kolt_scenario(directory_text_, file_name_text_, report_text_, spec.map_only);
+            break;
+        // The VARN commands take one path and leave the caption as it is.
+        case ConversionKind::varn_map:
+            commands_.varn_map(directory_text_ + file_name_text_, report_text_);
+            break;
+        case ConversionKind::varn_scenario:
+            commands_.varn_scenario(directory_text_ + file_name_text_, report_text_, spec.map_only);
+            break;
+    }
+    report_box_->setPlainText(report_display_text(report_text_.str()));
+}
+
+void ConverterDialog::centre_on_screen() {
+    const QScreen* where = screen();
+    if (where == nullptr)
+        return;
+    QRect frame(QPoint(0, 0), size());
+    frame.moveCenter(where->availableGeometry().center());
+    move(frame.topLeft());
+}

@@ -1,0 +1,26 @@
+// The converter program: the converter dialog, run until the user ends it.
+#include <QApplication>
+#include <QWidget>
+
+#include "shell/converter_dialog.h"
+#include "shell/dialog_file_chooser.h"
+#include "shell/message_box_sink.h"
+#include "shell/program_icon.h"
+#include "shell/real_converter_commands.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(program_icon());
+
+    // Never shown: the owner of the file dialog and of the load error boxes, so that the file
+    // dialog does not disable the converter dialog.
+    QWidget owner_window;
+    owner_window.setGeometry(1, 1, 1, 1);
+
+    DialogFileChooser chooser(&owner_window);
+    MessageBoxSink sink(&owner_window);
+    RealConverterCommands commands(sink);
+    ConverterDialog dialog(chooser, commands);
+    // The program's exit code is the dialog's result: 0 for Escape and the close box.
+    return dialog.exec();
+}

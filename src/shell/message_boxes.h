@@ -1,0 +1,17 @@
+// The VARN reader's message boxes: a consistency warning and a failed scenario load.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+/// A consistency warning: the error icon, no caption of its own, no owner, one OK button,
+/// modal to the whole program.
+std::unique_ptr<QMessageBox> make_warning_box(const QString& text);
+
+/// A failed scenario load: the given caption, the error icon, owned by owner, one OK button,
+/// modal to the whole program.
+std::unique_ptr<QMessageBox> make_load_error_box(QWidget* owner, const QString& caption,
+                                                 const QString& text);

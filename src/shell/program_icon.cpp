@@ -1,0 +1,94 @@
+// The program's icon, drawn in code in the 16 colours of the standard palette.
+#include "shell/program_icon.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPixmap>
+#include <QPoint>
+#include <QPolygon>
+
+namespace {
+
+enum Colour {
+    kBlack,
+    kMaroon,
+    kGreen,
+    kOlive,
+    kNavy,
+    kPurple,
+    kTeal,
+    kSilver,
+    kGrey,
+    kRed,
+    kLime,
+    kYellow,
+    kBlue,
+    kFuchsia,
+    kAqua,
+    kWhite,
+};
+
+QColor colour(Colour c) {
+    return QColor::fromRgb(sixteen_colour_palette().at(c));
+}
+
+}  // namespace
+
+QList<QRgb> sixteen_colour_palette() {
+    return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+            qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+            qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+            qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+}
+
+QImage program_icon_image() {
+    QImage canvas(32, 32, QImage::Format_RGB32);
+    canvas.fill(colour(kBlack));
+    {
+        QPainter p(&canvas);
+        // No smoothing: every pixel keeps one of the 16 colours.
+        p.setRenderHint(QPainter::Antialiasing, false);
+
+        // The chart: navy sea inside a black frame, with a few aqua waves.
+        p.fillRect(1, 1, 30, 30, colour(kNavy));
+        p.setPen(colour(kAqua));
+        for (const QPoint& wave : {QPoint(3, 4), QPoint(22, 3), QPoint(3, 26), QPoint(12, 28)}) {
+            p.drawLine(wave, wave + QPoint(3, 0));
+        }
+
+        // The island: olive shore, green land, a grey mountain with a white top.
+        const QPolygon shore({QPoint(4, 9), QPoint(11, 5), QPoint(19, 6), QPoint(25, 11),
+                              QPoint(24, 18), QPoint(17, 23), QPoint(8, 22), QPoint(4, 16)});
+        p.setPen(colour(kOlive));
+        p.setBrush(colour(kOlive));
+        p.drawPolygon(shore);
+        const QPolygon land({QPoint(6, 10), QPoint(11, 7), QPoint(18, 8), QPoint(23, 12),
+                             QPoint(22, 17), QPoint(16, 21), QPoint(9, 20), QPoint(6, 15)});
+        p.setPen(colour(kGreen));
+        p.setBrush(colour(kGreen));
+        p.drawPolygon(land);
+        p.setPen(colour(kGrey));
+        p.setBrush(colour(kGrey));
+        p.drawPolygon(QPolygon({QPoint(8, 16), QPoint(12, 10), QPoint(16, 16)}));
+        p.setPen(colour(kWhite));
+        p.drawLine(11, 11, 13, 11);
+        p.drawPoint(12, 10);
+
+        // A city: a red block with a yellow window.
+        p.fillRect(17, 12, 4, 4, colour(kRed));
+        p.fillRect(18, 13, 2, 2, colour(kYellow));
+
+        // The conversion: a yellow arrow with a black edge leaving the chart at the lower right.
+        const QPolygon arrow({QPoint(14, 24), QPoint(22, 24), QPoint(22, 20), QPoint(30, 26),
+                              QPoint(22, 31), QPoint(22, 28), QPoint(14, 28)});
+        p.setPen(colour(kBlack));
+        p.setBrush(colour(kYellow));
+        p.drawPolygon(arrow);
+    }
+    return canvas.convertToFormat(QImage::Format_Indexed8, sixteen_colour_palette(),
+                                  Qt::ThresholdDither | Qt::AvoidDither);
+}
+
+QIcon program_icon() {
+    return QIcon(QPixmap::fromImage(program_icon_image()));
+}

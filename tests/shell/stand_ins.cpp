@@ -1,0 +1,127 @@
+// Stand-ins for the dialog's file chooser and conversions, and file dialog helpers.
+#include "stand_ins.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <memory>
+
+namespace shell_test {
+
+int ScriptedChooser::choose_source_file(std::string& directory, std::string& file_name,
+                                        const FileFilter& filter,
+                                        std::string_view default_extension,
+                                        std::string_view title) {
+    calls.push_back(ChooserCall{directory, file_name, std::string(filter.description),
+                                std::string(filter.pattern), std::string(default_extension),
+                                std::string(title)});
+    if (answers.empty())
+        return 0;
+    const std::optional<std::string> answer = answers.front();
+    answers.pop_front();
+    if (!answer)
+        return 0;
+    SplitPath split = split_chosen_path(*answer);
+    directory = split.directory;
+    file_name = split.file_name;
+    return 1;
+}
+
+int SpyChooser::choose_source_file(std::string& directory, std::string& file_name,
+                                   const FileFilter& filter, std::string_view default_extension,
+                                   std::string_view title) {
+    const bool during_another = open_calls_ > 0;
+    ++open_calls_;
+    const int value =
+        inner_.choose_source_file(directory, file_name, filter, default_extension, title);
+    --open_calls_;
+    results.push_back(Result{value, during_another});
+    return value;
+}
+
+void RecordingCommands::kolt_map(std::string_view directory, std::string_view file_name,
+                                 ReportText& out) {
+    calls.push_back(CommandCall{
+        ConversionKind::kolt_map, std::string(directory), std::string(file_name), {}, false});
+    out.assign(report);
+}
+
+void RecordingCommands::kolt_scenario(std::string_view directory, std::string_view file_name,
+                                      ReportText& out, bool map_only) {
+    calls.push_back(CommandCall{ConversionKind::kolt_scenario,
+                                std::string(directory),
+                                std::string(file_name),
+                                {},
+                                map_only});
+    out.assign(report);
+}
+
+void RecordingCommands::varn_map(const std::string& path, ReportText& out) {
+    calls.push_back(CommandCall{ConversionKind::varn_map, {}, {}, path, false});
+    out.assign(report);
+}
+
+void RecordingCommands::varn_scenario(const std::string& path, ReportText& out, bool map_only) {
+    calls.push_back(CommandCall{ConversionKind::varn_scenario, {}, {}, path, map_only});
+    out.assign(report);
+}
+
+std::vector<QFileDialog*> open_file_dialogs() {
+    std::vector<QFileDialog*> found;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        if (dialog != nullptr && dialog->isVisible())
+            found.push_back(dialog);
+    }
+    return found;
+}
+
+void when_file_dialog_opens(std::function<void(QFileDialog&)> action) {
+    auto* timer = new QTimer(qApp);
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, polls, action = std::move(action)] {
+        const std::vector<QFileDialog*> dialogs = open_file_dialogs();
+        if (dialogs.empty()) {
+            if (++*polls < 500)
+                return;
+            ADD_FAILURE() << "no file dialog opened";
+        } else {
+            // Should the action open another dialog that nobody closes, close every file
+            // dialog after a while so that the test fails instead of hanging.
+            QTimer watchdog;
+            QObject::connect(&watchdog, &QTimer::timeout, [] {
+                ADD_FAILURE() << "a file dialog stayed open";
+                for (QFileDialog* open : open_file_dialogs())
+                    open->reject();
+            });
+            watchdog.start(3000);
+            QFileDialog& dialog = *dialogs.front();
+            action(dialog);
+            // Whatever the action did, no test may be left waiting on the dialog.
+            for (QFileDialog* still_open : open_file_dialogs())
+                still_open->reject();
+        }
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start(10);
+}
+
+void accept(QFileDialog& dialog) {
+    // Accepting is public on the dialog base; the file dialog checks the choice on the way.
+    static_cast<QDialog&>(dialog).accept();
+}
+
+void choose_in(QFileDialog& dialog, const QString& path) {
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (name == nullptr) {
+        ADD_FAILURE() << "the file dialog has no name field";
+        return;
+    }
+    name->setText(path);
+    accept(dialog);
+}
+
+}  // namespace shell_test

@@ -1,0 +1,92 @@
+// Stand-ins for the dialog's file chooser and conversions, recording how they were called, and
+// helpers that act on a file dialog while it is open.
+#pragma once
+
+#include <QFileDialog>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/converter_commands.h"
+#include "shell/converter_dialog.h"
+#include "shell/file_chooser.h"
+
+namespace shell_test {
+
+/// One call of choose_source_file as the chooser received it.
+struct ChooserCall {
+    std::string directory;
+    std::string file_name;
+    std::string description;
+    std::string pattern;
+    std::string default_extension;
+    std::string title;
+};
+
+/// Answers each choice with the next scripted path (split as the file dialog would), or cancels
+/// when the answer is empty or no answer is left.
+class ScriptedChooser : public FileChooser {
+  public:
+    std::deque<std::optional<std::string>> answers;
+    std::vector<ChooserCall> calls;
+
+    int choose_source_file(std::string& directory, std::string& file_name, const FileFilter& filter,
+                           std::string_view default_extension, std::string_view title) override;
+};
+
+/// Passes each choice on to another chooser and records the calls and their results.
+class SpyChooser : public FileChooser {
+  public:
+    explicit SpyChooser(FileChooser& inner) : inner_(inner) {}
+    struct Result {
+        int value = 0;
+        bool during_another = false;  // made while an earlier call had not returned yet
+    };
+    std::vector<Result> results;
+
+    int choose_source_file(std::string& directory, std::string& file_name, const FileFilter& filter,
+                           std::string_view default_extension, std::string_view title) override;
+
+  private:
+    FileChooser& inner_;
+    int open_calls_ = 0;
+};
+
+/// One conversion as the commands received it.
+struct CommandCall {
+    ConversionKind kind;
+    std::string directory;  // KOLT commands
+    std::string file_name;  // KOLT commands
+    std::string path;       // VARN commands
+    bool map_only = false;
+};
+
+/// Records every conversion and replaces the report with a fixed text.
+class RecordingCommands : public ConverterCommands {
+  public:
+    std::string report = "converted\r\n";
+    std::vector<CommandCall> calls;
+
+    void kolt_map(std::string_view directory, std::string_view file_name, ReportText& out) override;
+    void kolt_scenario(std::string_view directory, std::string_view file_name, ReportText& out,
+                       bool map_only) override;
+    void varn_map(const std::string& path, ReportText& out) override;
+    void varn_scenario(const std::string& path, ReportText& out, bool map_only) override;
+};
+
+/// The visible file dialogs.
+std::vector<QFileDialog*> open_file_dialogs();
+
+/// Runs action on the file dialog as soon as one is open; a dialog that is still open after it
+/// is cancelled, so that a failing test cannot hang. Call before the code that opens it.
+void when_file_dialog_opens(std::function<void(QFileDialog&)> action);
+
+/// Presses the file dialog's accepting button.
+void accept(QFileDialog& dialog);
+
+/// Chooses path in an open file dialog as a user would, by typing it and accepting.
+void choose_in(QFileDialog& dialog, const QString& path);
+
+}  // namespace shell_test
