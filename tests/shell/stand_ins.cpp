@@ -68,44 +68,44 @@ void RecordingCommands::varn_scenario(const std::string& path, ReportText& out, 
     out.assign(report);
 }
 
-std::vector<QFileDialog*> open_file_dialogs() {
-    std::vector<QFileDialog*> found;
+std::vector<QDialog*> open_dialogs_where(const std::function<bool(QDialog&)>& wanted) {
+    std::vector<QDialog*> found;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        if (dialog != nullptr && dialog->isVisible())
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog != nullptr && dialog->isVisible() && wanted(*dialog))
             found.push_back(dialog);
     }
     return found;
 }
 
-void when_file_dialog_opens(std::function<void(QFileDialog&)> action) {
+void when_dialog_opens(std::function<bool(QDialog&)> wanted, std::function<void(QDialog&)> action) {
     auto* timer = new QTimer(qApp);
     auto polls = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, polls, action = std::move(action)] {
-        const std::vector<QFileDialog*> dialogs = open_file_dialogs();
-        if (dialogs.empty()) {
-            if (++*polls < 500)
-                return;
-            ADD_FAILURE() << "no file dialog opened";
-        } else {
-            // Should the action open another dialog that nobody closes, close every file
-            // dialog after a while so that the test fails instead of hanging.
-            QTimer watchdog;
-            QObject::connect(&watchdog, &QTimer::timeout, [] {
-                ADD_FAILURE() << "a file dialog stayed open";
-                for (QFileDialog* open : open_file_dialogs())
-                    open->reject();
-            });
-            watchdog.start(3000);
-            QFileDialog& dialog = *dialogs.front();
-            action(dialog);
-            // Whatever the action did, no test may be left waiting on the dialog.
-            for (QFileDialog* still_open : open_file_dialogs())
-                still_open->reject();
-        }
-        timer->stop();
-        timer->deleteLater();
-    });
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, polls, wanted = std::move(wanted), action = std::move(action)] {
+                         const std::vector<QDialog*> dialogs = open_dialogs_where(wanted);
+                         if (dialogs.empty()) {
+                             if (++*polls < 500)
+                                 return;
+                             ADD_FAILURE() << "no dialog opened";
+                         } else {
+                             // Should the action open another dialog that nobody closes, close them
+                             // all after a while so that the test fails instead of hanging.
+                             QTimer watchdog;
+                             QObject::connect(&watchdog, &QTimer::timeout, [&wanted] {
+                                 ADD_FAILURE() << "a dialog stayed open";
+                                 for (QDialog* open : open_dialogs_where(wanted))
+                                     open->reject();
+                             });
+                             watchdog.start(3000);
+                             action(*dialogs.front());
+                             // Whatever the action did, no test may be left waiting on the dialog.
+                             for (QDialog* still_open : open_dialogs_where(wanted))
+                                 still_open->reject();
+                         }
+                         timer->stop();
+                         timer->deleteLater();
+                     });
     timer->start(10);
 }
 
