@@ -1,0 +1,188 @@
+// The VARN map, its cities and a scenario's units, owners and players in the conversion model.
+#include "varn/varn_convert.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "varn/map_section.h"
+
+namespace {
+
+// The terrain letter code a terrain type converts to. City icons convert like plain land: the
+// city letter goes only on the squares of the cities in the city table.
+std::uint16_t terrain_code(std::uint8_t terrain_type) {
+    switch (terrain_type) {
+        case WATER: return 'S';
+        case 3: return 'f';
+        case 4: return 'M';
+        case 5: return 'r';
+        case 6: return 'D';
+        case 7: return 'E';
+        default: return 'C';
+    }
+}
+
+Loc model_loc(std::uint16_t loc) { return Loc{loc_x(loc), loc_y(loc)}; }
+
+// Aircraft, fighters and bombers that are neither aboard nor in a city are in the air.
+bool is_flying_type(std::uint8_t type) { return type == 2 || type == 11 || type == 12; }
+
+constexpr std::int32_t kStatusInAir = 2;
+constexpr std::int32_t kStatusReady = 3;
+constexpr std::int32_t kUnitEValue = 100;
+constexpr std::uint16_t kNotAboard = 0xFFFF;
+
+}  // namespace
+
+void varn_map_to_model(VarnState& state, YORLData& model) {
+    const VarnMapHeader& mapa = state.mapa;
+    const std::int32_t width = mapa.width;
+    const std::int32_t height = mapa.height;
+    // A VARN map never wraps north-south.
+    model.init_grid(width, height, mapa.wrap != 0 ? 1 : 0, 0);
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const auto cell = static_cast<std::size_t>(y * width + x);
+            // The loader keeps exactly width x height cells; a cell it lacks stays unknown.
+            if (cell >= state.map_i.size()) continue;
+            model.set_terrain(cell, terrain_code(icon_type(state.map_i[cell])));
+        }
+    }
+
+    // Local to one conversion, so that the first city of every conversion has the id 0.
+    std::int32_t next_city_id = 0;
+    const std::size_t cities =
+        std::min(static_cast<std::size_t>(std::max<std::int32_t>(state.city_count, 0)),
+                 state.city_d.size());
+    for (std::size_t i = 0; i < cities; ++i) {
+        const VarnCity& city = state.city_d[i];
+        ObjectDesc desc;
+        desc.id = next_city_id++;
+        desc.loc = model_loc(city.loc);
+        desc.status = kStatusReady;
+        desc.owner = city.owner == NO_OWNER ? -1 : city.owner;
+        desc.holder = -1;
+        desc.type = ID_CI;
+        desc.e_value = city.e_value;
+        desc.city_unit_code = varn_unit_code(city.production);
+        desc.name = get_name(state.name_table, city.name);
+        // A later city on the same square takes the square over.
+        state.city_id_by_loc[{desc.loc.x, desc.loc.y}] = desc.id;
+        model.add_object(desc);
+    }
+}
+
+BasicId varn_unit_code(unsigned type) {
+    static constexpr std::array<BasicId, 15> kCodes = {
+        ID_CI, ID_IN, ID_FI, ID_TR, ID_DD, ID_SS, ID_CR, ID_BB,
+        ID_AC, ID_IN, ID_AR, ID_FI, ID_BO, ID_AB, ID_NONE,
+    };
+    const unsigned low = type & 0xFFu;
+    return low < kCodes.size() ? kCodes[low] : ID_IN;
+}
+
+std::string varn_unit_name(std::int32_t n, std::uint8_t type) {
+    static constexpr std::array<std::string_view, 14> kNouns = {
+        "Unit",    "Army",       "Aircraft", "Transport", "Destroyer", "Submarine", "Cruiser",
+        "Battleship", "Carrier", "Infantry", "Armor",     "Fighter",   "Bomber",    "Airbase",
+    };
+    // Signed remainders: the sign follows n, so no negative number ends in "st", "nd" or "rd".
+    const std::int32_t b = n % 100;
+    const std::int32_t e = b % 10;
+    std::string_view suffix = "th";
+    if (e == 1 && b != 11) {
+        suffix = "st";
+    } else if (e == 2 && b != 12) {
+        suffix = "nd";
+    } else if (e == 3 && b != 13) {
+        suffix = "rd";
+    }
+    const std::string_view noun = type < kNouns.size() ? kNouns[type] : kNouns[0];
+
+    std::string name = std::to_string(n);
+    name += suffix;
+    name += ' ';
+    name += noun;
+    return name;
+}
+
+std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t base) {
+    std::vector<PendingUnit> units;
+    for (std::int32_t slot = 0; slot < state.unit_slots; ++slot) {
+        // A slot beyond the loaded blocks has no record: it is empty.
+        const VarnUnit* unit = unit_in_slot(state, slot);
+        if (unit == nullptr) continue;
+        // An empty slot still uses up its number, so the unit in slot s always has the id
+        // base + s. A slot of the empty-slot owner is empty like one of no type: the loader
+        // gives it no name and does not count it, and it holds no unit (the product's rule).
+        if (unit->type == NO_TYPE || unit->owner == NO_OWNER) continue;
+
+        PendingUnit pending;
+        ObjectDesc& desc = pending.desc;
+        desc.id = static_cast<std::int32_t>(base + static_cast<std::uint32_t>(slot));
+        desc.loc = model_loc(unit->loc);
+        desc.status = kStatusReady;
+        desc.owner = unit->owner;
+        desc.holder = unit->aboard == kNotAboard
+                          ? -1
+                          : static_cast<std::int32_t>(base) + static_cast<std::int16_t>(unit->aboard);
+        desc.type = varn_unit_code(unit->type);
+        desc.e_value = kUnitEValue;
+        desc.city_unit_code = ID_NONE;
+        pending.name = unit->name == NO_NAME ? varn_unit_name(desc.id, unit->type)
+                                             : std::string(get_name(state.name_table, unit->name));
+
+        if (desc.holder == -1) {
+            // A unit standing in a city is held by the city.
+            const auto city = state.city_id_by_loc.find({desc.loc.x, desc.loc.y});
+            if (city != state.city_id_by_loc.end()) desc.holder = city->second;
+        }
+        if (desc.holder == -1 && is_flying_type(unit->type)) desc.status = kStatusInAir;
+        units.push_back(std::move(pending));
+    }
+    return units;
+}
+
+OwnerRank owner_rank(const YORLData& model, const std::vector<PendingUnit>& units) {
+    OwnerRank ranks;
+    for (const PendingUnit& unit : units) ranks.emplace(unit.desc.owner, 0);
+    // The owner of every owned city is ranked too, so a city whose owner has no unit gets its
+    // owner's own player index (the product's rule).
+    for (const CityRecord& city : model.cities) {
+        if (city.owner >= 0) ranks.emplace(city.owner, 0);
+    }
+    std::int32_t rank = 0;
+    for (auto& entry : ranks) entry.second = rank++;
+    return ranks;
+}
+
+void varn_scenario_to_model(const VarnState& state, YORLData& model) {
+    if (state.sdef) {
+        std::string description;
+        for (std::size_t line = 0; line < kDescLines; ++line) {
+            description += state.sdef->desc_line(line);
+            description += '\n';
+        }
+        model.set_description(description);
+
+        const std::size_t players =
+            std::min<std::size_t>(state.sdef->num_players, kVarnPlayerColors.size());
+        model.players.assign(kVarnPlayerColors.begin(), kVarnPlayerColors.begin() + players);
+    }
+
+    // Every unit is collected before any is added: the player indexes exist only once all
+    // owners are known, and the scenario cities are entered before a unit of the city type
+    // could add a city of its own.
+    std::vector<PendingUnit> units = pending_units(state, model.next_id);
+    const OwnerRank ranks = owner_rank(model, units);
+
+    for (const CityRecord& city : model.cities) {
+        if (city.owner < 0) continue;
+        model.scenario_cities.push_back(ScenarioCity{city.gid, ranks.at(city.owner), 0, 0});
+    }
+    for (PendingUnit& unit : units) {
+        if (unit.desc.owner >= 0) unit.desc.owner = ranks.at(unit.desc.owner);
+        unit.desc.name = unit.name;
+        model.add_object(unit.desc);
+    }
+}

@@ -1,0 +1,57 @@
+// From the loaded VARN state to the conversion model: the map and its cities, the unit type codes
+// and generated unit names, and a scenario's description, players, city owners and units.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/basic_id.h"
+#include "model/yorl_data.h"
+#include "varn/varn_state.h"
+
+/// Copies the map and the cities of the loaded state into model, which must be newly made and
+/// empty, and fills state.city_id_by_loc. The cities take the ids 0, 1, 2, ... in city_d order.
+void varn_map_to_model(VarnState& state, YORLData& model);
+
+/// The code of a VARN unit type; only the low 8 bits of type count. Type 0 (a city) gives "CI",
+/// type 14 (none) the none code, and every type from 15 on "IN".
+BasicId varn_unit_code(unsigned type);
+
+/// A generated unit name: the decimal n, its ordinal suffix, a blank and the noun of the type,
+/// as in "21st Army" or "12th Unit".
+std::string varn_unit_name(std::int32_t n, std::uint8_t type);
+
+/// A unit collected from a slot, waiting for the owners' player indexes. desc.name is left empty:
+/// the descriptor borrows name when the unit is added to the model.
+struct PendingUnit {
+    ObjectDesc desc;
+    std::string name;
+};
+
+/// One descriptor per unit slot that holds a unit, in slot order; the unit in slot s has the id
+/// base + s. Owners are still the VARN player numbers.
+std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t base);
+
+/// VARN owner number to player index.
+using OwnerRank = std::map<std::int32_t, std::int32_t>;
+
+/// The player index of every owner of a collected unit and of every owned city of the model:
+/// owners ranked in ascending order of their numbers, from 0.
+OwnerRank owner_rank(const YORLData& model, const std::vector<PendingUnit>& units);
+
+/// The colours of the six players a VARN scenario can have, in player order.
+inline constexpr std::array<PlayerEntry, 6> kVarnPlayerColors{{
+    {255, 0, 0, 128, 0, 0, 0},
+    {0, 0, 255, 0, 0, 128, 0},
+    {255, 0, 255, 128, 0, 128, 0},
+    {0, 111, 255, 128, 128, 128, 0},
+    {255, 255, 0, 128, 128, 0, 0},
+    {60, 215, 185, 0, 128, 0, 0},
+}};
+
+/// Adds the scenario of the loaded state to a model that varn_map_to_model filled: description,
+/// players, the owners of the cities and the units.
+void varn_scenario_to_model(const VarnState& state, YORLData& model);
