@@ -59,6 +59,15 @@ public:
 
     /// Reads up to dest.size() bytes at the current position: the number actually read.
     std::size_t read(std::span<std::uint8_t> dest);
+    /// Reads one byte; false when none arrives.
+    bool read_byte(std::uint8_t& byte) {
+        if (buffer_at_ < buffer_end_) {
+            byte = buffer_[buffer_at_++];
+            ++position_;
+            return true;
+        }
+        return read({&byte, 1}) == 1;
+    }
     /// Moves to offset from the start of the file; false when the file layer refuses.
     bool seek(std::uint64_t offset);
     /// The bytes between the current position and the end of the file.

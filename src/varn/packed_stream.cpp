@@ -61,7 +61,7 @@ void next_packet(VarnState& state) {
     s.packet_pos = 0;
 
     std::uint8_t stored = 0;
-    if (file.read({&stored, 1}) != 1) s.stream_error = 1;
+    if (!file.read_byte(stored)) s.stream_error = 1;
     const auto h = static_cast<std::uint8_t>(stored ^ mask);
     s.stream_crc = crc_feed(s.stream_crc, {&h, 1});
 
@@ -69,7 +69,7 @@ void next_packet(VarnState& state) {
         // Run packet: one fill byte, fed once, repeated (h AND 0x7F) + 1 times.
         s.packet_len = static_cast<std::uint16_t>((h & 0x7F) + 1);
         std::uint8_t fill = 0;
-        if (file.read({&fill, 1}) != 1) s.stream_error = 1;
+        if (!file.read_byte(fill)) s.stream_error = 1;
         fill = static_cast<std::uint8_t>(fill ^ mask);
         s.stream_crc = crc_feed(s.stream_crc, {&fill, 1});
         std::fill_n(s.packet_buf.begin(), s.packet_len, fill);

@@ -105,8 +105,18 @@ void build_city_index(VarnState& state) {
         entries.emplace_back(state.city_d[i].loc, static_cast<std::int32_t>(i));
     }
     std::sort(entries.begin(), entries.end());
-    state.city_index.by_loc = {entries.begin(), entries.end()};
-    state.city_index.valid = true;
+    CityIndex& index = state.city_index;
+    index.by_loc = {entries.begin(), entries.end()};
+    index.first.assign(std::size_t{NOLOC} + 1, -1);
+    // Sorted by location, then index: the first entry of each location is its lowest index.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) index.first[it->first] = it->second;
+    index.valid = true;
+}
+
+// After a change at loc, the lowest index left there.
+void update_first(CityIndex& index, std::uint16_t loc) {
+    const auto it = index.by_loc.lower_bound({loc, std::numeric_limits<std::int32_t>::min()});
+    index.first[loc] = it != index.by_loc.end() && it->first == loc ? it->second : -1;
 }
 
 // A city stands where it belongs when its cell inside the map holds a city icon. A location
@@ -220,11 +230,7 @@ void check_scenario(VarnState& state) {
 
 std::int32_t find_city_in_loc(VarnState& state, std::uint16_t loc) {
     if (state.city_d.empty()) varn_warning(state, "city_d", 1595);
-    if (state.city_index.valid) {
-        const auto& by_loc = state.city_index.by_loc;
-        const auto it = by_loc.lower_bound({loc, std::numeric_limits<std::int32_t>::min()});
-        return it != by_loc.end() && it->first == loc ? it->second : -1;
-    }
+    if (state.city_index.valid) return state.city_index.first[loc];
     const std::size_t count = cities_in_use(state);
     for (std::size_t i = 0; i < count; ++i) {
         if (state.city_d[i].loc == loc) return static_cast<std::int32_t>(i);
@@ -245,12 +251,14 @@ void remove_city(VarnState& state, std::uint16_t loc) {
     --state.city_count;
 
     if (state.city_index.valid) {
-        auto& by_loc = state.city_index.by_loc;
-        by_loc.erase({city.loc, found});
+        CityIndex& city_index = state.city_index;
+        city_index.by_loc.erase({city.loc, found});
+        update_first(city_index, city.loc);
         if (index != last) {
             const std::uint16_t moved = state.city_d[last].loc;
-            by_loc.erase({moved, static_cast<std::int32_t>(last)});
-            by_loc.insert({moved, found});
+            city_index.by_loc.erase({moved, static_cast<std::int32_t>(last)});
+            city_index.by_loc.insert({moved, found});
+            update_first(city_index, moved);
         }
     }
     if (index != last) city = state.city_d[last];

@@ -107,7 +107,10 @@ struct VarnScenarioDef {
 /// only while city_d changes through remove_city; a load drops it.
 struct CityIndex {
     bool valid = false;
+    /// (loc, index) of every city in use.
     std::set<std::pair<std::uint16_t, std::int32_t>> by_loc;
+    /// The lowest index at each of the 65,536 locations, or -1.
+    std::vector<std::int32_t> first;
 };
 
 class VarnState {

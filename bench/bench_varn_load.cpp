@@ -1,0 +1,196 @@
+// Loading VARN scenarios: the worst case against the smallest valid one, and unpacking a
+// packed chunk.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/varn_builder.h"
+#include "varn/chunk_file.h"
+#include "varn/packed_stream.h"
+#include "varn/varn_load.h"
+
+namespace {
+
+using namespace test_support;
+
+class DiscardSink : public MessageSink {
+public:
+    void warning(std::string_view, std::string_view, int) override {}
+    void load_error(std::string_view, std::string_view) override {}
+};
+
+class CountingSink : public MessageSink {
+public:
+    std::map<std::string, int> counts;
+    void warning(std::string_view check, std::string_view, int) override {
+        ++counts[std::string(check)];
+    }
+    void load_error(std::string_view, std::string_view text) override {
+        ++counts[std::string(text)];
+    }
+};
+
+// The largest scenario the format holds, full of what the consistency pass repairs: a 255 x
+// 255 map, 32,767 named cities of which half stand on land and are removed, 30,000 city icons
+// without a city, 255 full blocks of named units, 65,407 names in all.
+std::string worst_scenario() {
+    VarnScenarioDesc s;
+    s.num_players = 6;
+    s.desc_lines = {"Worst case", "of a scenario"};
+    VarnMapDesc& m = s.map;
+    m.width = 255;
+    m.height = 255;
+    m.icons.assign(255 * 255, kVarnLand);
+    std::size_t cell = 0;
+    auto loc_of = [](std::size_t c) { return varn_loc(static_cast<int>(c % 255), static_cast<int>(c / 255)); };
+    for (int i = 0; i < 16384; ++i, ++cell) {
+        m.icons[cell] = kVarnCityIcon;
+        m.cities.push_back(varn_city(loc_of(cell), "City " + std::to_string(i), 50, 3,
+                                     static_cast<std::uint8_t>(i % 7)));
+    }
+    for (int i = 0; i < 30000; ++i, ++cell) m.icons[cell] = kVarnCityIcon;
+    for (int i = 0; i < 16383; ++i, ++cell) {
+        m.cities.push_back(varn_city(loc_of(cell), "Lost " + std::to_string(i), 10, 4,
+                                     static_cast<std::uint8_t>(i % 7)));
+    }
+    for (; cell < m.icons.size(); ++cell) m.icons[cell] = kVarnWater;
+    for (int i = 0; i < 255 * 128; ++i) {
+        s.units.push_back(varn_unit(loc_of(static_cast<std::size_t>(i) % (255 * 255)), 0xFFFF,
+                                    "Unit " + std::to_string(i),
+                                    static_cast<std::uint8_t>(1 + i % 13),
+                                    static_cast<std::uint8_t>(i % 6)));
+    }
+    return varn_scenario_file(s, {true});
+}
+
+std::string smallest_scenario() {
+    VarnScenarioDesc s;
+    s.map.width = 1;
+    s.map.height = 1;
+    return varn_scenario_file(s, {true});
+}
+
+constexpr std::size_t kUnpackSize = 1 << 20;
+
+// A megabyte of chunk data as records look: runs of repeated bytes between stretches of
+// varied ones.
+std::string packed_megabyte() {
+    std::mt19937 gen(1);
+    std::string data;
+    while (data.size() < kUnpackSize) {
+        const std::size_t run = 1 + gen() % 40;
+        data.append(run, static_cast<char>(gen() % 4));
+        const std::size_t varied = 1 + gen() % 60;
+        for (std::size_t i = 0; i < varied; ++i) data.push_back(static_cast<char>(gen()));
+    }
+    data.resize(kUnpackSize);
+    VarnContainer c;
+    c.chunks = {varn_packed_chunk("DATA", data)};
+    return c.bytes();
+}
+
+struct Inputs {
+    TempDir dir;
+    std::string worst = dir.file("worst.scn");
+    std::string smallest = dir.file("smallest.scn");
+    std::string unpack = dir.file("unpack.scn");
+
+    Inputs() {
+        write_file(worst, worst_scenario());
+        write_file(smallest, smallest_scenario());
+        write_file(unpack, packed_megabyte());
+    }
+};
+
+const Inputs& inputs() {
+    static const Inputs files;
+    return files;
+}
+
+void load_scenario(benchmark::State& bench, const std::string& path) {
+    DiscardSink sink;
+    VarnState state(sink);
+    for (auto _ : bench) {
+        if (load_varn_scenario(state, path) != 0) bench.SkipWithError("load failed");
+        varn_release(state);
+    }
+}
+
+void BM_load_worst_scenario(benchmark::State& bench) { load_scenario(bench, inputs().worst); }
+void BM_load_smallest_scenario(benchmark::State& bench) {
+    load_scenario(bench, inputs().smallest);
+}
+
+void BM_unpack_packed_chunk(benchmark::State& bench) {
+    DiscardSink sink;
+    VarnState state(sink);
+    std::vector<std::uint8_t> out(kUnpackSize);
+    for (auto _ : bench) {
+        std::int16_t error = 0;
+        state.chunk_file =
+            open_chunk_file(*state.file_ops, inputs().unpack, four_cc("TSCN"), 1, 1, error);
+        ChunkHeader header{four_cc("DATA"), 0, 0};
+        if (!state.chunk_file || begin_chunk(state, header) != 0 || read_chunk(state, out) != 0 ||
+            end_chunk(state) != 0) {
+            bench.SkipWithError("unpacking failed");
+        }
+        benchmark::DoNotOptimize(out.data());
+        varn_release(state);
+    }
+    bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * kUnpackSize));
+}
+
+BENCHMARK(BM_load_worst_scenario)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_load_smallest_scenario)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_unpack_packed_chunk)->Unit(benchmark::kMicrosecond);
+
+// Prints the results as usual and keeps the real and CPU time of each, for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, std::pair<double, double>> times;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+// What one load of the worst case repairs, so that the figures can be read.
+void describe_worst_case() {
+    CountingSink sink;
+    VarnState state(sink);
+    const int result = load_varn_scenario(state, inputs().worst);
+    std::printf("worst case: result %d, %d cities and %zu names left, %d unit blocks\n", result,
+                state.city_count,
+                state.name_table.slots.size() - state.name_table.freed.size(),
+                state.unit_blocks);
+    for (const auto& [text, count] : sink.counts) std::printf("  %6d x %s\n", count, text.c_str());
+    varn_release(state);
+}
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    describe_worst_case();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto worst = reporter.times.find("BM_load_worst_scenario");
+    const auto smallest = reporter.times.find("BM_load_smallest_scenario");
+    if (worst != reporter.times.end() && smallest != reporter.times.end() &&
+        smallest->second.first > 0 && smallest->second.second > 0) {
+        std::printf("worst-case scenario load / smallest scenario load: %.1f x real, %.1f x CPU\n",
+                    worst->second.first / smallest->second.first,
+                    worst->second.second / smallest->second.second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
