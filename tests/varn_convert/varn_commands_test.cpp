@@ -1,0 +1,385 @@
+// The two VARN commands end to end: output names and documents byte for byte, the report, failed
+// loads and failed outputs, and conversions one after another and side by side.
+#include "varn/varn_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/files.h"
+#include "support/recording_sink.h"
+#include "support/varn_builder.h"
+
+using test_support::file_exists;
+using test_support::kVarnNoOwner;
+using test_support::kVarnNoType;
+using test_support::kVarnWater;
+using test_support::read_file;
+using test_support::RecordingSink;
+using test_support::TempDir;
+using test_support::varn_city;
+using test_support::varn_loc;
+using test_support::varn_map_file;
+using test_support::varn_scenario_file;
+using test_support::varn_unit;
+using test_support::VarnMapDesc;
+using test_support::VarnScenarioDesc;
+using test_support::write_file;
+
+namespace {
+
+const std::string kFailed = "Conversion Failed\n\n";
+
+// A 3 x 2 map: water, a port, an icon past the table; a city icon without a city, rough land and
+// a city without a name.
+VarnMapDesc small_map() {
+    VarnMapDesc m;
+    m.width = 3;
+    m.height = 2;
+    m.icons = {kVarnWater, 0, 255, 180, 193, 0};
+    m.add_city(varn_city(varn_loc(1, 0), "Port", 7, 4, 2));
+    m.add_city(varn_city(varn_loc(2, 1), std::nullopt, 0, 9));
+    return m;
+}
+
+const std::string kSmallMapDocument =
+    "<MDATA><MDA W=\"3\" H=\"2\" VW=\"F\" HW=\"F\" NC=\"2\" SC=\"0\" IC=\"0\">\r\n"
+    "<DSV><![CDATA[2017.08.28  19:00:00]]></DSV><DSC><![CDATA[A Conversion Map]]></DSC></MDA>"
+    "<MRS>\r\n"
+    "<MR><![CDATA[SCL]]></MR>\r\n"
+    "<MR><![CDATA[LEC]]></MR>\r\n"
+    "</MRS>\r\n"
+    "<MSDS/>\r\n"
+    "<CIS>\r\n"
+    "<CD X=\"1\" Y=\"0\" G=\"1\" E=\"7\" I=\"F\" P=\"F\"><N><![CDATA[Port]]></N>"
+    "<S><![CDATA[DE]]></S></CD>\r\n"
+    "<CD X=\"2\" Y=\"1\" G=\"2\" E=\"0\" I=\"F\" P=\"F\"><N><![CDATA[Unknown]]></N>"
+    "<S><![CDATA[IN]]></S></CD>\r\n"
+    "</CIS>\r\n"
+    "</MDATA>";
+
+// A hand-made invasion on a 4 x 3 map that wraps west-east, with one city per owner kind and a
+// unit in every kind of slot.
+VarnScenarioDesc small_scenario() {
+    VarnScenarioDesc s;
+    s.num_players = 2;
+    s.desc_lines = {"Hold Northgate", "for ten turns"};
+    VarnMapDesc& m = s.map;
+    m.width = 4;
+    m.height = 3;
+    m.wrap = 1;
+    m.icons = {kVarnWater, 0, 34, 0, kVarnWater, 0, 98, 66, 130, 164, 0, 200};
+    // Northgate builds transports: the sea lies west of it, across the wrap.
+    m.add_city(varn_city(varn_loc(3, 0), "Northgate", 12, 3, 0));
+    m.add_city(varn_city(varn_loc(1, 1), std::nullopt, 5, 10, kVarnNoOwner));
+    m.add_city(varn_city(varn_loc(2, 2), "Caf\xE9", 0, kVarnNoType, 3));
+    s.units = {
+        varn_unit(varn_loc(0, 0), 0xFFFF, "Sea Queen", 3, 0),
+        varn_unit(varn_loc(0, 0), 0, std::nullopt, 1, 0),
+        varn_unit(test_support::kVarnNoLoc, 0xFFFF, std::nullopt, kVarnNoType, kVarnNoOwner),
+        varn_unit(varn_loc(2, 1), 0xFFFF, std::nullopt, 11, 3),
+        varn_unit(varn_loc(2, 2), 0xFFFF, "R\xF8" "d Falk", 12, 3),
+        varn_unit(varn_loc(3, 1), 0xFFFF, std::nullopt, 1, kVarnNoOwner),
+        varn_unit(varn_loc(1, 0), 0xFFFF, std::nullopt, 0, 0),
+    };
+    return s;
+}
+
+// The map part of the scenario document, written out by hand: the unit of the city type in
+// slot 6 is the fourth city, on (1, 0).
+const std::string kSmallScenarioMap =
+    "<MDATA><MDA W=\"4\" H=\"3\" VW=\"F\" HW=\"T\" NC=\"4\" SC=\"0\" IC=\"0\">\r\n"
+    "<DSV><![CDATA[2017.08.28  19:00:00]]></DSV><DSC><![CDATA[A Conversion Map]]></DSC></MDA>"
+    "<MRS>\r\n"
+    "<MR><![CDATA[SCFC]]></MR>\r\n"
+    "<MR><![CDATA[SCMR]]></MR>\r\n"
+    "<MR><![CDATA[VECL]]></MR>\r\n"
+    "</MRS>\r\n"
+    "<MSDS/>\r\n"
+    "<CIS>\r\n"
+    "<CD X=\"3\" Y=\"0\" G=\"1\" E=\"12\" I=\"F\" P=\"F\"><N><![CDATA[Northgate]]></N>"
+    "<S><![CDATA[TR]]></S></CD>\r\n"
+    "<CD X=\"1\" Y=\"1\" G=\"2\" E=\"5\" I=\"F\" P=\"F\"><N><![CDATA[Unknown]]></N>"
+    "<S><![CDATA[AR]]></S></CD>\r\n"
+    "<CD X=\"2\" Y=\"2\" G=\"3\" E=\"0\" I=\"F\" P=\"F\"><N><![CDATA[Caf\xC3\xA9]]></N>"
+    "<S><![CDATA[NE]]></S></CD>\r\n"
+    "<CD X=\"1\" Y=\"0\" G=\"10\" E=\"100\" I=\"F\" P=\"F\"><N><![CDATA[9th Unit]]></N>"
+    "<S><![CDATA[NE]]></S></CD>\r\n"
+    "</CIS>\r\n"
+    "</MDATA>";
+
+// Owners 0 and 3 are players 0 and 1. The neutral city and the city of slot 6 have no entry.
+// Slot 2 is empty and slot 5 has the empty-slot owner: their numbers are skipped. The transport
+// in slot 0 carries the army of slot 1; the bomber stands in Cafe and is held by it; the fighter
+// on open land is in the air.
+const std::string kSmallScenarioDocument =
+    "<SCEN><SCNA><DSV><![CDATA[2017.08.28  19:00:00]]></DSV>"
+    "<D><![CDATA[Hold Northgate\r\nfor ten turns\r\n\r\n\r\n\r\n\r\n]]></D>\r\n"
+    "<U><![CDATA[KOUNITS]]></U>\r\n"
+    "<SPLYIS>\r\n"
+    "<SPLYI BP=\"0\">\r\n"
+    "<PC TR=\"255\" TG=\"0\" TB=\"0\" BR=\"128\" BG=\"0\" BB=\"0\" XR=\"255\" XG=\"255\" "
+    "XB=\"255\"/>\r\n"
+    "</SPLYI>\r\n"
+    "<SPLYI BP=\"0\">\r\n"
+    "<PC TR=\"0\" TG=\"0\" TB=\"255\" BR=\"0\" BG=\"0\" BB=\"128\" XR=\"255\" XG=\"255\" "
+    "XB=\"255\"/>\r\n"
+    "</SPLYI>\r\n"
+    "</SPLYIS>\r\n"
+    "</SCNA>\r\n" +
+    kSmallScenarioMap +
+    "<SCIS>\r\n"
+    "<SCNC G=\"1\" O=\"0\" C=\"F\" S=\"0\"/>\r\n"
+    "<SCNC G=\"3\" O=\"1\" C=\"F\" S=\"0\"/>\r\n"
+    "</SCIS>\r\n"
+    "<UNHS>\r\n"
+    "<SCNU G=\"4\" O=\"0\" H=\"0\" U=\"TR\" X=\"0\" Y=\"0\" L=\"0\" V=\"L\">"
+    "<N><![CDATA[Sea Queen]]></N></SCNU>\r\n"
+    "<SCNU G=\"7\" O=\"1\" H=\"0\" U=\"FI\" X=\"2\" Y=\"1\" L=\"1\" V=\"L\">"
+    "<N><![CDATA[6th Fighter]]></N></SCNU>\r\n"
+    "</UNHS>\r\n"
+    "<HOS>\r\n"
+    "<SCNU G=\"5\" O=\"0\" H=\"4\" U=\"IN\" X=\"0\" Y=\"0\" L=\"0\" V=\"L\">"
+    "<N><![CDATA[4th Army]]></N></SCNU>\r\n"
+    "<SCNU G=\"8\" O=\"1\" H=\"3\" U=\"BO\" X=\"2\" Y=\"2\" L=\"0\" V=\"L\">"
+    "<N><![CDATA[R\xF8" "d Falk]]></N></SCNU>\r\n"
+    "</HOS>\r\n"
+    "<SLEXS>\r\n"
+    "</SLEXS>\r\n"
+    "</SCEN>\r\n";
+
+std::vector<std::string> names(std::initializer_list<const char*> list) {
+    return {list.begin(), list.end()};
+}
+
+// The scenario document's SCIS element, start and end lines included.
+std::string scenario_cities_of(const std::string& document) {
+    const std::size_t begin = document.find("<SCIS>");
+    const std::size_t end = document.find("</SCIS>\r\n");
+    if (begin == std::string::npos || end == std::string::npos) return {};
+    return document.substr(begin, end + 9 - begin);
+}
+
+// Real file calls, except the one chosen to fail.
+class FaultyOutput : public FileOps {
+public:
+    enum class Fault { create, write, close, rename };
+    explicit FaultyOutput(Fault fault) : fault_(fault) {}
+
+    int create(const std::string& path) override {
+        return fault_ == Fault::create ? -1 : system_file_ops().create(path);
+    }
+    bool write(int fd, const char* data, std::size_t size) override {
+        return fault_ != Fault::write && system_file_ops().write(fd, data, size);
+    }
+    bool close(int fd) override { return system_file_ops().close(fd) && fault_ != Fault::close; }
+    bool rename(const std::string& source, const std::string& target) override {
+        return fault_ != Fault::rename && system_file_ops().rename(source, target);
+    }
+    void remove(const std::string& path) override { system_file_ops().remove(path); }
+
+private:
+    Fault fault_;
+};
+
+}  // namespace
+
+TEST(varn_commands, map_command_writes_the_map_document) {
+    TempDir dir;
+    write_file(dir.file("island.map"), varn_map_file(small_map(), {true}));
+    ReportText report;
+    RecordingSink sink;
+    convert_varn_map(dir.file("island.map"), report, sink);
+    EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file("island_YORL"));
+    EXPECT_EQ(dir.entries(), names({"island.map", "island_YORL"}));
+    EXPECT_EQ(read_file(dir.file("island_YORL")), kSmallMapDocument);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST(varn_commands, scenario_command_writes_the_scenario_document) {
+    TempDir dir;
+    write_file(dir.file("invasion.scn"), varn_scenario_file(small_scenario(), {true}));
+    ReportText report;
+    RecordingSink sink;
+    convert_varn_scenario(dir.file("invasion.scn"), report, false, sink);
+    EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file("invasion_YORL_SCN"));
+    EXPECT_EQ(dir.entries(), names({"invasion.scn", "invasion_YORL_SCN"}));
+    EXPECT_EQ(read_file(dir.file("invasion_YORL_SCN")), kSmallScenarioDocument);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST(varn_commands, map_only_writes_the_map_of_the_scenario) {
+    TempDir dir;
+    write_file(dir.file("invasion.scn"), varn_scenario_file(small_scenario(), {true}));
+    ReportText report;
+    RecordingSink sink;
+    convert_varn_scenario(dir.file("invasion.scn"), report, true, sink);
+    EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file("invasion_YORL_SCN_M"));
+    EXPECT_EQ(dir.entries(), names({"invasion.scn", "invasion_YORL_SCN_M"}));
+    // The units still made their city: the map is the one inside the scenario document.
+    EXPECT_EQ(read_file(dir.file("invasion_YORL_SCN_M")), kSmallScenarioMap);
+}
+
+TEST(varn_commands, output_names_lose_the_last_four_characters) {
+    const struct {
+        const char* source;
+        int command;  // 0 map, 1 scenario, 2 map of a scenario
+        const char* output;
+    } cases[] = {
+        {"island.map", 0, "island_YORL"},       {"islandmap", 0, "islan_YORL"},
+        {"island.MAP", 0, "island_YORL"},       {"war.scn", 1, "war_YORL_SCN"},
+        {"war.scn", 2, "war_YORL_SCN_M"},       {"war-scn", 1, "war_YORL_SCN"},
+        {"a.b.scenario", 2, "a.b.scen_YORL_SCN_M"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        ReportText report;
+        RecordingSink sink;
+        if (c.command == 0) {
+            write_file(dir.file(c.source), varn_map_file(small_map()));
+            convert_varn_map(dir.file(c.source), report, sink);
+        } else {
+            write_file(dir.file(c.source), varn_scenario_file(small_scenario()));
+            convert_varn_scenario(dir.file(c.source), report, c.command == 2, sink);
+        }
+        EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file(c.output)) << c.source;
+        EXPECT_TRUE(file_exists(dir.file(c.output))) << c.source;
+        EXPECT_EQ(dir.entries().size(), 2u) << c.source;
+    }
+}
+
+TEST(varn_commands, failed_loads_report_and_write_nothing) {
+    VarnMapDesc bad_size = small_map();
+    bad_size.size = 5;
+    std::string truncated = varn_scenario_file(small_scenario(), {true});
+    truncated.resize(truncated.size() - 3);
+    const struct {
+        const char* label;
+        std::string bytes;  // empty: no file at all
+        int command;        // 0 map, 1 scenario, 2 map of a scenario
+        const char* reason;  // the scenario load's reason, shown through the sink
+    } cases[] = {
+        {"missing map", "", 0, nullptr},
+        {"scenario as map", varn_scenario_file(small_scenario()), 0, nullptr},
+        {"map with bad size", varn_map_file(bad_size), 0, nullptr},
+        {"missing scenario", "", 1, "Unable to find file."},
+        {"missing scenario, map only", "", 2, "Unable to find file."},
+        {"map as scenario", varn_map_file(small_map()), 1, "File data is bad."},
+        {"map as scenario, map only", varn_map_file(small_map()), 2, "File data is bad."},
+        {"truncated scenario", truncated, 1, "File data is bad."},
+        {"truncated scenario, map only", truncated, 2, "File data is bad."},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string source = dir.file(c.command == 0 ? "land.map" : "land.scn");
+        if (!c.bytes.empty()) write_file(source, c.bytes);
+        const auto before = dir.entries();
+        ReportText report;
+        report.assign("earlier text");
+        RecordingSink sink;
+        if (c.command == 0) {
+            convert_varn_map(source, report, sink);
+        } else {
+            convert_varn_scenario(source, report, c.command == 2, sink);
+        }
+        EXPECT_EQ(report.str(), kFailed) << c.label;
+        EXPECT_EQ(dir.entries(), before) << c.label;
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(sink.load_errors().empty()) << c.label;
+        } else {
+            EXPECT_EQ(sink.load_errors(),
+                      names({("Error loading Scn file\n" + source + "\n" + c.reason).c_str()}))
+                << c.label;
+        }
+    }
+}
+
+TEST(varn_commands, failed_outputs_leave_no_file_and_keep_the_earlier_one) {
+    using Fault = FaultyOutput::Fault;
+    for (const Fault fault : {Fault::create, Fault::write, Fault::close, Fault::rename}) {
+        for (int command = 0; command < 3; ++command) {
+            TempDir dir;
+            const std::string source = dir.file(command == 0 ? "land.map" : "land.scn");
+            const std::string output =
+                dir.file(command == 0 ? "land_YORL" : command == 1 ? "land_YORL_SCN"
+                                                                   : "land_YORL_SCN_M");
+            write_file(source, command == 0 ? varn_map_file(small_map())
+                                            : varn_scenario_file(small_scenario()));
+            write_file(output, "earlier output");
+            FaultyOutput ops(fault);
+            VarnOptions options;
+            options.file_ops = &ops;
+            ReportText report;
+            RecordingSink sink;
+            if (command == 0) {
+                convert_varn_map(source, report, sink, options);
+            } else {
+                convert_varn_scenario(source, report, command == 2, sink, options);
+            }
+            const std::string label =
+                "fault " + std::to_string(static_cast<int>(fault)) + ", command " +
+                std::to_string(command);
+            EXPECT_EQ(report.str(), kFailed) << label;
+            EXPECT_EQ(dir.entries().size(), 2u) << label;
+            EXPECT_EQ(read_file(output), "earlier output") << label;
+        }
+    }
+}
+
+TEST(varn_commands, a_scenario_city_owner_without_units_keeps_its_own_player) {
+    VarnScenarioDesc s = small_scenario();
+    // The neutral city now belongs to owner 5, who has no unit; owner 3 has units and ranks 1.
+    s.map.cities[1].owner = 5;
+    TempDir dir;
+    write_file(dir.file("war.scn"), varn_scenario_file(s));
+    ReportText report;
+    RecordingSink sink;
+    convert_varn_scenario(dir.file("war.scn"), report, false, sink);
+    EXPECT_EQ(scenario_cities_of(read_file(dir.file("war_YORL_SCN"))),
+              "<SCIS>\r\n"
+              "<SCNC G=\"1\" O=\"0\" C=\"F\" S=\"0\"/>\r\n"
+              "<SCNC G=\"2\" O=\"2\" C=\"F\" S=\"0\"/>\r\n"
+              "<SCNC G=\"3\" O=\"1\" C=\"F\" S=\"0\"/>\r\n"
+              "</SCIS>\r\n");
+}
+
+TEST(varn_commands, converting_twice_gives_the_same_document) {
+    TempDir dir;
+    write_file(dir.file("invasion.scn"), varn_scenario_file(small_scenario()));
+    write_file(dir.file("island.map"), varn_map_file(small_map()));
+    RecordingSink sink;
+    ReportText report;
+    for (int run = 0; run < 2; ++run) {
+        convert_varn_map(dir.file("island.map"), report, sink);
+        EXPECT_EQ(read_file(dir.file("island_YORL")), kSmallMapDocument) << "run " << run;
+        convert_varn_scenario(dir.file("invasion.scn"), report, false, sink);
+        EXPECT_EQ(read_file(dir.file("invasion_YORL_SCN")), kSmallScenarioDocument)
+            << "run " << run;
+    }
+    // A failed load between two conversions leaves nothing behind for the next one.
+    convert_varn_scenario(dir.file("missing.scn"), report, false, sink);
+    EXPECT_EQ(report.str(), kFailed);
+    convert_varn_scenario(dir.file("invasion.scn"), report, false, sink);
+    EXPECT_EQ(read_file(dir.file("invasion_YORL_SCN")), kSmallScenarioDocument);
+}
+
+TEST(varn_commands, two_conversions_at_once) {
+    TempDir dir;
+    write_file(dir.file("a.scn"), varn_scenario_file(small_scenario(), {true}));
+    write_file(dir.file("b.scn"), varn_scenario_file(small_scenario()));
+    auto convert = [&](const std::string& source) {
+        for (int i = 0; i < 20; ++i) {
+            ReportText report;
+            RecordingSink sink;
+            convert_varn_scenario(source, report, false, sink);
+        }
+    };
+    std::thread a(convert, dir.file("a.scn"));
+    std::thread b(convert, dir.file("b.scn"));
+    a.join();
+    b.join();
+    EXPECT_EQ(read_file(dir.file("a_YORL_SCN")), kSmallScenarioDocument);
+    EXPECT_EQ(read_file(dir.file("b_YORL_SCN")), kSmallScenarioDocument);
+}
