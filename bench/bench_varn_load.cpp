@@ -47,7 +47,9 @@ std::string worst_scenario() {
     m.height = 255;
     m.icons.assign(255 * 255, kVarnLand);
     std::size_t cell = 0;
-    auto loc_of = [](std::size_t c) { return varn_loc(static_cast<int>(c % 255), static_cast<int>(c / 255)); };
+    auto loc_of = [](std::size_t c) {
+        return varn_loc(static_cast<int>(c % 255), static_cast<int>(c / 255));
+    };
     for (int i = 0; i < 16384; ++i, ++cell) {
         m.icons[cell] = kVarnCityIcon;
         m.cities.push_back(varn_city(loc_of(cell), "City " + std::to_string(i), 50, 3,
@@ -60,10 +62,9 @@ std::string worst_scenario() {
     }
     for (; cell < m.icons.size(); ++cell) m.icons[cell] = kVarnWater;
     for (int i = 0; i < 255 * 128; ++i) {
-        s.units.push_back(varn_unit(loc_of(static_cast<std::size_t>(i) % (255 * 255)), 0xFFFF,
-                                    "Unit " + std::to_string(i),
-                                    static_cast<std::uint8_t>(1 + i % 13),
-                                    static_cast<std::uint8_t>(i % 6)));
+        s.units.push_back(varn_unit(
+            loc_of(static_cast<std::size_t>(i) % (255 * 255)), 0xFFFF, "Unit " + std::to_string(i),
+            static_cast<std::uint8_t>(1 + i % 13), static_cast<std::uint8_t>(i % 6)));
     }
     return varn_scenario_file(s, {true});
 }
@@ -122,9 +123,7 @@ void load_scenario(benchmark::State& bench, const std::string& path) {
 }
 
 void BM_load_worst_scenario(benchmark::State& bench) { load_scenario(bench, inputs().worst); }
-void BM_load_smallest_scenario(benchmark::State& bench) {
-    load_scenario(bench, inputs().smallest);
-}
+void BM_load_smallest_scenario(benchmark::State& bench) { load_scenario(bench, inputs().smallest); }
 
 void BM_unpack_packed_chunk(benchmark::State& bench) {
     DiscardSink sink;
@@ -170,8 +169,7 @@ void describe_worst_case() {
     VarnState state(sink);
     const int result = load_varn_scenario(state, inputs().worst);
     std::printf("worst case: result %d, %d cities and %zu names left, %d unit blocks\n", result,
-                state.city_count,
-                state.name_table.slots.size() - state.name_table.freed.size(),
+                state.city_count, state.name_table.slots.size() - state.name_table.freed.size(),
                 state.unit_blocks);
     for (const auto& [text, count] : sink.counts) std::printf("  %6d x %s\n", count, text.c_str());
     varn_release(state);

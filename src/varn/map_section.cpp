@@ -21,12 +21,14 @@ constexpr std::array<std::uint8_t, 256> make_icon_types() {
         int first, last;
         std::uint8_t type;
     } ranges[] = {
-        {0, 1, 2},       {2, 33, WATER},    {34, 65, 3},   {66, 97, 6},  {98, 129, 4},
-        {130, 161, 5},   {162, 163, CITY},  {164, 179, 7}, {180, 187, CITY},
-        {188, 193, 7},   {194, 195, CITY},  {196, 255, 2},
+        {0, 1, 2},        {2, 33, WATER}, {34, 65, 3},      {66, 97, 6},
+        {98, 129, 4},     {130, 161, 5},  {162, 163, CITY}, {164, 179, 7},
+        {180, 187, CITY}, {188, 193, 7},  {194, 195, CITY}, {196, 255, 2},
     };
     for (const auto& r : ranges) {
-        for (int icon = r.first; icon <= r.last; ++icon) types[static_cast<std::size_t>(icon)] = r.type;
+        for (int icon = r.first; icon <= r.last; ++icon) {
+            types[static_cast<std::size_t>(icon)] = r.type;
+        }
     }
     return types;
 }
@@ -150,6 +152,7 @@ std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
 
 std::uint8_t icon_type(std::uint8_t icon) { return kIconTypes[icon]; }
 
+// A production above 14 names no unit type and is no ship.
 bool is_ship_type(std::uint8_t type) { return type >= 3 && type <= 8; }
 
 bool city_is_coastal(const VarnState& state, std::uint16_t loc) {

@@ -27,9 +27,7 @@ void free_name(NameTable& table, std::uint16_t index) {
     table.freed.push(index);
 }
 
-void free_all_names(NameTable& table) {
-    table = NameTable{};
-}
+void free_all_names(NameTable& table) { table = NameTable{}; }
 
 std::string_view get_name(const NameTable& table, std::uint16_t index) {
     if (index >= table.slots.size() || !table.slots[index]) return "Unknown";

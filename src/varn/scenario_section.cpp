@@ -87,8 +87,8 @@ std::int16_t read_unit_names(VarnState& state) {
 
 // The number of records at the front of city_d that are cities in use.
 std::size_t cities_in_use(const VarnState& state) {
-    return std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int16_t>(state.city_count, 0)),
-                                 state.city_d.size());
+    return std::min<std::size_t>(
+        static_cast<std::size_t>(std::max<std::int16_t>(state.city_count, 0)), state.city_d.size());
 }
 
 // Adds delta to a count read from the file, wrapping as the stored 32-bit value does.
@@ -109,7 +109,9 @@ void build_city_index(VarnState& state) {
     index.by_loc = {entries.begin(), entries.end()};
     index.first.assign(std::size_t{NOLOC} + 1, -1);
     // Sorted by location, then index: the first entry of each location is its lowest index.
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) index.first[it->first] = it->second;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        index.first[it->first] = it->second;
+    }
     index.valid = true;
 }
 

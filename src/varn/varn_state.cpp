@@ -14,6 +14,7 @@ void varn_warning(VarnState& state, std::string_view check, int line) {
 }
 
 const VarnUnit* unit_in_slot(const VarnState& state, std::int32_t slot) {
+    // Slots past the loaded blocks hold no unit: they are empty and never read.
     if (slot < 0) return nullptr;
     const auto index = static_cast<std::size_t>(slot);
     if (index / kUnitsPerBlock >= state.unit_d.size()) return nullptr;

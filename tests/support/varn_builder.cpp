@@ -157,8 +157,8 @@ std::string VarnContainer::bytes() const {
     put8(out, version);
     put8(out, revision);
     put_zeros(out, 14);
-    put32(out, table_size.value_or(static_cast<std::uint32_t>(entries.size() * 12 +
-                                                              table_tail.size())));
+    put32(out,
+          table_size.value_or(static_cast<std::uint32_t>(entries.size() * 12 + table_tail.size())));
     put16(out, chunk_count.value_or(static_cast<std::uint16_t>(entries.size())));
     for (const VarnTableEntry& e : entries) {
         put_id(out, e.id);
@@ -258,7 +258,8 @@ VarnCounts varn_matching_counts(const VarnScenarioDesc& scenario) {
     for (const VarnCityDesc& c : scenario.map.cities) {
         if (c.owner < 6) ++counts[c.owner][0];
     }
-    const std::size_t slots = static_cast<std::size_t>(std::max<int>(block_count(scenario), 0)) * 128;
+    const std::size_t slots =
+        static_cast<std::size_t>(std::max<int>(block_count(scenario), 0)) * 128;
     for (std::size_t s = 0; s < scenario.units.size() && s < slots; ++s) {
         const VarnUnitDesc& u = scenario.units[s];
         if (u.owner >= 6 || u.type > 14) continue;
@@ -282,8 +283,10 @@ std::string varn_scnd_data(const VarnScenarioDesc& scenario) {
 }
 
 std::string varn_unit_data(const VarnScenarioDesc& scenario) {
-    const std::size_t slots = static_cast<std::size_t>(std::max<int>(block_count(scenario), 0)) * 128;
-    const VarnUnitDesc empty = varn_unit(kVarnNoLoc, 0xFFFF, std::nullopt, kVarnNoType, kVarnNoOwner);
+    const std::size_t slots =
+        static_cast<std::size_t>(std::max<int>(block_count(scenario), 0)) * 128;
+    const VarnUnitDesc empty =
+        varn_unit(kVarnNoLoc, 0xFFFF, std::nullopt, kVarnNoType, kVarnNoOwner);
     auto unit_at = [&](std::size_t s) -> const VarnUnitDesc& {
         return s < scenario.units.size() ? scenario.units[s] : empty;
     };

@@ -174,9 +174,8 @@ struct VarnUnitDesc {
 
 /// A unit; the fields not given take their defaults.
 inline VarnUnitDesc varn_unit(std::uint16_t loc, std::uint16_t aboard = 0xFFFF,
-                              std::optional<std::string> name = std::nullopt,
-                              std::uint8_t type = 1, std::uint8_t owner = 0,
-                              std::uint8_t flags = 0) {
+                              std::optional<std::string> name = std::nullopt, std::uint8_t type = 1,
+                              std::uint8_t owner = 0, std::uint8_t flags = 0) {
     VarnUnitDesc unit;
     unit.loc = loc;
     unit.aboard = aboard;

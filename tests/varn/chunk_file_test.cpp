@@ -8,9 +8,9 @@
 #include "memory_files.h"
 #include "support/varn_builder.h"
 
+using test_support::varn_plain_chunk;
 using test_support::VarnContainer;
 using test_support::VarnTableEntry;
-using test_support::varn_plain_chunk;
 using varn_test::MemoryFiles;
 
 namespace {
@@ -58,8 +58,7 @@ TEST(varn_chunk_file, open_errors_in_their_order) {
         {"version 2", with([](VarnContainer& c) { c.version = 2; }), CHUNK_ERR_NEW},
         {"wrong magic", with([](VarnContainer& c) { c.magic = "TSCN"; }), CHUNK_ERR_MAGIC},
         // The magic is compared before the version.
-        {"wrong magic and version",
-         with([](VarnContainer& c) {
+        {"wrong magic and version", with([](VarnContainer& c) {
              c.magic = "TSCN";
              c.version = 7;
          }),
@@ -76,8 +75,7 @@ TEST(varn_chunk_file, open_errors_in_their_order) {
          with([](VarnContainer& c) { c.table_size = 0; }).substr(0, 26), CHUNK_ERR_MEMORY},
         {"table size past the end", with([](VarnContainer& c) { c.table_size = 0xFFFFFFFF; }),
          CHUNK_ERR_READ},
-        {"table exactly the rest of the file",
-         with([](VarnContainer& c) {
+        {"table exactly the rest of the file", with([](VarnContainer& c) {
              c.chunks.clear();
              c.table = std::vector<VarnTableEntry>{{"MAPD", 0, -1, 40}};
          }),

@@ -9,6 +9,7 @@
 #include "memory_files.h"
 #include "support/varn_builder.h"
 
+using test_support::kVarnWater;
 using test_support::varn_city;
 using test_support::varn_city_data;
 using test_support::varn_loc;
@@ -19,7 +20,6 @@ using test_support::VarnCityDesc;
 using test_support::VarnContainer;
 using test_support::VarnMapDesc;
 using test_support::VarnPacking;
-using test_support::kVarnWater;
 using varn_test::Reader;
 
 namespace {
@@ -249,7 +249,8 @@ TEST(varn_map_section, section_errors) {
         return c.bytes();
     };
     auto with_chunk = [&](const char* id, std::string data) {
-        return with([&](VarnContainer& c) { c.chunk(id) = test_support::varn_plain_chunk(id, data); });
+        return with(
+            [&](VarnContainer& c) { c.chunk(id) = test_support::varn_plain_chunk(id, data); });
     };
     auto negative_count = city;
     negative_count[1] = '\x80';
@@ -261,15 +262,18 @@ TEST(varn_map_section, section_errors) {
         std::string bytes;
         std::int16_t result;
     } cases[] = {
-        {"no MAPD", with([](VarnContainer& c) { c.chunks[0].id = "MAPX"; c.table.reset(); }),
+        {"no MAPD", with([](VarnContainer& c) {
+             c.chunks[0].id = "MAPX";
+             c.table.reset();
+         }),
          LOAD_ERR_DATA},
         {"no CITY", with([](VarnContainer& c) { c.chunks.pop_back(); }), LOAD_ERR_DATA},
         {"map header short", with_chunk("MAPD", mapd.substr(0, 11)).substr(0, 26 + 24 + 12 + 11),
          LOAD_ERR_DATA},
-        {"MAPD check value wrong",
-         with([](VarnContainer& c) { c.chunks[0].data.back() ^= 1; }), LOAD_ERR_DATA},
-        {"CITY check value wrong",
-         with([](VarnContainer& c) { c.chunks[1].data.back() ^= 1; }), LOAD_ERR_DATA},
+        {"MAPD check value wrong", with([](VarnContainer& c) { c.chunks[0].data.back() ^= 1; }),
+         LOAD_ERR_DATA},
+        {"CITY check value wrong", with([](VarnContainer& c) { c.chunks[1].data.back() ^= 1; }),
+         LOAD_ERR_DATA},
         {"city count negative", with_chunk("CITY", negative_count), LOAD_ERR_MEMORY},
         {"more cities than the chunk holds", with_chunk("CITY", many_cities), LOAD_ERR_DATA},
         {"plain names cut short", with_chunk("CITY", city.substr(0, city.size() - 2)),
@@ -300,8 +304,16 @@ TEST(varn_map_section, icon_types) {
         int first, last;
         std::uint8_t type;
     } ranges[] = {
-        {0, 1, 2},     {2, 33, WATER}, {34, 65, 3},      {66, 97, 6},   {98, 129, 4},
-        {130, 161, 5}, {162, 163, CITY}, {164, 179, 7},  {180, 187, CITY}, {188, 193, 7},
+        {0, 1, 2},
+        {2, 33, WATER},
+        {34, 65, 3},
+        {66, 97, 6},
+        {98, 129, 4},
+        {130, 161, 5},
+        {162, 163, CITY},
+        {164, 179, 7},
+        {180, 187, CITY},
+        {188, 193, 7},
         {194, 195, CITY},
         // Past the table of 196 icons: plain land.
         {196, 255, 2},

@@ -22,9 +22,7 @@ constexpr std::uint8_t kMask = YORL_VARN_SCRAMBLE_MASK;
 
 std::uint8_t byte(char c) { return static_cast<std::uint8_t>(c); }
 
-std::string as_text(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
+std::string as_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // A container holding a chunk "DATA" with the given stored data and mode, followed by a chunk
 // "NEXT" of 16 bytes with its header, opened in a reader, with "DATA" begun. The file can be cut
@@ -184,8 +182,9 @@ TEST(varn_packed_stream, error_is_sticky_until_the_next_chunk) {
     // A literal packet that announces 10 bytes and has 3 before the file ends.
     Reader r;
     VarnContainer c;
-    c.chunks = {VarnChunk{"OKAY", 0, 2, VarnPacker().literal("ok").finish()},
-                VarnChunk{"DATA", 0, 2, VarnPacker().raw(std::string(1, 9 ^ kMask)).raw("abc").packets()}};
+    c.chunks = {
+        VarnChunk{"OKAY", 0, 2, VarnPacker().literal("ok").finish()},
+        VarnChunk{"DATA", 0, 2, VarnPacker().raw(std::string(1, 9 ^ kMask)).raw("abc").packets()}};
     r.put("f", c.bytes());
     std::int16_t error = 0;
     r.state.chunk_file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);

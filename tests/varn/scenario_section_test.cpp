@@ -73,8 +73,8 @@ TEST(varn_scenario_section, loads_description_counts_units_and_names) {
     s.num_players = 3;
     s.desc_lines = {"Alpha", "", std::string(51, 'w'), "Delta"};
     s.map.add_city(varn_city(varn_loc(2, 2), "Home", 9, 1, 1));
-    s.units = {named(varn_loc(1, 1), "1st Guard", 1, 0), varn_unit(varn_loc(2, 2), 0xFFFF,
-                                                                   std::nullopt, 3, 1),
+    s.units = {named(varn_loc(1, 1), "1st Guard", 1, 0),
+               varn_unit(varn_loc(2, 2), 0xFFFF, std::nullopt, 3, 1),
                varn_unit(varn_loc(2, 2), 1, std::nullopt, 9, 1)};
     s.units.resize(130, varn_unit(test_support::kVarnNoLoc, 0xFFFF, std::nullopt, 14, 6));
     s.units.push_back(named(varn_loc(4, 4), "Last", 12, 5));
@@ -195,8 +195,8 @@ TEST(varn_scenario_section, units_without_location) {
     Reader r;
     ASSERT_EQ(load(r, s), 0);
     // The load's check of each block first, then the recount's.
-    EXPECT_EQ(warnings(r), (Warnings{kLoadNoLoc, kLoadNoLoc, kRecountNoLoc, kRecountNoLoc,
-                                     kRecountNoLoc}));
+    EXPECT_EQ(warnings(r),
+              (Warnings{kLoadNoLoc, kLoadNoLoc, kRecountNoLoc, kRecountNoLoc, kRecountNoLoc}));
 }
 
 TEST(varn_scenario_section, recount) {
@@ -207,26 +207,32 @@ TEST(varn_scenario_section, recount) {
         Warnings warnings;
     };
     const Case cases[] = {
-        {"counted under its type and in the total", varn_unit(varn_loc(1, 1), 0xFFFF,
-                                                              std::nullopt, 4, 2),
-         {{2, 4, 1}, {2, 14, 1}}, {}},
-        {"type 14 counts twice in the total", varn_unit(varn_loc(1, 1), 0xFFFF, std::nullopt,
-                                                         14, 2),
-         {{2, 14, 2}}, {}},
-        {"a stored count that differs", varn_unit(varn_loc(1, 1), 0xFFFF, std::nullopt, 4, 2),
-         {{2, 4, 5}, {2, 14, 1}}, {kCount}},
+        {"counted under its type and in the total",
+         varn_unit(varn_loc(1, 1), 0xFFFF, std::nullopt, 4, 2),
+         {{2, 4, 1}, {2, 14, 1}},
+         {}},
+        {"type 14 counts twice in the total",
+         varn_unit(varn_loc(1, 1), 0xFFFF, std::nullopt, 14, 2),
+         {{2, 14, 2}},
+         {}},
+        {"a stored count that differs",
+         varn_unit(varn_loc(1, 1), 0xFFFF, std::nullopt, 4, 2),
+         {{2, 4, 5}, {2, 14, 1}},
+         {kCount}},
         // Owners above 5 and types above 14 have no place in the count table.
         {"owner 7 is not counted", varn_unit(varn_loc(1, 1), 0xFFFF, std::nullopt, 4, 7), {}, {}},
         {"type 15 is not counted", varn_unit(varn_loc(1, 1), 0xFFFF, std::nullopt, 15, 0), {}, {}},
-        {"uncounted unit still warned about", varn_unit(test_support::kVarnNoLoc, 0xFFFF,
-                                                        std::nullopt, 200, 255),
-         {}, {kLoadNoLoc, kRecountNoLoc}},
+        {"uncounted unit still warned about",
+         varn_unit(test_support::kVarnNoLoc, 0xFFFF, std::nullopt, 200, 255),
+         {},
+         {kLoadNoLoc, kRecountNoLoc}},
     };
     for (const Case& c : cases) {
         VarnScenarioDesc s;
         s.units = {c.unit};
         test_support::VarnCounts stored{};
-        for (auto [p, t, n] : c.counts) stored[static_cast<std::size_t>(p)][static_cast<std::size_t>(t)] = n;
+        for (auto [p, t, n] : c.counts)
+            stored[static_cast<std::size_t>(p)][static_cast<std::size_t>(t)] = n;
         s.unit_cnt = stored;
         Reader r;
         ASSERT_EQ(load(r, s), 0) << c.name;
@@ -347,8 +353,8 @@ TEST(varn_scenario_section, passes_run_in_order) {
     s.unit_cnt = test_support::VarnCounts{};
     Reader r;
     ASSERT_EQ(load(r, s), 0);
-    EXPECT_EQ(warnings(r), (Warnings{kLoadNoLoc, kRecountNoLoc, kCityIcon, kCount, kCount,
-                                     kOrphan}));
+    EXPECT_EQ(warnings(r),
+              (Warnings{kLoadNoLoc, kRecountNoLoc, kCityIcon, kCount, kCount, kOrphan}));
 }
 
 TEST(varn_scenario_section, many_cities_on_one_wrong_cell) {

@@ -125,7 +125,8 @@ TEST(varn_load, error_message_holds_the_whole_path) {
     Reader r;
     const std::string path = "/" + std::string(5000, 'd') + "/%s %d 100%.scn";
     EXPECT_EQ(load_varn_scenario(r.state, path), 1);
-    EXPECT_EQ(r.sink.load_errors(), std::vector<std::string>{error_text(path, "Unable to find file.")});
+    EXPECT_EQ(r.sink.load_errors(),
+              std::vector<std::string>{error_text(path, "Unable to find file.")});
 }
 
 TEST(varn_load, map_load_results) {
@@ -225,7 +226,8 @@ TEST(varn_load, scramble_mask_given_at_run_time) {
 }
 
 TEST(varn_load, truncated_files_fail_cleanly) {
-    const std::string scenario = varn_scenario_file(small_scenario(), {true, test_support::kVarnMask, 9});
+    const std::string scenario =
+        varn_scenario_file(small_scenario(), {true, test_support::kVarnMask, 9});
     const std::string map = varn_map_file(small_scenario().map, {true});
     for (std::size_t length = 0; length < scenario.size(); ++length) {
         Reader r;
@@ -257,7 +259,8 @@ TEST(varn_load, files_on_disk) {
     for (const std::string& path : {dir.file("none.scn"), dir.path()}) {
         sink.clear();
         EXPECT_EQ(load_varn_scenario(state, path), 1);
-        EXPECT_EQ(sink.load_errors(), std::vector<std::string>{error_text(path, "Unable to find file.")});
+        EXPECT_EQ(sink.load_errors(),
+                  std::vector<std::string>{error_text(path, "Unable to find file.")});
         varn_release(state);
     }
 }
