@@ -48,7 +48,8 @@ void convert_varn_map(const std::string& path, ReportText& report, MessageSink& 
     VarnState state(sink, options.scramble_mask);
     YORLData model;
     const bool loaded = load_varn_map(state, path) == 0;
-    if (loaded) varn_map_to_model(state, model);
+    if (loaded)
+        varn_map_to_model(state, model);
     // The model holds copies of everything it needs: the loaded state goes before the document
     // is written, after a failed load as after a good one.
     varn_release(state);

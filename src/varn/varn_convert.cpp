@@ -12,20 +12,31 @@ namespace {
 // city letter goes only on the squares of the cities in the city table.
 std::uint16_t terrain_code(std::uint8_t terrain_type) {
     switch (terrain_type) {
-        case WATER: return 'S';
-        case 3: return 'f';
-        case 4: return 'M';
-        case 5: return 'r';
-        case 6: return 'D';
-        case 7: return 'E';
-        default: return 'C';
+        case WATER:
+            return 'S';
+        case 3:
+            return 'f';
+        case 4:
+            return 'M';
+        case 5:
+            return 'r';
+        case 6:
+            return 'D';
+        case 7:
+            return 'E';
+        default:
+            return 'C';
     }
 }
 
-Loc model_loc(std::uint16_t loc) { return Loc{loc_x(loc), loc_y(loc)}; }
+Loc model_loc(std::uint16_t loc) {
+    return Loc{loc_x(loc), loc_y(loc)};
+}
 
 // Aircraft, fighters and bombers that are neither aboard nor in a city are in the air.
-bool is_flying_type(std::uint8_t type) { return type == 2 || type == 11 || type == 12; }
+bool is_flying_type(std::uint8_t type) {
+    return type == 2 || type == 11 || type == 12;
+}
 
 constexpr std::int32_t kStatusInAir = 2;
 constexpr std::int32_t kStatusReady = 3;
@@ -44,16 +55,17 @@ void varn_map_to_model(VarnState& state, YORLData& model) {
         for (std::int32_t x = 0; x < width; ++x) {
             const auto cell = static_cast<std::size_t>(y * width + x);
             // The loader keeps exactly width x height cells; a cell it lacks stays unknown.
-            if (cell >= state.map_i.size()) continue;
+            if (cell >= state.map_i.size())
+                continue;
             model.set_terrain(cell, terrain_code(icon_type(state.map_i[cell])));
         }
     }
 
     // Local to one conversion, so that the first city of every conversion has the id 0.
     std::int32_t next_city_id = 0;
-    const std::size_t cities =
-        std::min(static_cast<std::size_t>(std::max<std::int32_t>(state.city_count, 0)),
-                 state.city_d.size());
+    const std::size_t cities = std::min(
+        static_cast<std::size_t>(std::max<std::int32_t>(state.city_count, 0)), state.city_d.size());
+    model.cities.reserve(cities);
     for (std::size_t i = 0; i < cities; ++i) {
         const VarnCity& city = state.city_d[i];
         ObjectDesc desc;
@@ -73,17 +85,18 @@ void varn_map_to_model(VarnState& state, YORLData& model) {
 }
 
 BasicId varn_unit_code(unsigned type) {
-    static constexpr std::array<BasicId, 15> kCodes = {
-        ID_CI, ID_IN, ID_FI, ID_TR, ID_DD, ID_SS, ID_CR, ID_BB,
-        ID_AC, ID_IN, ID_AR, ID_FI, ID_BO, ID_AB, ID_NONE,
-    };
+    // By type: city, army, aircraft, transport, destroyer, submarine, cruiser, battleship,
+    // carrier, infantry, armor, fighter, bomber, airbase, none.
+    static constexpr std::array<BasicId, 15> kCodes = {ID_CI, ID_IN, ID_FI, ID_TR, ID_DD,
+                                                       ID_SS, ID_CR, ID_BB, ID_AC, ID_IN,
+                                                       ID_AR, ID_FI, ID_BO, ID_AB, ID_NONE};
     const unsigned low = type & 0xFFu;
     return low < kCodes.size() ? kCodes[low] : ID_IN;
 }
 
 std::string varn_unit_name(std::int32_t n, std::uint8_t type) {
     static constexpr std::array<std::string_view, 14> kNouns = {
-        "Unit",    "Army",       "Aircraft", "Transport", "Destroyer", "Submarine", "Cruiser",
+        "Unit",       "Army",    "Aircraft", "Transport", "Destroyer", "Submarine", "Cruiser",
         "Battleship", "Carrier", "Infantry", "Armor",     "Fighter",   "Bomber",    "Airbase",
     };
     // Signed remainders: the sign follows n, so no negative number ends in "st", "nd" or "rd".
@@ -107,52 +120,62 @@ std::string varn_unit_name(std::int32_t n, std::uint8_t type) {
 }
 
 std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t base) {
+    // Only the slots of the loaded blocks can hold a unit.
+    const std::int32_t slots = std::min<std::int32_t>(
+        state.unit_slots, static_cast<std::int32_t>(state.unit_d.size() * kUnitsPerBlock));
     std::vector<PendingUnit> units;
-    for (std::int32_t slot = 0; slot < state.unit_slots; ++slot) {
-        // A slot beyond the loaded blocks has no record: it is empty.
+    units.reserve(static_cast<std::size_t>(std::max(slots, 0)));
+    for (std::int32_t slot = 0; slot < slots; ++slot) {
         const VarnUnit* unit = unit_in_slot(state, slot);
-        if (unit == nullptr) continue;
+        if (unit == nullptr)
+            continue;
         // An empty slot still uses up its number, so the unit in slot s always has the id
         // base + s. A slot of the empty-slot owner is empty like one of no type: the loader
         // gives it no name and does not count it, and it holds no unit (the product's rule).
-        if (unit->type == NO_TYPE || unit->owner == NO_OWNER) continue;
+        if (unit->type == NO_TYPE || unit->owner == NO_OWNER)
+            continue;
 
         PendingUnit pending;
-        ObjectDesc& desc = pending.desc;
-        desc.id = static_cast<std::int32_t>(base + static_cast<std::uint32_t>(slot));
-        desc.loc = model_loc(unit->loc);
-        desc.status = kStatusReady;
-        desc.owner = unit->owner;
-        desc.holder = unit->aboard == kNotAboard
-                          ? -1
-                          : static_cast<std::int32_t>(base) + static_cast<std::int16_t>(unit->aboard);
-        desc.type = varn_unit_code(unit->type);
-        desc.e_value = kUnitEValue;
-        desc.city_unit_code = ID_NONE;
-        pending.name = unit->name == NO_NAME ? varn_unit_name(desc.id, unit->type)
-                                             : std::string(get_name(state.name_table, unit->name));
-
-        if (desc.holder == -1) {
+        pending.id = static_cast<std::int32_t>(base + static_cast<std::uint32_t>(slot));
+        pending.loc = model_loc(unit->loc);
+        pending.owner = unit->owner;
+        pending.holder = unit->aboard == kNotAboard ? -1
+                                                    : static_cast<std::int32_t>(base) +
+                                                          static_cast<std::int16_t>(unit->aboard);
+        pending.type = unit->type;
+        pending.name = unit->name;
+        if (pending.holder == -1) {
             // A unit standing in a city is held by the city.
-            const auto city = state.city_id_by_loc.find({desc.loc.x, desc.loc.y});
-            if (city != state.city_id_by_loc.end()) desc.holder = city->second;
+            const auto city = state.city_id_by_loc.find({pending.loc.x, pending.loc.y});
+            if (city != state.city_id_by_loc.end())
+                pending.holder = city->second;
         }
-        if (desc.holder == -1 && is_flying_type(unit->type)) desc.status = kStatusInAir;
-        units.push_back(std::move(pending));
+        pending.status =
+            pending.holder == -1 && is_flying_type(unit->type) ? kStatusInAir : kStatusReady;
+        units.push_back(pending);
     }
     return units;
 }
 
+std::string pending_unit_name(const VarnState& state, const PendingUnit& unit) {
+    if (unit.name == NO_NAME)
+        return varn_unit_name(unit.id, unit.type);
+    return std::string(get_name(state.name_table, unit.name));
+}
+
 OwnerRank owner_rank(const YORLData& model, const std::vector<PendingUnit>& units) {
     OwnerRank ranks;
-    for (const PendingUnit& unit : units) ranks.emplace(unit.desc.owner, 0);
+    for (const PendingUnit& unit : units)
+        ranks.emplace(unit.owner, 0);
     // The owner of every owned city is ranked too, so a city whose owner has no unit gets its
     // owner's own player index (the product's rule).
     for (const CityRecord& city : model.cities) {
-        if (city.owner >= 0) ranks.emplace(city.owner, 0);
+        if (city.owner >= 0)
+            ranks.emplace(city.owner, 0);
     }
     std::int32_t rank = 0;
-    for (auto& entry : ranks) entry.second = rank++;
+    for (auto& entry : ranks)
+        entry.second = rank++;
     return ranks;
 }
 
@@ -173,16 +196,40 @@ void varn_scenario_to_model(const VarnState& state, YORLData& model) {
     // Every unit is collected before any is added: the player indexes exist only once all
     // owners are known, and the scenario cities are entered before a unit of the city type
     // could add a city of its own.
-    std::vector<PendingUnit> units = pending_units(state, model.next_id);
+    const std::vector<PendingUnit> units = pending_units(state, model.next_id);
     const OwnerRank ranks = owner_rank(model, units);
 
     for (const CityRecord& city : model.cities) {
-        if (city.owner < 0) continue;
+        if (city.owner < 0)
+            continue;
         model.scenario_cities.push_back(ScenarioCity{city.gid, ranks.at(city.owner), 0, 0});
     }
-    for (PendingUnit& unit : units) {
-        if (unit.desc.owner >= 0) unit.desc.owner = ranks.at(unit.desc.owner);
-        unit.desc.name = unit.name;
-        model.add_object(unit.desc);
+    std::size_t free_units = 0;
+    std::size_t new_cities = 0;
+    for (const PendingUnit& unit : units) {
+        if (unit.type == 0) {
+            ++new_cities;
+        } else if (unit.holder == -1) {
+            ++free_units;
+        }
+    }
+    model.cities.reserve(model.cities.size() + new_cities);
+    model.free_units.reserve(free_units);
+    model.held_units.reserve(units.size() - new_cities - free_units);
+
+    for (const PendingUnit& unit : units) {
+        const std::string name = pending_unit_name(state, unit);
+        ObjectDesc desc;
+        desc.id = unit.id;
+        desc.loc = unit.loc;
+        desc.status = unit.status;
+        desc.owner = unit.owner >= 0 ? ranks.at(unit.owner) : unit.owner;
+        desc.holder = unit.holder;
+        // A unit of the city type becomes a city of the model.
+        desc.type = varn_unit_code(unit.type);
+        desc.e_value = kUnitEValue;
+        desc.city_unit_code = ID_NONE;
+        desc.name = name;
+        model.add_object(desc);
     }
 }

@@ -24,16 +24,29 @@ BasicId varn_unit_code(unsigned type);
 /// as in "21st Army" or "12th Unit".
 std::string varn_unit_name(std::int32_t n, std::uint8_t type);
 
-/// A unit collected from a slot, waiting for the owners' player indexes. desc.name is left empty:
-/// the descriptor borrows name when the unit is added to the model.
+/// A unit collected from a slot, waiting for its owner's player index. It is kept small, with
+/// the name index instead of the name: the largest scenario collects 32,640 of them.
 struct PendingUnit {
-    ObjectDesc desc;
-    std::string name;
+    std::int32_t id = -1;
+    Loc loc;
+    /// 3, or 2 for an aircraft that is neither aboard nor in a city.
+    std::int32_t status = 3;
+    /// The VARN owner number, 0 to 255.
+    std::int32_t owner = -1;
+    /// The id of the carrying unit or of the city the unit stands in; -1 for none.
+    std::int32_t holder = -1;
+    /// The VARN unit type, and the name index (NO_NAME: the unit has no name of its own).
+    std::uint8_t type = NO_TYPE;
+    std::uint16_t name = NO_NAME;
 };
 
-/// One descriptor per unit slot that holds a unit, in slot order; the unit in slot s has the id
-/// base + s. Owners are still the VARN player numbers.
+/// One entry per unit slot that holds a unit, in slot order; the unit in slot s has the id
+/// base + s.
 std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t base);
+
+/// The name a collected unit is added with: its stored name, or for a unit stored without one
+/// the name generated from its id and type.
+std::string pending_unit_name(const VarnState& state, const PendingUnit& unit);
 
 /// VARN owner number to player index.
 using OwnerRank = std::map<std::int32_t, std::int32_t>;

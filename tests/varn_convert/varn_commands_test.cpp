@@ -80,7 +80,10 @@ VarnScenarioDesc small_scenario() {
         varn_unit(varn_loc(0, 0), 0, std::nullopt, 1, 0),
         varn_unit(test_support::kVarnNoLoc, 0xFFFF, std::nullopt, kVarnNoType, kVarnNoOwner),
         varn_unit(varn_loc(2, 1), 0xFFFF, std::nullopt, 11, 3),
-        varn_unit(varn_loc(2, 2), 0xFFFF, "R\xF8" "d Falk", 12, 3),
+        varn_unit(varn_loc(2, 2), 0xFFFF,
+                  "R\xF8"
+                  "d Falk",
+                  12, 3),
         varn_unit(varn_loc(3, 1), 0xFFFF, std::nullopt, 1, kVarnNoOwner),
         varn_unit(varn_loc(1, 0), 0xFFFF, std::nullopt, 0, 0),
     };
@@ -144,7 +147,8 @@ const std::string kSmallScenarioDocument =
     "<SCNU G=\"5\" O=\"0\" H=\"4\" U=\"IN\" X=\"0\" Y=\"0\" L=\"0\" V=\"L\">"
     "<N><![CDATA[4th Army]]></N></SCNU>\r\n"
     "<SCNU G=\"8\" O=\"1\" H=\"3\" U=\"BO\" X=\"2\" Y=\"2\" L=\"0\" V=\"L\">"
-    "<N><![CDATA[R\xF8" "d Falk]]></N></SCNU>\r\n"
+    "<N><![CDATA[R\xF8"
+    "d Falk]]></N></SCNU>\r\n"
     "</HOS>\r\n"
     "<SLEXS>\r\n"
     "</SLEXS>\r\n"
@@ -158,13 +162,14 @@ std::vector<std::string> names(std::initializer_list<const char*> list) {
 std::string scenario_cities_of(const std::string& document) {
     const std::size_t begin = document.find("<SCIS>");
     const std::size_t end = document.find("</SCIS>\r\n");
-    if (begin == std::string::npos || end == std::string::npos) return {};
+    if (begin == std::string::npos || end == std::string::npos)
+        return {};
     return document.substr(begin, end + 9 - begin);
 }
 
 // Real file calls, except the one chosen to fail.
 class FaultyOutput : public FileOps {
-public:
+  public:
     enum class Fault { create, write, close, rename };
     explicit FaultyOutput(Fault fault) : fault_(fault) {}
 
@@ -180,7 +185,7 @@ public:
     }
     void remove(const std::string& path) override { system_file_ops().remove(path); }
 
-private:
+  private:
     Fault fault_;
 };
 
@@ -228,9 +233,9 @@ TEST(varn_commands, output_names_lose_the_last_four_characters) {
         int command;  // 0 map, 1 scenario, 2 map of a scenario
         const char* output;
     } cases[] = {
-        {"island.map", 0, "island_YORL"},       {"islandmap", 0, "islan_YORL"},
-        {"island.MAP", 0, "island_YORL"},       {"war.scn", 1, "war_YORL_SCN"},
-        {"war.scn", 2, "war_YORL_SCN_M"},       {"war-scn", 1, "war_YORL_SCN"},
+        {"island.map", 0, "island_YORL"},           {"islandmap", 0, "islan_YORL"},
+        {"island.MAP", 0, "island_YORL"},           {"war.scn", 1, "war_YORL_SCN"},
+        {"war.scn", 2, "war_YORL_SCN_M"},           {"war-scn", 1, "war_YORL_SCN"},
         {"a.b.scenario", 2, "a.b.scen_YORL_SCN_M"},
     };
     for (const auto& c : cases) {
@@ -257,8 +262,8 @@ TEST(varn_commands, failed_loads_report_and_write_nothing) {
     truncated.resize(truncated.size() - 3);
     const struct {
         const char* label;
-        std::string bytes;  // empty: no file at all
-        int command;        // 0 map, 1 scenario, 2 map of a scenario
+        std::string bytes;   // empty: no file at all
+        int command;         // 0 map, 1 scenario, 2 map of a scenario
         const char* reason;  // the scenario load's reason, shown through the sink
     } cases[] = {
         {"missing map", "", 0, nullptr},
@@ -274,7 +279,8 @@ TEST(varn_commands, failed_loads_report_and_write_nothing) {
     for (const auto& c : cases) {
         TempDir dir;
         const std::string source = dir.file(c.command == 0 ? "land.map" : "land.scn");
-        if (!c.bytes.empty()) write_file(source, c.bytes);
+        if (!c.bytes.empty())
+            write_file(source, c.bytes);
         const auto before = dir.entries();
         ReportText report;
         report.assign("earlier text");
@@ -302,9 +308,9 @@ TEST(varn_commands, failed_outputs_leave_no_file_and_keep_the_earlier_one) {
         for (int command = 0; command < 3; ++command) {
             TempDir dir;
             const std::string source = dir.file(command == 0 ? "land.map" : "land.scn");
-            const std::string output =
-                dir.file(command == 0 ? "land_YORL" : command == 1 ? "land_YORL_SCN"
-                                                                   : "land_YORL_SCN_M");
+            const std::string output = dir.file(command == 0   ? "land_YORL"
+                                                : command == 1 ? "land_YORL_SCN"
+                                                               : "land_YORL_SCN_M");
             write_file(source, command == 0 ? varn_map_file(small_map())
                                             : varn_scenario_file(small_scenario()));
             write_file(output, "earlier output");
@@ -318,9 +324,8 @@ TEST(varn_commands, failed_outputs_leave_no_file_and_keep_the_earlier_one) {
             } else {
                 convert_varn_scenario(source, report, command == 2, sink, options);
             }
-            const std::string label =
-                "fault " + std::to_string(static_cast<int>(fault)) + ", command " +
-                std::to_string(command);
+            const std::string label = "fault " + std::to_string(static_cast<int>(fault)) +
+                                      ", command " + std::to_string(command);
             EXPECT_EQ(report.str(), kFailed) << label;
             EXPECT_EQ(dir.entries().size(), 2u) << label;
             EXPECT_EQ(read_file(output), "earlier output") << label;

@@ -31,7 +31,8 @@ VarnScenarioDesc three_cities() {
     s.num_players = 4;
     s.map.width = 6;
     s.map.height = 4;
-    for (int y = 0; y < 4; ++y) s.map.set_icon(0, y, kVarnWater);
+    for (int y = 0; y < 4; ++y)
+        s.map.set_icon(0, y, kVarnWater);
     s.map.add_city(varn_city(varn_loc(1, 1), "Alpha", 10, 1, 0));
     s.map.add_city(varn_city(varn_loc(3, 1), "Beta", 20, 1, kVarnNoOwner));
     s.map.add_city(varn_city(varn_loc(4, 2), "Gamma", 30, 1, 3));
@@ -51,7 +52,8 @@ std::vector<PendingUnit> collect(LoadedFile& f, const VarnScenarioDesc& s) {
 
 std::vector<std::int32_t> ids_of(const std::vector<PendingUnit>& units) {
     std::vector<std::int32_t> ids;
-    for (const PendingUnit& u : units) ids.push_back(u.desc.id);
+    for (const PendingUnit& u : units)
+        ids.push_back(u.id);
     return ids;
 }
 
@@ -62,11 +64,28 @@ TEST(varn_unit_code, by_type) {
         unsigned type;
         BasicId code;
     } cases[] = {
-        {0, ID_CI},  {1, ID_IN},  {2, ID_FI},  {3, ID_TR},   {4, ID_DD},  {5, ID_SS},
-        {6, ID_CR},  {7, ID_BB},  {8, ID_AC},  {9, ID_IN},   {10, ID_AR}, {11, ID_FI},
-        {12, ID_BO}, {13, ID_AB}, {14, ID_NONE}, {15, ID_IN}, {100, ID_IN}, {255, ID_IN},
+        {0, ID_CI},
+        {1, ID_IN},
+        {2, ID_FI},
+        {3, ID_TR},
+        {4, ID_DD},
+        {5, ID_SS},
+        {6, ID_CR},
+        {7, ID_BB},
+        {8, ID_AC},
+        {9, ID_IN},
+        {10, ID_AR},
+        {11, ID_FI},
+        {12, ID_BO},
+        {13, ID_AB},
+        {14, ID_NONE},
+        {15, ID_IN},
+        {100, ID_IN},
+        {255, ID_IN},
         // Only the low 8 bits count.
-        {256, ID_CI}, {0x10E, ID_NONE}, {0xFF03, ID_TR},
+        {256, ID_CI},
+        {0x10E, ID_NONE},
+        {0xFF03, ID_TR},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(varn_unit_code(c.type), c.code) << "type " << c.type;
@@ -75,25 +94,39 @@ TEST(varn_unit_code, by_type) {
 
 TEST(varn_unit_name, ordinal_suffixes) {
     const std::pair<std::int32_t, const char*> cases[] = {
-        {1, "1st Army"},     {2, "2nd Army"},     {3, "3rd Army"},    {4, "4th Army"},
-        {11, "11th Army"},   {12, "12th Army"},   {13, "13th Army"},  {21, "21st Army"},
-        {22, "22nd Army"},   {23, "23rd Army"},   {101, "101st Army"}, {111, "111th Army"},
-        {112, "112th Army"}, {0, "0th Army"},     {1002, "1002nd Army"},
+        {1, "1st Army"},
+        {2, "2nd Army"},
+        {3, "3rd Army"},
+        {4, "4th Army"},
+        {11, "11th Army"},
+        {12, "12th Army"},
+        {13, "13th Army"},
+        {21, "21st Army"},
+        {22, "22nd Army"},
+        {23, "23rd Army"},
+        {101, "101st Army"},
+        {111, "111th Army"},
+        {112, "112th Army"},
+        {0, "0th Army"},
+        {1002, "1002nd Army"},
         // The remainders keep the sign of the number.
-        {-1, "-1th Army"},   {-22, "-22th Army"},
+        {-1, "-1th Army"},
+        {-22, "-22th Army"},
     };
-    for (const auto& [n, name] : cases) EXPECT_EQ(varn_unit_name(n, 1), name);
+    for (const auto& [n, name] : cases)
+        EXPECT_EQ(varn_unit_name(n, 1), name);
 }
 
 TEST(varn_unit_name, nouns_by_type) {
     const std::pair<std::uint8_t, const char*> cases[] = {
-        {0, "7th Unit"},      {1, "7th Army"},      {2, "7th Aircraft"},   {3, "7th Transport"},
-        {4, "7th Destroyer"}, {5, "7th Submarine"}, {6, "7th Cruiser"},    {7, "7th Battleship"},
-        {8, "7th Carrier"},   {9, "7th Infantry"},  {10, "7th Armor"},     {11, "7th Fighter"},
-        {12, "7th Bomber"},   {13, "7th Airbase"},  {14, "7th Unit"},      {15, "7th Unit"},
+        {0, "7th Unit"},      {1, "7th Army"},      {2, "7th Aircraft"}, {3, "7th Transport"},
+        {4, "7th Destroyer"}, {5, "7th Submarine"}, {6, "7th Cruiser"},  {7, "7th Battleship"},
+        {8, "7th Carrier"},   {9, "7th Infantry"},  {10, "7th Armor"},   {11, "7th Fighter"},
+        {12, "7th Bomber"},   {13, "7th Airbase"},  {14, "7th Unit"},    {15, "7th Unit"},
         {255, "7th Unit"},
     };
-    for (const auto& [type, name] : cases) EXPECT_EQ(varn_unit_name(7, type), name);
+    for (const auto& [type, name] : cases)
+        EXPECT_EQ(varn_unit_name(7, type), name);
 }
 
 TEST(varn_map_to_model, terrain_letter_of_every_icon_range) {
@@ -126,7 +159,8 @@ TEST(varn_map_to_model, size_and_wrap) {
         EXPECT_EQ(f.model.height, 3);
         EXPECT_EQ(f.model.wrap_we, wrap != 0 ? 1 : 0) << "wrap " << wrap;
         EXPECT_EQ(f.model.wrap_ns, 0);
-        for (std::int32_t row = 0; row < 3; ++row) EXPECT_EQ(f.model.row_text(row), "LLLLL");
+        for (std::int32_t row = 0; row < 3; ++row)
+            EXPECT_EQ(f.model.row_text(row), "LLLLL");
     }
 }
 
@@ -180,8 +214,8 @@ TEST(varn_map_to_model, cities_of_a_map_file) {
 
 TEST(varn_map_to_model, production_codes) {
     const std::vector<std::pair<std::uint8_t, const char*>> cases = {
-        {1, "IN"}, {9, "IN"}, {15, "IN"}, {255, "IN"}, {2, "FI"}, {11, "FI"}, {14, "NE"},
-        {4, "DE"}, {8, "AC"}, {12, "BO"}, {13, "AB"},  {0, "CI"},
+        {1, "IN"},  {9, "IN"}, {15, "IN"}, {255, "IN"}, {2, "FI"},  {11, "FI"},
+        {14, "NE"}, {4, "DE"}, {8, "AC"},  {12, "BO"},  {13, "AB"}, {0, "CI"},
     };
     VarnMapDesc m;
     m.width = static_cast<std::uint8_t>(cases.size());
@@ -268,20 +302,21 @@ TEST(varn_pending_units, empty_slots_keep_their_numbers) {
     LoadedFile f;
     const std::vector<PendingUnit> units = collect(f, s);
     EXPECT_EQ(ids_of(units), (std::vector<std::int32_t>{3, 5, 7}));
-    EXPECT_EQ(units[1].name, "5th Army");
-    EXPECT_EQ(units[2].name, "7th Army");
+    EXPECT_EQ(pending_unit_name(f.state, units[1]), "5th Army");
+    EXPECT_EQ(pending_unit_name(f.state, units[2]), "7th Army");
     EXPECT_TRUE(f.sink.messages.empty());
 }
 
 TEST(varn_pending_units, slots_beyond_the_loaded_blocks_are_empty) {
     VarnScenarioDesc s = three_cities();
-    for (int i = 0; i < 128; ++i) s.units.push_back(varn_unit(varn_loc(2, 0)));
+    for (int i = 0; i < 128; ++i)
+        s.units.push_back(varn_unit(varn_loc(2, 0)));
     for (const int slots : {300, 32767}) {
         s.unit_slots = static_cast<std::int16_t>(slots);
         LoadedFile f;
         const std::vector<PendingUnit> units = collect(f, s);
         ASSERT_EQ(units.size(), 128u) << "slots " << slots;
-        EXPECT_EQ(units.back().desc.id, 3 + 127);
+        EXPECT_EQ(units.back().id, 3 + 127);
     }
     // Fewer slots in use than records: only the slots in use hold units.
     s.unit_slots = 2;
@@ -295,18 +330,27 @@ TEST(varn_pending_units, fields_of_a_unit) {
     LoadedFile f;
     const std::vector<PendingUnit> units = collect(f, s);
     ASSERT_EQ(units.size(), 1u);
-    const ObjectDesc& d = units[0].desc;
-    EXPECT_EQ(d.id, 3);
-    EXPECT_EQ(d.loc, (Loc{2, 3}));
-    EXPECT_EQ(d.status, 3);
-    EXPECT_EQ(d.owner, 5);
-    EXPECT_EQ(d.holder, -1);
-    EXPECT_EQ(d.type, ID_AR);
-    EXPECT_FALSE(d.capital);
-    EXPECT_FALSE(d.important);
-    EXPECT_EQ(d.e_value, 100);
-    EXPECT_EQ(d.city_unit_code, ID_NONE);
-    EXPECT_EQ(units[0].name, "Red Guard");
+    const PendingUnit& u = units[0];
+    EXPECT_EQ(u.id, 3);
+    EXPECT_EQ(u.loc, (Loc{2, 3}));
+    EXPECT_EQ(u.status, 3);
+    EXPECT_EQ(u.owner, 5);
+    EXPECT_EQ(u.holder, -1);
+    EXPECT_EQ(u.type, 10);
+    EXPECT_EQ(pending_unit_name(f.state, u), "Red Guard");
+
+    varn_scenario_to_model(f.state, f.model);
+    ASSERT_EQ(f.model.free_units.size(), 1u);
+    const UnitRecord& r = f.model.free_units[0];
+    EXPECT_EQ(r.gid, 4);
+    EXPECT_EQ(r.owner, 2);  // owners 0 and 3 of the cities rank before 5
+    EXPECT_EQ(r.holder_gid, 0);
+    EXPECT_EQ(r.type_text, "AR");
+    EXPECT_EQ(r.x, 2);
+    EXPECT_EQ(r.y, 3);
+    EXPECT_EQ(r.status_letter, "L");
+    EXPECT_EQ(r.l_value, 0);
+    EXPECT_EQ(r.name, "Red Guard");
 }
 
 TEST(varn_pending_units, names) {
@@ -320,33 +364,32 @@ TEST(varn_pending_units, names) {
     LoadedFile f;
     const std::vector<PendingUnit> units = collect(f, s);
     ASSERT_EQ(units.size(), 5u);
-    EXPECT_EQ(units[0].name, "3rd Submarine");
+    EXPECT_EQ(pending_unit_name(f.state, units[0]), "3rd Submarine");
     // A name stored with no bytes is a name, the empty one.
-    EXPECT_EQ(units[1].name, "");
-    EXPECT_EQ(units[2].name, "K\xF6nig");
-    EXPECT_EQ(units[3].name, "6th Unit");
-    EXPECT_EQ(units[3].desc.type, ID_CI);
-    EXPECT_EQ(units[4].name, "7th Unit");
-    EXPECT_EQ(units[4].desc.type, ID_IN);
+    EXPECT_EQ(pending_unit_name(f.state, units[1]), "");
+    EXPECT_EQ(pending_unit_name(f.state, units[2]), "K\xF6nig");
+    EXPECT_EQ(pending_unit_name(f.state, units[3]), "6th Unit");
+    EXPECT_EQ(pending_unit_name(f.state, units[4]), "7th Unit");
 }
 
 TEST(varn_pending_units, holders) {
     VarnScenarioDesc s = three_cities();
     s.units = {
-        varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, 3),  // a transport at sea
-        varn_unit(varn_loc(2, 0), 0),                        // aboard slot 0
-        varn_unit(varn_loc(4, 2)),                           // in Gamma
-        varn_unit(varn_loc(1, 1), 7),                        // aboard slot 7, on Alpha's square
+        varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, 3),     // a transport at sea
+        varn_unit(varn_loc(2, 0), 0),                           // aboard slot 0
+        varn_unit(varn_loc(4, 2)),                              // in Gamma
+        varn_unit(varn_loc(1, 1), 7),                           // aboard slot 7, on Alpha's square
         varn_unit(varn_loc(3, 1), 0xFFFF, std::nullopt, 1, 2),  // in the neutral Beta
-        varn_unit(varn_loc(5, 3)),                           // on open land
-        varn_unit(varn_loc(4, 1)),                           // next to Gamma
+        varn_unit(varn_loc(5, 3)),                              // on open land
+        varn_unit(varn_loc(4, 1)),                              // next to Gamma
         varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, 3),
     };
     LoadedFile f;
     const std::vector<PendingUnit> units = collect(f, s);
     ASSERT_EQ(units.size(), 8u);
     const std::int32_t holders[] = {-1, 3, 2, 10, 1, -1, -1, -1};
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(units[i].desc.holder, holders[i]) << "slot " << i;
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(units[i].holder, holders[i]) << "slot " << i;
 }
 
 TEST(varn_pending_units, aircraft_outside_cities_are_in_the_air) {
@@ -364,9 +407,9 @@ TEST(varn_pending_units, aircraft_outside_cities_are_in_the_air) {
     for (std::uint8_t type = 1; type <= 13; ++type) {
         const std::size_t at = 1 + (type - 1u) * 3u;
         const bool flying = type == 2 || type == 11 || type == 12;
-        EXPECT_EQ(units[at].desc.status, flying ? 2 : 3) << "free, type " << int{type};
-        EXPECT_EQ(units[at + 1].desc.status, 3) << "in a city, type " << int{type};
-        EXPECT_EQ(units[at + 2].desc.status, 3) << "aboard, type " << int{type};
+        EXPECT_EQ(units[at].status, flying ? 2 : 3) << "free, type " << int{type};
+        EXPECT_EQ(units[at + 1].status, 3) << "in a city, type " << int{type};
+        EXPECT_EQ(units[at + 2].status, 3) << "aboard, type " << int{type};
     }
 }
 
@@ -419,9 +462,9 @@ TEST(varn_scenario_to_model, description_of_six_lines) {
 
 TEST(varn_scenario_to_model, players_from_the_colour_table) {
     const std::vector<PlayerEntry> colours = {
-        {255, 0, 0, 128, 0, 0, 0},         {0, 0, 255, 0, 0, 128, 0},
-        {255, 0, 255, 128, 0, 128, 0},     {0, 111, 255, 128, 128, 128, 0},
-        {255, 255, 0, 128, 128, 0, 0},     {60, 215, 185, 0, 128, 0, 0},
+        {255, 0, 0, 128, 0, 0, 0},     {0, 0, 255, 0, 0, 128, 0},
+        {255, 0, 255, 128, 0, 128, 0}, {0, 111, 255, 128, 128, 128, 0},
+        {255, 255, 0, 128, 128, 0, 0}, {60, 215, 185, 0, 128, 0, 0},
     };
     const std::pair<std::uint8_t, std::size_t> cases[] = {{0, 0}, {1, 1}, {2, 2},
                                                           {6, 6}, {9, 6}, {255, 6}};

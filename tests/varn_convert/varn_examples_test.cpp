@@ -38,14 +38,29 @@ void draw(VarnMapDesc& m, const std::vector<std::string>& rows) {
         for (std::size_t x = 0; x < rows[y].size(); ++x) {
             std::uint8_t icon = kVarnLand;
             switch (rows[y][x]) {
-                case '~': icon = static_cast<std::uint8_t>(kVarnWater + (x + y) % 32); break;
-                case 'f': icon = 34; break;
-                case 'm': icon = 98; break;
-                case 'h': icon = 66; break;
-                case 's': icon = 130; break;
-                case 'd': icon = 164; break;
-                case '*': icon = kVarnCityIcon; break;
-                default: break;
+                case '~':
+                    icon = static_cast<std::uint8_t>(kVarnWater + (x + y) % 32);
+                    break;
+                case 'f':
+                    icon = 34;
+                    break;
+                case 'm':
+                    icon = 98;
+                    break;
+                case 'h':
+                    icon = 66;
+                    break;
+                case 's':
+                    icon = 130;
+                    break;
+                case 'd':
+                    icon = 164;
+                    break;
+                case '*':
+                    icon = kVarnCityIcon;
+                    break;
+                default:
+                    break;
             }
             m.set_icon(static_cast<int>(x), static_cast<int>(y), icon);
         }
@@ -78,7 +93,10 @@ std::string continent_map(std::uint8_t mask = kVarnMask) {
     m.add_city(varn_city(varn_loc(18, 5), "Marais", 20, 6));
     m.add_city(varn_city(varn_loc(8, 7), "Sandfurt", 15, 9));
     m.add_city(varn_city(varn_loc(15, 7), std::nullopt, 5, 1));
-    m.add_city(varn_city(varn_loc(10, 9), "S\xFC" "dkap", 35, 5));
+    m.add_city(varn_city(varn_loc(10, 9),
+                         "S\xFC"
+                         "dkap",
+                         35, 5));
     VarnContainer c = varn_map_container(m, {true, mask});
     c.chunk("CITY") = varn_plain_chunk("CITY", varn_city_data(m));
     return c.bytes();
@@ -90,8 +108,11 @@ std::string continent_map(std::uint8_t mask = kVarnMask) {
 std::string invasion_scenario(std::uint8_t mask = kVarnMask) {
     VarnScenarioDesc s;
     s.num_players = 3;
-    s.desc_lines = {"Invasion", "Red and Blue race for the island of Vell;",
-                    "Green holds the south and waits.", "", "Neutral towns fall to whoever",
+    s.desc_lines = {"Invasion",
+                    "Red and Blue race for the island of Vell;",
+                    "Green holds the south and waits.",
+                    "",
+                    "Neutral towns fall to whoever",
                     "takes them first."};
     VarnMapDesc& m = s.map;
     draw(m, {
@@ -141,7 +162,8 @@ std::string invasion_scenario(std::uint8_t mask = kVarnMask) {
 
 void check_example(const std::string& name, const std::string& bytes) {
     const std::string path = source_dir() + "/examples/" + name;
-    if (updating()) write_file(path, bytes);
+    if (updating())
+        write_file(path, bytes);
     ASSERT_TRUE(file_exists(path)) << path << " is missing; run with YORL_UPDATE_EXAMPLES=1";
     EXPECT_TRUE(read_file(path) == bytes)
         << path << " differs from what the builder makes; run with YORL_UPDATE_EXAMPLES=1";
@@ -149,7 +171,8 @@ void check_example(const std::string& name, const std::string& bytes) {
 
 std::size_t count_of(const std::string& text, const std::string& piece) {
     std::size_t n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    for (std::size_t at = text.find(piece); at != std::string::npos;
+         at = text.find(piece, at + 1)) {
         ++n;
     }
     return n;
@@ -171,10 +194,13 @@ TEST(varn_examples, continent_converts) {
     ASSERT_EQ(report.str(), "File Converted\n\n" + dir.file("continent_YORL"));
     EXPECT_TRUE(sink.messages.empty());
     const std::string document = read_file(dir.file("continent_YORL"));
-    EXPECT_NE(document.find("<MDA W=\"24\" H=\"11\" VW=\"F\" HW=\"T\" NC=\"9\""), std::string::npos);
+    EXPECT_NE(document.find("<MDA W=\"24\" H=\"11\" VW=\"F\" HW=\"T\" NC=\"9\""),
+              std::string::npos);
     EXPECT_EQ(count_of(document, "<CD "), 9u);
     EXPECT_EQ(count_of(document, "[Unknown]"), 2u);
-    EXPECT_NE(document.find("<N><![CDATA[S\xC3\xBC" "dkap]]></N>"), std::string::npos);
+    EXPECT_NE(document.find("<N><![CDATA[S\xC3\xBC"
+                            "dkap]]></N>"),
+              std::string::npos);
 }
 
 TEST(varn_examples, invasion_converts) {
@@ -195,9 +221,10 @@ TEST(varn_examples, invasion_converts) {
     EXPECT_EQ(count_of(document, " H=\"9\" "), 2u);
     EXPECT_EQ(count_of(document, " H=\"21\" "), 1u);
     // Red Hawk, out on patrol, is in the air.
-    EXPECT_NE(document.find("<SCNU G=\"13\" O=\"0\" H=\"0\" U=\"FI\" X=\"6\" Y=\"2\" L=\"1\" V=\"L\">"
-                            "<N><![CDATA[Red Hawk]]></N>"),
-              std::string::npos);
+    EXPECT_NE(
+        document.find("<SCNU G=\"13\" O=\"0\" H=\"0\" U=\"FI\" X=\"6\" Y=\"2\" L=\"1\" V=\"L\">"
+                      "<N><![CDATA[Red Hawk]]></N>"),
+        std::string::npos);
 
     convert_varn_scenario(dir.file("invasion.scn"), report, true, sink);
     ASSERT_EQ(report.str(), "File Converted\n\n" + dir.file("invasion_YORL_SCN_M"));
