@@ -4,13 +4,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QStringList>
 #include <QWidget>
 
 #include "shell/shell_text.h"
+#include "shell/window_position.h"
 
 namespace {
 
@@ -45,20 +44,6 @@ QString name_filter_text(const FileFilter& filter) {
            QStringLiteral(")");
 }
 
-QPoint centred_position(const QSize& size, const QRect& over, const QRect& work_area) {
-    QRect frame(QPoint(0, 0), size);
-    frame.moveCenter(over.center());
-    if (frame.right() > work_area.right())
-        frame.moveRight(work_area.right());
-    if (frame.bottom() > work_area.bottom())
-        frame.moveBottom(work_area.bottom());
-    if (frame.left() < work_area.left())
-        frame.moveLeft(work_area.left());
-    if (frame.top() < work_area.top())
-        frame.moveTop(work_area.top());
-    return frame.topLeft();
-}
-
 int DialogFileChooser::choose_source_file(std::string& directory, std::string& file_name,
                                           const FileFilter& filter,
                                           std::string_view default_extension,
@@ -84,14 +69,7 @@ int DialogFileChooser::choose_source_file(std::string& directory, std::string& f
     dialog.setWindowModality(Qt::WindowModal);
     // The hidden owner has no place on the screen to centre the dialog on: centre it over the
     // window the user was working in, or on the screen.
-    dialog.adjustSize();
-    const QScreen* screen = had_focus ? had_focus->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        const QRect work_area = screen->availableGeometry();
-        dialog.move(centred_position(dialog.size(),
-                                     had_focus ? had_focus->window()->frameGeometry() : work_area,
-                                     work_area));
-    }
+    place_centred(dialog, had_focus);
 
     int result = 0;
     if (dialog.exec() == QDialog::Accepted) {

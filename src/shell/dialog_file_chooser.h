@@ -1,9 +1,6 @@
 // The choice of a source file with the open-file dialog.
 #pragma once
 
-#include <QPoint>
-#include <QRect>
-#include <QSize>
 #include <QString>
 #include <string_view>
 
@@ -33,10 +30,6 @@ class DialogFileChooser : public FileChooser {
 /// The absolute form of the directory the file dialog opens in: a relative directory is taken
 /// from the current one, an empty one is the current one.
 QString initial_directory(std::string_view directory);
-
-/// Where a window of the given size goes to be centred over another window (or a screen's work
-/// area): its top left corner, moved so that the window stays inside the work area where it fits.
-QPoint centred_position(const QSize& size, const QRect& over, const QRect& work_area);
 
 /// The dialog's one name filter: the description as it is shown, with the pattern that is used.
 QString name_filter_text(const FileFilter& filter);

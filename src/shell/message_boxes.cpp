@@ -1,28 +1,58 @@
 // The VARN reader's message boxes.
 #include "shell/message_boxes.h"
 
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
 #include <QWidget>
+
+#include "shell/window_position.h"
 
 namespace {
 
-std::unique_ptr<QMessageBox> make_error_box(QWidget* owner, const QString& caption,
-                                            const QString& text) {
-    auto box =
-        std::make_unique<QMessageBox>(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
+// A message box that centres itself once it knows its size, which it works out only as it is
+// shown.
+class CentredMessageBox : public QMessageBox {
+  public:
+    CentredMessageBox(const QString& caption, const QString& text, QWidget* owner,
+                      const QWidget* over)
+        : QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner), over_(over) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        const QScreen* where = over_ ? over_->screen() : QGuiApplication::primaryScreen();
+        if (where == nullptr)
+            return;
+        const QRect work_area = where->availableGeometry();
+        move(centred_position(frameGeometry().size(),
+                              over_ ? over_->window()->frameGeometry() : work_area, work_area));
+    }
+
+  private:
+    QPointer<const QWidget> over_;
+};
+
+void make_modal(QMessageBox& box) {
     // The load is halted inside a command until the box is dismissed: no button of the
     // converter dialog may start another conversion meanwhile.
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setTextFormat(Qt::PlainText);
-    return box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
 }
 
 }  // namespace
 
 std::unique_ptr<QMessageBox> make_warning_box(const QString& text) {
-    return make_error_box(nullptr, QString(), text);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString(), text,
+                                             QMessageBox::Ok, nullptr);
+    make_modal(*box);
+    return box;
 }
 
 std::unique_ptr<QMessageBox> make_load_error_box(QWidget* owner, const QString& caption,
-                                                 const QString& text) {
-    return make_error_box(owner, caption, text);
+                                                 const QString& text, const QWidget* over) {
+    auto box = std::make_unique<CentredMessageBox>(caption, text, owner, over);
+    make_modal(*box);
+    return box;
 }

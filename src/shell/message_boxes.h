@@ -12,6 +12,8 @@ class QWidget;
 std::unique_ptr<QMessageBox> make_warning_box(const QString& text);
 
 /// A failed scenario load: the given caption, the error icon, owned by owner, one OK button,
-/// modal to the whole program.
+/// modal to the whole program. Since the owner is the hidden owner window, which has no place on
+/// the screen, the box shows itself centred over the window of over (on the screen when null).
 std::unique_ptr<QMessageBox> make_load_error_box(QWidget* owner, const QString& caption,
-                                                 const QString& text);
+                                                 const QString& text,
+                                                 const QWidget* over = nullptr);

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 
@@ -14,6 +15,9 @@
 
 TEST(message_box_sink, shows_each_message_until_it_is_dismissed) {
     QWidget owner;
+    QWidget work;
+    work.setGeometry(150, 100, 600, 500);
+    work.show();
     const struct {
         const char* what;
         std::function<void(MessageSink&)> send;
@@ -43,6 +47,9 @@ TEST(message_box_sink, shows_each_message_until_it_is_dismissed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // The window the user works in, active again after the box before.
+        work.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&work));
         MessageBoxSink sink(&owner);
         bool shown = false;
         shell_test::when_opens<QMessageBox>([&](QMessageBox& box) {
@@ -53,6 +60,11 @@ TEST(message_box_sink, shows_each_message_until_it_is_dismissed) {
             EXPECT_EQ(box.windowTitle(), c.caption);
             EXPECT_EQ(box.text(), c.text);
             EXPECT_EQ(box.parentWidget(), c.parent);
+            if (c.parent != nullptr) {
+                // Owned by the hidden owner, yet shown over the window the user works in.
+                const QPoint offset = box.frameGeometry().center() - work.frameGeometry().center();
+                EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+            }
             box.button(QMessageBox::Ok)->click();
         });
         c.send(sink);

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     int left = shot.width(), top = shot.height(), right = -1, bottom = -1;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
-            if (shot.pixel(x, y) == background) continue;
+            if (shot.pixel(x, y) == background)
+                continue;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
