@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "support/failing_file_ops.h"
 #include "support/files.h"
 
+using test_support::FailingFileOps;
 using test_support::file_exists;
 using test_support::read_file;
 using test_support::TempDir;
@@ -36,35 +38,6 @@ TEST(output_path, drops_the_last_four_characters_of_the_file_name) {
 
 namespace {
 
-// Real file calls, except that the call numbered fail_at (counting every call from 0) fails.
-class FailingOps : public FileOps {
-public:
-    explicit FailingOps(int fail_at) : fail_at_(fail_at) {}
-    int calls = 0;
-
-    int create(const std::string& path) override {
-        if (next_fails()) return -1;
-        return system_file_ops().create(path);
-    }
-    bool write(int fd, const char* data, std::size_t size) override {
-        if (next_fails()) return false;
-        return system_file_ops().write(fd, data, size);
-    }
-    bool close(int fd) override {
-        const bool closed = system_file_ops().close(fd);
-        return !next_fails() && closed;
-    }
-    bool rename(const std::string& source, const std::string& target) override {
-        if (next_fails()) return false;
-        return system_file_ops().rename(source, target);
-    }
-    void remove(const std::string& path) override { system_file_ops().remove(path); }
-
-private:
-    bool next_fails() { return calls++ == fail_at_; }
-    int fail_at_;
-};
-
 void write_big(TextOut& out) {
     // Three buffers' worth, so the document goes out in several writes.
     for (std::size_t i = 0; i < 3 * TextOut::kBufferSize / 8; ++i) out.put("line\n..");
@@ -83,7 +56,7 @@ TEST(output_file, writes_and_replaces_the_target) {
 
 TEST(output_file, every_failing_call_keeps_the_earlier_output_and_leaves_nothing) {
     // Count the calls of a clean run, then make each of them fail in turn.
-    FailingOps counter(-1);
+    FailingFileOps counter;
     TempDir probe;
     ASSERT_TRUE(write_output_file(probe.file("t"), write_big, counter));
     ASSERT_GE(counter.calls, 6);  // create, several writes, close, rename
@@ -92,7 +65,7 @@ TEST(output_file, every_failing_call_keeps_the_earlier_output_and_leaves_nothing
         TempDir dir;
         const std::string target = dir.file("map_YORL");
         write_file(target, "earlier output");
-        FailingOps ops(fail_at);
+        FailingFileOps ops(fail_at);
         EXPECT_FALSE(write_output_file(target, write_big, ops)) << "call " << fail_at;
         EXPECT_EQ(read_file(target), "earlier output") << "call " << fail_at;
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"map_YORL"}) << "call " << fail_at;
