@@ -530,3 +530,61 @@ TEST(varn_scenario_to_model, city_owners_and_units) {
     EXPECT_EQ(f.model.city_count, 4);
     EXPECT_EQ(f.model.row_text(0), "SLLLLC");
 }
+
+TEST(varn_scenario_to_model, values_outside_the_usual_ranges) {
+    VarnScenarioDesc s = three_cities();
+    // A city without a location stays in the city table; it marks no square.
+    s.map.cities.push_back(varn_city(test_support::kVarnNoLoc, "Nowhere", 1, 1, 2));
+    // Slot 0 is aboard far below slot 0; slot 1 aboard id base - 2, which is Gamma; slot 2 has an
+    // owner and a type past the tables; slot 3 has no location and is held by the city there;
+    // slot 4 stands outside the map.
+    VarnUnitDesc unplaced = varn_unit(test_support::kVarnNoLoc, 0xFFFF, std::nullopt, 1, 2, 0x04);
+    s.units = {varn_unit(varn_loc(5, 3), 0x8000), varn_unit(varn_loc(5, 3), 0xFFFE),
+               varn_unit(varn_loc(5, 3), 0xFFFF, std::nullopt, 255, 255), unplaced,
+               varn_unit(varn_loc(200, 100))};
+    LoadedFile f;
+    ASSERT_TRUE(f.load_scenario(s));
+    varn_map_to_model(f.state, f.model);
+    varn_scenario_to_model(f.state, f.model);
+
+    ASSERT_EQ(f.model.cities.size(), 4u);
+    EXPECT_EQ(f.model.cities[3].x, 255);
+    EXPECT_EQ(f.model.cities[3].y, 255);
+    EXPECT_EQ(f.model.row_text(0), "SLLLLL");
+    EXPECT_EQ(f.model.row_text(1), "SCLCLL");
+    EXPECT_EQ(f.model.row_text(2), "SLLLCL");
+    EXPECT_EQ(f.model.row_text(3), "SLLLLL");
+
+    // Owners 0, 2, 3 and 255 are the players 0 to 3.
+    struct Expected {
+        std::int32_t gid, owner, holder_gid;
+        const char* type_text;
+        std::int32_t x, y;
+        const char* name;
+    };
+    const Expected free_units[] = {
+        {7, 3, 0, "IN", 5, 3, "6th Unit"},
+        {9, 0, 0, "IN", 200, 100, "8th Army"},
+    };
+    const Expected held_units[] = {
+        {5, 0, 4 - 32768 + 1, "IN", 5, 3, "4th Army"},
+        {6, 0, 3, "IN", 5, 3, "5th Army"},
+        {8, 1, 4, "IN", 255, 255, "7th Army"},
+    };
+    auto check = [](const std::vector<UnitRecord>& units, const auto& expected) {
+        ASSERT_EQ(units.size(), std::size(expected));
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const UnitRecord& u = units[i];
+            const Expected& e = expected[i];
+            EXPECT_EQ(u.gid, e.gid);
+            EXPECT_EQ(u.owner, e.owner) << "unit " << e.gid;
+            EXPECT_EQ(u.holder_gid, e.holder_gid) << "unit " << e.gid;
+            EXPECT_EQ(u.type_text, e.type_text) << "unit " << e.gid;
+            EXPECT_EQ(u.x, e.x) << "unit " << e.gid;
+            EXPECT_EQ(u.y, e.y) << "unit " << e.gid;
+            EXPECT_EQ(u.name, e.name) << "unit " << e.gid;
+        }
+    };
+    check(f.model.free_units, free_units);
+    check(f.model.held_units, held_units);
+}
