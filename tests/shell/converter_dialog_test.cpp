@@ -56,6 +56,14 @@ TEST(converter_dialog, starts_with_the_caption_and_the_greeting) {
     EXPECT_EQ(f.dialog.file_name_text(), "");
     EXPECT_FALSE(f.dialog.windowIcon().isNull());
     EXPECT_TRUE(f.chooser.calls.empty());
+
+    // Caption, system menu, minimize and close box; no maximize box on its fixed frame.
+    const Qt::WindowFlags flags = f.dialog.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
 }
 
 TEST(converter_dialog, report_box_is_read_only_with_both_scroll_bars_and_no_wrap) {
