@@ -1,0 +1,372 @@
+// KOLT map conversion, file to file in-process, against reading its input and writing a file of
+// its output's size with large reads and writes; the same with every count doubled; and the
+// peak memory of one conversion in a process of its own.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kolt/kolt_commands.h"
+#include "support/files.h"
+#include "support/kolt_builder.h"
+#include "writer/documents.h"
+
+using test_support::kolt_code;
+using test_support::KoltMapSpec;
+using test_support::KoltUnitSpec;
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;  // the baseline's read and write size
+
+// One benchmark input: a map file on disk and the size of its converted document.
+struct Input {
+    std::string dir;
+    std::string name;
+    std::size_t input_bytes = 0;
+    std::size_t output_bytes = 0;
+    std::size_t grid_bytes = 0;
+};
+
+// A deterministic pseudo-random sequence, so that every run converts the same map.
+struct Lcg {
+    std::uint64_t state;
+    std::uint32_t next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(state >> 33);
+    }
+};
+
+// scale 1: 4000 x 4000 squares, 200,000 resources, 200,000 roads, 100,000 units and cities
+// with names; scale 2 doubles every count (8000 x 4000 squares).
+KoltMapSpec make_map(int scale) {
+    static const std::uint16_t codes[] = {'C', 'D', 'E', 'K', 'M', 'N',
+                                          'P', 'S', 'f', 'h', 'r', 's'};
+    KoltMapSpec m;
+    const std::int32_t width = 4000 * scale;
+    const std::int32_t height = 4000;
+    m.width = width;
+    m.height = height;
+    m.wrap_we = 1;
+    Lcg rng{42};
+    m.terrain.resize(static_cast<std::size_t>(width) * height);
+    // Runs of one code down each column, as real maps have.
+    std::uint16_t code = 'N';
+    for (std::size_t i = 0; i < m.terrain.size(); ++i) {
+        if (rng.next() % 16 == 0)
+            code = codes[rng.next() % 12];
+        m.terrain[i] = code;
+    }
+    const auto loc = [&]() {
+        return test_support::KoltLoc{static_cast<std::uint16_t>(rng.next() % width),
+                                     static_cast<std::uint16_t>(rng.next() % height)};
+    };
+    const int resources = 200'000 * scale;
+    const int roads = 200'000 * scale;
+    const int objects = 100'000 * scale;
+    m.resources.reserve(resources);
+    for (int i = 0; i < resources; ++i)
+        m.resources.push_back({static_cast<int>(rng.next() % 9), loc()});
+    m.roads.reserve(roads);
+    for (int i = 0; i < roads; ++i)
+        m.roads.push_back(loc());
+    for (int i = 0; i < 1000 * scale; ++i)
+        m.mines.push_back(loc());
+    static const char* unit_types[] = {"AR", "IN", "TR", "DD", "FI", "BB"};
+    m.units.reserve(objects);
+    for (int i = 0; i < objects; ++i) {
+        KoltUnitSpec u;
+        u.id = i;
+        u.loc = loc();
+        u.owner = static_cast<std::int32_t>(rng.next() % 5) - 1;
+        if (i % 2 == 0) {
+            u.type = kolt_code("CI");
+            u.production = kolt_code("AR");
+            u.capital = i % 100 == 0;
+            u.important = i % 10 == 0;
+            u.name = "City " + std::to_string(i);
+        } else {
+            const char* t = unit_types[rng.next() % 6];
+            u.type = (t[0] << 8) | t[1];
+            u.aboard = i % 7 == 0 ? i - 1 : -1;
+            u.status = static_cast<std::int32_t>(rng.next() % 5);
+            u.name = "Unit " + std::to_string(i);
+        }
+        m.units.push_back(std::move(u));
+    }
+    return m;
+}
+
+std::size_t file_size(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+}
+
+test_support::TempDir& temp_dir() {
+    static test_support::TempDir dir;
+    return dir;
+}
+
+const Input& input(int scale) {
+    static std::map<int, Input> inputs;
+    auto it = inputs.find(scale);
+    if (it != inputs.end())
+        return it->second;
+    Input in;
+    in.dir = temp_dir().path();
+    in.name = "bench" + std::to_string(scale) + ".kol";
+    {
+        const KoltMapSpec m = make_map(scale);
+        in.grid_bytes = static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height);
+        test_support::write_file(in.dir + in.name, test_support::kolt_map_bytes(m));
+    }
+    in.input_bytes = file_size(in.dir + in.name);
+    ReportText report;
+    convert_kolt_map(in.dir, in.name, report);
+    const std::string out = output_path(in.dir + in.name, "_YORL");
+    in.output_bytes = file_size(out);
+    if (in.output_bytes == 0)
+        std::fprintf(stderr, "conversion failed: %s\n", report.c_str());
+    return inputs.emplace(scale, in).first->second;
+}
+
+// The fastest iteration of each benchmark, in wall-clock time and in the CPU time of the
+// benchmark thread (which includes the kernel's work in its read and write calls), for the ratios
+// printed at the end: on a shared machine the fastest run is the one least disturbed by other
+// work, and CPU time does not count the time the thread waited for a processor.
+struct Fastest {
+    double wall = 0;
+    double cpu = 0;
+};
+
+std::map<std::string, Fastest>& fastest() {
+    static std::map<std::string, Fastest> f;
+    return f;
+}
+
+double thread_cpu_seconds() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+template <typename Fn>
+void timed_loop(benchmark::State& state, const std::string& key, Fn body) {
+    Fastest best;
+    for (auto _ : state) {
+        const double cpu_start = thread_cpu_seconds();
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = thread_cpu_seconds() - cpu_start;
+        if (best.wall == 0 || wall < best.wall)
+            best.wall = wall;
+        if (best.cpu == 0 || cpu < best.cpu)
+            best.cpu = cpu;
+    }
+    fastest()[key] = best;
+    state.counters["fastest_ms"] = best.wall * 1e3;
+    state.counters["fastest_cpu_ms"] = best.cpu * 1e3;
+}
+
+void BM_kolt_convert_map(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const Input& in = input(scale);
+    timed_loop(state, "convert/" + std::to_string(scale), [&] {
+        ReportText report;
+        convert_kolt_map(in.dir, in.name, report);
+        benchmark::DoNotOptimize(report.size());
+    });
+    state.counters["input_MB"] = static_cast<double>(in.input_bytes) / 1e6;
+    state.counters["output_MB"] = static_cast<double>(in.output_bytes) / 1e6;
+}
+
+// Reading the input and writing a file of the output's size, with large reads and writes.
+void BM_kolt_baseline_io(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const Input& in = input(scale);
+    std::vector<char> buffer(kChunk);
+    std::vector<char> whole;
+    const std::string target = in.dir + "baseline_out";
+    timed_loop(state, "baseline/" + std::to_string(scale), [&] {
+        const int fd = ::open((in.dir + in.name).c_str(), O_RDONLY);
+        whole.resize(in.input_bytes);
+        std::size_t got = 0;
+        while (got < whole.size()) {
+            const ssize_t n = ::read(fd, whole.data() + got, std::min(kChunk, whole.size() - got));
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(whole.data());
+        const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (std::size_t left = in.output_bytes; left > 0;) {
+            const std::size_t n = std::min(kChunk, left);
+            if (::write(out, buffer.data(), n) != static_cast<ssize_t>(n))
+                break;
+            left -= n;
+        }
+        ::close(out);
+    });
+}
+
+// The two halves of a conversion, for where its time goes: reading the bytes (already in memory)
+// into the model, and writing the map document into a sink that drops the bytes.
+void BM_kolt_read_model(benchmark::State& state) {
+    const Input& in = input(1);
+    const std::string bytes = test_support::read_file(in.dir + in.name);
+    timed_loop(state, "read_model/1", [&] {
+        YORLData model;
+        ReportText report;
+        read_kolt_bytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                        KoltFileKind::map, model, report);
+        benchmark::DoNotOptimize(model.grid.data());
+    });
+}
+
+class DroppingSink : public ByteSink {
+  public:
+    bool write(const char*, std::size_t size) override {
+        bytes += size;
+        return true;
+    }
+    std::size_t bytes = 0;
+};
+
+void BM_kolt_write_document(benchmark::State& state) {
+    const Input& in = input(1);
+    const std::string bytes = test_support::read_file(in.dir + in.name);
+    YORLData model;
+    ReportText report;
+    read_kolt_bytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                    KoltFileKind::map, model, report);
+    timed_loop(state, "write_document/1", [&] {
+        DroppingSink sink;
+        TextOut out(sink);
+        write_map_document(out, model);
+        out.flush();
+        benchmark::DoNotOptimize(sink.bytes);
+    });
+}
+
+BENCHMARK(BM_kolt_read_model)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kolt_write_document)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kolt_baseline_io)->Arg(1)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kolt_convert_map)->Arg(1)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void print_ratio(const char* label, const std::string& a, const std::string& b, double limit) {
+    const auto& f = fastest();
+    if (!f.count(a) || !f.count(b) || f.at(b).wall <= 0 || f.at(b).cpu <= 0) {
+        std::printf("ratio %s: not measured\n", label);
+        return;
+    }
+    const Fastest x = f.at(a);
+    const Fastest y = f.at(b);
+    const double wall = x.wall / y.wall;
+    const double cpu = x.cpu / y.cpu;
+    std::printf(
+        "ratio %s: %s / %s = %.2f wall (%.1f / %.1f ms), %.2f cpu (%.1f / %.1f ms); limit %.2f: "
+        "%s\n",
+        label, a.c_str(), b.c_str(), wall, x.wall * 1e3, y.wall * 1e3, cpu, x.cpu * 1e3,
+        y.cpu * 1e3, limit, wall <= limit ? "ok" : (cpu <= limit ? "ok in cpu time only" : "OVER"));
+}
+
+// The peak resident size of this process so far, from the kernel's high-water mark (VmHWM
+// belongs to the running program only, unlike ru_maxrss, which keeps the peak of the process
+// that called exec).
+long peak_resident_kb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    }
+    std::fclose(f);
+    return kb;
+}
+
+// Child side of the peak-memory measurement: one conversion, nothing else; prints the peak
+// before and after it.
+int peak_child(const char* dir, const char* name) {
+    const long before = peak_resident_kb();
+    ReportText report;
+    convert_kolt_map(dir, name, report);
+    std::printf("%ld %ld\n", before, peak_resident_kb());
+    return report.str() == "File Error" ? 1 : 0;
+}
+
+// Runs one conversion of the scale-1 map in a fresh process and reads its peak resident size.
+void print_peak_memory(const char* self) {
+    const Input& in = input(1);
+    int out[2];
+    if (::pipe(out) != 0)
+        return;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(self, self, "--kolt-peak-child", in.dir.c_str(), in.name.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char text[64] = {};
+    const ssize_t got = ::read(out[0], text, sizeof text - 1);
+    ::close(out[0]);
+    int status = 0;
+    long before = -1, after = -1;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0 || got <= 0 ||
+        std::sscanf(text, "%ld %ld", &before, &after) != 2) {
+        std::printf("peak memory: not measured\n");
+        return;
+    }
+    const double peak_mb = static_cast<double>(after) * 1024.0 / 1e6;
+    const double start_mb = static_cast<double>(before) * 1024.0 / 1e6;
+    const double limit_mb =
+        (2.0 * static_cast<double>(in.grid_bytes + in.input_bytes) + 64.0 * 1024 * 1024) / 1e6;
+    std::printf(
+        "peak memory: %.1f MB for the 4000 x 4000 map, %.1f MB of it before the conversion (grid "
+        "%.1f MB, input %.1f MB, output %.1f MB; limit %.1f MB) %s\n",
+        peak_mb, start_mb, static_cast<double>(in.grid_bytes) / 1e6,
+        static_cast<double>(in.input_bytes) / 1e6, static_cast<double>(in.output_bytes) / 1e6,
+        limit_mb, peak_mb <= limit_mb ? "ok" : "OVER");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--kolt-peak-child") == 0) {
+        return peak_child(argv[2], argv[3]);
+    }
+    // Both sizes are converted as in a long-running converter, where the heap keeps the memory
+    // of earlier conversions: without this, glibc's moving mmap threshold lets the smaller map
+    // reuse its heap while the larger one maps (and faults in) fresh pages every time, which
+    // measures the allocator instead of the conversion.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    print_ratio("convert vs input+output I/O", "convert/1", "baseline/1", 3.0);
+    print_ratio("doubled counts", "convert/2", "convert/1", 2.3);
+    print_peak_memory("/proc/self/exe");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,158 @@
+// A bounds-checked big-endian cursor over a KOLT file held in memory, and the six primitive
+// readers on top of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/yorl_data.h"
+
+/// Reads forward through bytes in memory; every take fails instead of reading past the end.
+class KoltCursor {
+  public:
+    KoltCursor() = default;
+    explicit KoltCursor(std::span<const std::uint8_t> bytes)
+        : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    explicit KoltCursor(std::string_view bytes)
+        : KoltCursor(std::span<const std::uint8_t>(
+              reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) {}
+    /// The cursor only borrows its bytes: a temporary string would be gone before the reads.
+    explicit KoltCursor(std::string&&) = delete;
+
+    std::size_t remaining() const { return static_cast<std::size_t>(end_ - at_); }
+
+    /// The next n bytes (n at least 1), or null (and nothing consumed) when fewer than n remain.
+    const std::uint8_t* take(std::size_t n) {
+        if (n > remaining())
+            return nullptr;
+        const std::uint8_t* bytes = at_;
+        at_ += n;
+        return bytes;
+    }
+
+    /// Moves forward by n bytes; false (and nothing consumed) when fewer than n remain.
+    bool skip(std::size_t n) {
+        if (n > remaining())
+            return false;
+        at_ += n;
+        return true;
+    }
+
+    /// True when count entries of at least entry_bytes each can still be in the file. A count
+    /// of 0 or less has no entries and always fits.
+    bool fits(std::int64_t count, std::size_t entry_bytes) const {
+        return count <= 0 || static_cast<std::uint64_t>(count) <=
+                                 remaining() / (entry_bytes == 0 ? 1 : entry_bytes);
+    }
+
+  private:
+    const std::uint8_t* at_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
+};
+
+/// A colour triple: red, green, blue in file order.
+struct KoltRgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+};
+
+/// A KOLT string: exactly the stored bytes (the terminator included when the file has one), or
+/// no string for a length of 0.
+using KoltString = std::optional<std::string>;
+
+/// The text of a string as the report and the model use it: up to its first zero byte, or all
+/// of the stored bytes when none of them is zero (so nothing past the stored bytes is read); the
+/// empty text for no string.
+inline std::string_view kolt_text(const KoltString& s) {
+    if (!s) return {};
+    // A plain scan: names are a few bytes long, where a library search costs more than it saves.
+    std::size_t n = 0;
+    while (n < s->size() && (*s)[n] != '\0') ++n;
+    return {s->data(), n};
+}
+
+inline std::uint16_t kolt_be16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+inline std::int32_t kolt_be32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                     (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
+}
+
+/// A signed big-endian 32-bit integer. On failure the destination is not to be relied on.
+inline bool read_int32(std::int32_t& dest, KoltCursor& in) {
+    const std::uint8_t* p = in.take(4);
+    if (p == nullptr)
+        return false;
+    dest = kolt_be32(p);
+    return true;
+}
+
+/// One byte as stored; false at the end of the file.
+inline bool read_byte(std::uint8_t& dest, KoltCursor& in) {
+    const std::uint8_t* p = in.take(1);
+    if (p == nullptr)
+        return false;
+    dest = p[0];
+    return true;
+}
+
+/// An unsigned big-endian 16-bit integer. On failure the destination is not to be relied on.
+inline bool read_int16(std::uint16_t& dest, KoltCursor& in) {
+    const std::uint8_t* p = in.take(2);
+    if (p == nullptr)
+        return false;
+    dest = kolt_be16(p);
+    return true;
+}
+
+/// A location, column x then row y. On failure the destination is left as it was.
+inline bool read_loc(Loc& dest, KoltCursor& in) {
+    const std::uint8_t* p = in.take(4);
+    if (p == nullptr)
+        return false;
+    dest = Loc{kolt_be16(p), kolt_be16(p + 2)};
+    return true;
+}
+
+/// A colour triple. On failure the destination is not to be relied on.
+inline bool read_rgb(KoltRgb& dest, KoltCursor& in) {
+    const std::uint8_t* p = in.take(3);
+    if (p == nullptr)
+        return false;
+    dest = KoltRgb{p[0], p[1], p[2]};
+    return true;
+}
+
+/// A 4-byte big-endian length, then that many bytes. Length 0 gives no string and success. When
+/// the length cannot be read the destination is untouched.
+///
+/// The product's own rule for hostile files: a length that needs more bytes than remain (or is
+/// negative as a signed number) fails before anything is allocated, and the destination is then
+/// no string, so a length of 2 GB in a 100-byte file never allocates 2 GB.
+inline bool read_string(KoltString& dest, KoltCursor& in) {
+    std::int32_t length = 0;
+    if (!read_int32(length, in))
+        return false;
+    if (length == 0) {
+        dest.reset();
+        return true;
+    }
+    const std::uint8_t* p = length < 0 ? nullptr : in.take(static_cast<std::size_t>(length));
+    if (p == nullptr) {
+        dest.reset();
+        return false;
+    }
+    // Reuses the destination's buffer when it already holds one: the result is the same owned
+    // buffer of exactly length bytes, without an allocation per name.
+    if (!dest)
+        dest.emplace();
+    dest->assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
+    return true;
+}

@@ -1,0 +1,341 @@
+// Reads a KOLT file front to back in this order: scenario prefix, map header,
+// terrain, square lists, unit section, scenario completion.
+#include "kolt/kolt_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "kolt/kolt_report.h"
+
+namespace {
+
+// The smallest size in the file of one entry of each list. A count is checked against the bytes
+// left before the reader loops over it or allocates for it, so a count of two billion in a
+// 100-byte file fails at once (it would fail at the end of the file anyway).
+constexpr std::size_t kPlayerMinBytes = 18;  // bp, player_aux, two colour triples, type_count
+constexpr std::size_t kTypeCodeBytes = 4;
+constexpr std::size_t kTripleBytes = 12;
+constexpr std::size_t kTerrainCodeBytes = 2;
+constexpr std::size_t kResourceBytes = 8;
+constexpr std::size_t kLocBytes = 4;
+constexpr std::size_t kLocStringMinBytes = 8;  // a location and a string length
+constexpr std::size_t kUnitMinBytes = 38;      // every field but the name's bytes
+
+constexpr std::string_view kDefaultDescription = "Converted KOLT Scenario";
+
+struct KoltPlayer {
+    std::int32_t bp = 0;
+    KoltRgb color_t;
+    KoltRgb color_b;
+};
+
+struct ScenarioPrefix {
+    std::vector<KoltPlayer> players;
+    KoltString description;
+};
+
+struct MapHeader {
+    KoltString terrain_database;
+    KoltString unit_database;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint8_t wrap_we = 0;
+    std::uint8_t wrap_ns = 0;
+};
+
+// Skips count entries of entry_bytes each that are read and not used.
+bool skip_entries(KoltCursor& in, std::int32_t count, std::size_t entry_bytes) {
+    if (count <= 0)
+        return true;
+    if (!in.fits(count, entry_bytes))
+        return false;
+    return in.skip(static_cast<std::size_t>(count) * entry_bytes);
+}
+
+bool read_player(KoltCursor& in, KoltPlayer& player) {
+    std::int32_t player_aux = 0;
+    std::int32_t type_count = 0;
+    if (!read_int32(player.bp, in) || !read_int32(player_aux, in) ||
+        !read_rgb(player.color_t, in) || !read_rgb(player.color_b, in) ||
+        !read_int32(type_count, in)) {
+        return false;
+    }
+    return skip_entries(in, type_count, kTypeCodeBytes);  // type_list: read and not used
+}
+
+bool read_scenario_prefix(KoltCursor& in, ScenarioPrefix& prefix) {
+    std::int32_t player_count = 0;
+    if (!read_int32(player_count, in))
+        return false;
+    if (!in.fits(player_count, kPlayerMinBytes))
+        return false;
+    if (player_count > 0)
+        prefix.players.reserve(static_cast<std::size_t>(player_count));
+    for (std::int32_t i = 0; i < player_count; ++i) {
+        KoltPlayer player;
+        if (!read_player(in, player))
+            return false;
+        prefix.players.push_back(player);
+    }
+
+    std::int32_t triple_count = 0;
+    if (!read_int32(triple_count, in))
+        return false;
+    if (!skip_entries(in, triple_count, kTripleBytes))
+        return false;  // read and not used
+
+    return read_string(prefix.description, in);
+}
+
+bool read_map_header(KoltCursor& in, MapHeader& header, ReportText& report) {
+    if (!read_string(header.terrain_database, in))
+        return false;
+    report_database(report, "Terrain Database: ", header.terrain_database.has_value(),
+                    kolt_text(header.terrain_database));
+    if (!read_string(header.unit_database, in))
+        return false;
+    report_database(report, "Unit Database: ", header.unit_database.has_value(),
+                    kolt_text(header.unit_database));
+
+    if (!read_int32(header.width, in) || !read_int32(header.height, in) ||
+        !read_byte(header.wrap_we, in) || !read_byte(header.wrap_ns, in)) {
+        return false;
+    }
+    report_size(report, header.width, header.height, header.wrap_we, header.wrap_ns);
+    return true;
+}
+
+// The map letter of every 16-bit terrain code, made once from the model's own mapping and never
+// changed afterwards (so it is safe to read from several conversions at once).
+const std::vector<char>& terrain_letters() {
+    static const std::vector<char> letters = [] {
+        std::vector<char> table(65536);
+        for (std::size_t code = 0; code < table.size(); ++code) {
+            table[code] = terrain_letter(static_cast<std::uint16_t>(code));
+        }
+        return table;
+    }();
+    return letters;
+}
+
+// The grid is stored column by column and the model holds it row by row. It is reordered in
+// square tiles so that both the codes read and the letters written stay in cache (a column-by-
+// column walk of the model's grid would touch a new cache line for every square), and the codes
+// of each column's next tile are fetched ahead while the current tile is reordered.
+void transpose_terrain(const std::uint8_t* codes, std::size_t width, std::size_t height,
+                       char* grid) {
+    const char* letters = terrain_letters().data();
+    constexpr std::size_t kTile = 32;
+    for (std::size_t c0 = 0; c0 < width; c0 += kTile) {
+        const std::size_t c1 = std::min(c0 + kTile, width);
+        for (std::size_t r0 = 0; r0 < height; r0 += kTile) {
+            const std::size_t r1 = std::min(r0 + kTile, height);
+            for (std::size_t c = c0; c < c1; ++c) {
+                const std::uint8_t* code = codes + (c * height + r0) * kTerrainCodeBytes;
+                __builtin_prefetch(code + kTile * kTerrainCodeBytes);
+                __builtin_prefetch(code + kTile * kTerrainCodeBytes + 63);
+                char* square = grid + r0 * width + c;
+                for (std::size_t r = r0; r < r1; ++r) {
+                    *square = letters[kolt_be16(code)];
+                    code += kTerrainCodeBytes;
+                    square += width;
+                }
+            }
+        }
+    }
+}
+
+bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
+    // The product's own rules for hostile files: a negative width or height, or a width or
+    // height of 0 while the other is not 0 (no squares, but up to two billion empty rows in the
+    // document), is refused; so is a grid that needs more bytes than remain, before the model's
+    // grid is allocated.
+    if (header.width < 0 || header.height < 0)
+        return false;
+    if ((header.width == 0) != (header.height == 0))
+        return false;
+    const auto width = static_cast<std::size_t>(header.width);
+    const auto height = static_cast<std::size_t>(header.height);
+    const std::uint64_t squares = std::uint64_t{width} * std::uint64_t{height};
+    if (!in.fits(static_cast<std::int64_t>(squares), kTerrainCodeBytes))
+        return false;
+
+    model.init_grid(header.width, header.height, header.wrap_we, header.wrap_ns);
+    if (squares == 0)
+        return true;
+    const std::uint8_t* codes = in.take(static_cast<std::size_t>(squares) * kTerrainCodeBytes);
+    if (codes == nullptr)
+        return false;
+    transpose_terrain(codes, width, height, model.grid.data());
+    return true;
+}
+
+bool read_resources(KoltCursor& in, YORLData& model, ReportText& report) {
+    std::int32_t count = 0;
+    if (!read_int32(count, in))
+        return false;
+    if (!in.fits(count, kResourceBytes))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t value = 0;
+        Loc loc;
+        if (!read_int32(value, in) || !read_loc(loc, in))
+            return false;
+        model.set_resource(value, loc);
+    }
+    report_count(report, count, "Resources");
+    return true;
+}
+
+// Roads, mines and wasteland: a count, then that many locations, each marked in the model.
+bool read_marked_squares(KoltCursor& in, YORLData& model, void (YORLData::*mark)(Loc),
+                         ReportText& report, std::string_view words) {
+    std::int32_t count = 0;
+    if (!read_int32(count, in))
+        return false;
+    if (!in.fits(count, kLocBytes))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        Loc loc;
+        if (!read_loc(loc, in))
+            return false;
+        (model.*mark)(loc);
+    }
+    report_count(report, count, words);
+    return true;
+}
+
+// CTF spawns and KOTH squares: a count, then that many locations skipped without being read.
+bool skip_square_list(KoltCursor& in, ReportText& report, std::string_view words) {
+    std::int32_t count = 0;
+    if (!read_int32(count, in))
+        return false;
+    // The product's own rule for hostile files: a negative count, which would move the stream
+    // backwards, is refused.
+    if (count < 0)
+        return false;
+    if (!skip_entries(in, count, kLocBytes))
+        return false;
+    report_count(report, count, words);
+    return true;
+}
+
+bool skip_location_strings(KoltCursor& in) {
+    std::int32_t count = 0;
+    if (!read_int32(count, in))
+        return false;
+    if (!in.fits(count, kLocStringMinBytes))
+        return false;
+    KoltString text;
+    for (std::int32_t i = 0; i < count; ++i) {
+        Loc loc;
+        if (!read_loc(loc, in) || !read_string(text, in))
+            return false;
+    }
+    return true;
+}
+
+bool read_square_lists(KoltCursor& in, YORLData& model, ReportText& report) {
+    return read_resources(in, model, report) &&
+           read_marked_squares(in, model, &YORLData::set_road, report, "Road Squares") &&
+           read_marked_squares(in, model, &YORLData::set_mine, report, "Mines") &&
+           skip_square_list(in, report, "CTF Spawn Locations") &&
+           skip_square_list(in, report, "KOTH Region Squares") &&
+           read_marked_squares(in, model, &YORLData::set_wasteland, report, "Wasteland Squares") &&
+           skip_location_strings(in);
+}
+
+bool read_unit_section(KoltCursor& in, YORLData& model, ReportText& report) {
+    std::int64_t capitals = 0;
+    std::int64_t importants = 0;
+    KoltTypeCounts types;
+
+    std::int32_t unit_count = 0;
+    if (!read_int32(unit_count, in))
+        return false;
+    if (!in.fits(unit_count, kUnitMinBytes))
+        return false;
+    KoltString name;
+    for (std::int32_t i = 0; i < unit_count; ++i) {
+        std::int32_t id = 0, status = 0, owner = 0, aboard = 0, e_value = 0, production = 0;
+        std::int32_t type = 0;
+        Loc loc;
+        std::uint8_t capital = 0, important = 0;
+        if (!read_int32(id, in) || !read_loc(loc, in) || !read_int32(status, in) ||
+            !read_int32(owner, in) || !read_int32(aboard, in) || !read_byte(capital, in) ||
+            !read_byte(important, in) || !read_int32(e_value, in) || !read_int32(production, in) ||
+            !read_int32(type, in) || !read_string(name, in)) {
+            return false;
+        }
+        // Every record is counted, whatever the model does with it (FG and SP are dropped).
+        if (important != 0)
+            ++importants;
+        ++types[type];
+        if (capital != 0)
+            ++capitals;
+
+        ObjectDesc desc;
+        desc.id = id;
+        desc.loc = loc;
+        desc.status = status;
+        desc.owner = owner;
+        desc.holder = aboard;
+        desc.type = BasicId(static_cast<std::uint32_t>(type));
+        desc.capital = capital != 0;
+        desc.important = important != 0;
+        desc.e_value = e_value;
+        desc.city_unit_code = BasicId(static_cast<std::uint32_t>(production));
+        // An absent name becomes the empty text (the product's own rule); a name is the text
+        // up to its terminator, never past the stored bytes.
+        desc.name = kolt_text(name);
+        model.add_object(desc);
+    }
+    if (unit_count != 0)
+        report_units(report, unit_count, capitals, importants, types);
+    return true;
+}
+
+void complete_scenario(const ScenarioPrefix& prefix, YORLData& model, ReportText& report) {
+    report_players(report, static_cast<std::int64_t>(prefix.players.size()),
+                   prefix.description.has_value(), kolt_text(prefix.description));
+    model.set_description(prefix.description ? kolt_text(prefix.description) : kDefaultDescription);
+    for (const KoltPlayer& p : prefix.players) {
+        model.players.push_back(PlayerEntry{p.color_t.r, p.color_t.g, p.color_t.b, p.color_b.r,
+                                            p.color_b.g, p.color_b.b, p.bp});
+    }
+    for (const CityRecord& city : model.cities) {
+        if (city.owner >= 0) {
+            model.scenario_cities.push_back(ScenarioCity{city.gid, city.owner, city.capital, 0});
+        }
+    }
+}
+
+}  // namespace
+
+bool read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportText& report) {
+    ScenarioPrefix prefix;
+    if (is_scenario && !read_scenario_prefix(in, prefix))
+        return false;
+
+    MapHeader header;
+    if (!read_map_header(in, header, report))
+        return false;
+    if (!read_terrain(in, header, model))
+        return false;
+    if (!read_square_lists(in, model, report))
+        return false;
+    // Without a unit database the map body ends after the location strings, whatever follows.
+    if (header.unit_database && !read_unit_section(in, model, report))
+        return false;
+
+    if (is_scenario)
+        complete_scenario(prefix, model, report);
+    return true;
+}
+
+bool read_kolt_bytes(std::span<const std::uint8_t> bytes, KoltFileKind kind, YORLData& model,
+                     ReportText& report) {
+    KoltCursor in(bytes);
+    return read_kolt_file(in, kind == KoltFileKind::scenario, model, report);
+}

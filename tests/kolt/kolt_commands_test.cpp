@@ -1,0 +1,396 @@
+// The three KOLT commands end to end: output names and documents, "File Error" for
+// every failure with nothing written, and an earlier output kept.
+#include "kolt/kolt_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/files.h"
+#include "support/kolt_builder.h"
+
+using namespace std::string_literals;
+using test_support::file_exists;
+using test_support::kolt_code;
+using test_support::kolt_map_bytes;
+using test_support::kolt_scenario_bytes;
+using test_support::KoltMapSpec;
+using test_support::KoltScenarioSpec;
+using test_support::KoltText;
+using test_support::KoltUnitSpec;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+namespace {
+
+// A scenario small enough to write its documents out by hand.
+KoltScenarioSpec small_scenario() {
+    KoltScenarioSpec s;
+    test_support::KoltPlayerSpec p;
+    p.bp = 5;
+    p.color_t = {10, 20, 30};
+    p.color_b = {40, 50, 60};
+    s.players = {p};
+    s.description = "Hi";
+    s.map.width = 3;
+    s.map.height = 1;
+    s.map.terrain = {'C', 'N', 'f'};
+    s.map.resources = {{9, {1, 0}}};
+    s.map.roads = {{1, 0}};
+
+    KoltUnitSpec rome;
+    rome.id = 0;
+    rome.type = kolt_code("CI");
+    rome.loc = {0, 0};
+    rome.owner = 1;
+    rome.capital = 1;
+    rome.e_value = 7;
+    rome.production = kolt_code("AR");
+    rome.name = "Rome";
+    KoltUnitSpec guard;
+    guard.id = 1;
+    guard.type = kolt_code("IN");
+    guard.loc = {1, 0};
+    guard.owner = 1;
+    guard.name = "Guard";
+    KoltUnitSpec boat;
+    boat.id = 2;
+    boat.type = kolt_code("DD");
+    boat.loc = {1, 0};
+    boat.owner = 1;
+    boat.aboard = 1;
+    boat.status = 2;
+    boat.name = "Boat";
+    KoltUnitSpec ville;
+    ville.id = 3;
+    ville.type = kolt_code("CI");
+    ville.loc = {2, 0};
+    ville.important = 1;
+    ville.production = kolt_code("SC");
+    ville.name = "Ville";
+    s.map.units = {rome, guard, boat, ville};
+    return s;
+}
+
+const std::string kSmallMapDocument =
+    "<MDATA><MDA W=\"3\" H=\"1\" VW=\"F\" HW=\"F\" NC=\"2\" SC=\"0\" IC=\"1\">\r\n"
+    "<DSV><![CDATA[2017.08.28  19:00:00]]></DSV><DSC><![CDATA[A Conversion Map]]></DSC></MDA>"
+    "<MRS>\r\n"
+    "<MR><![CDATA[CWC]]></MR>\r\n"
+    "</MRS>\r\n"
+    "<MSDS>\r\n"
+    "<MSD X=\"1\" Y=\"0\" S=\"9\" R=\"T\" M=\"F\" W=\"F\"/>\r\n"
+    "</MSDS>\r\n"
+    "<CIS>\r\n"
+    "<CD X=\"0\" Y=\"0\" G=\"1\" E=\"7\" I=\"F\" P=\"F\"><N><![CDATA[Rome]]></N>"
+    "<S><![CDATA[AR]]></S></CD>\r\n"
+    "<CD X=\"2\" Y=\"0\" G=\"4\" E=\"0\" I=\"T\" P=\"F\"><N><![CDATA[Ville]]></N>"
+    "<S><![CDATA[AC]]></S></CD>\r\n"
+    "</CIS>\r\n"
+    "</MDATA>";
+
+const std::string kSmallScenarioDocument =
+    "<SCEN><SCNA><DSV><![CDATA[2017.08.28  19:00:00]]></DSV><D><![CDATA[Hi]]></D>\r\n"
+    "<U><![CDATA[KOUNITS]]></U>\r\n"
+    "<SPLYIS>\r\n"
+    "<SPLYI BP=\"5\">\r\n"
+    "<PC TR=\"10\" TG=\"20\" TB=\"30\" BR=\"40\" BG=\"50\" BB=\"60\" XR=\"255\" XG=\"255\" "
+    "XB=\"255\"/>\r\n"
+    "</SPLYI>\r\n"
+    "</SPLYIS>\r\n"
+    "</SCNA>\r\n" +
+    kSmallMapDocument +
+    "<SCIS>\r\n"
+    "<SCNC G=\"1\" O=\"1\" C=\"T\" S=\"0\"/>\r\n"
+    "</SCIS>\r\n"
+    "<UNHS>\r\n"
+    "<SCNU G=\"2\" O=\"1\" H=\"0\" U=\"IN\" X=\"1\" Y=\"0\" L=\"0\" "
+    "V=\"O\"><N><![CDATA[Guard]]></N>"
+    "</SCNU>\r\n"
+    "</UNHS>\r\n"
+    "<HOS>\r\n"
+    "<SCNU G=\"3\" O=\"1\" H=\"2\" U=\"DE\" X=\"1\" Y=\"0\" L=\"1\" V=\"L\"><N><![CDATA[Boat]]></N>"
+    "</SCNU>\r\n"
+    "</HOS>\r\n"
+    "<SLEXS>\r\n"
+    "</SLEXS>\r\n"
+    "</SCEN>\r\n";
+
+const std::string kSmallSummary =
+    "Width: 3  Height: 1, no wrap\r\n"
+    "\r\n"
+    "1 Resources\r\n"
+    "1 Road Squares\r\n"
+    "\r\n"
+    "4 Total Units, 1 capitals, 1 importants\r\n"
+    "-----------\r\n"
+    "2 CI\r\n"
+    "1 DD\r\n"
+    "1 IN\r\n"
+    "\r\n"
+    "\r\n"
+    "1 players\r\n"
+    "\r\n"
+    "Hi\r\n";
+
+// Real file calls, except that every write fails.
+class FailingWrites : public FileOps {
+  public:
+    int create(const std::string& path) override { return system_file_ops().create(path); }
+    bool write(int, const char*, std::size_t) override { return false; }
+    bool close(int fd) override { return system_file_ops().close(fd); }
+    bool rename(const std::string& source, const std::string& target) override {
+        return system_file_ops().rename(source, target);
+    }
+    void remove(const std::string& path) override { system_file_ops().remove(path); }
+};
+
+// Real file calls, except that the output's folder is removed just before the output is created.
+class FolderVanishes : public FileOps {
+  public:
+    explicit FolderVanishes(std::string folder) : folder_(std::move(folder)) {}
+    int create(const std::string& path) override {
+        std::filesystem::remove_all(folder_);
+        return system_file_ops().create(path);
+    }
+    bool write(int fd, const char* data, std::size_t size) override {
+        return system_file_ops().write(fd, data, size);
+    }
+    bool close(int fd) override { return system_file_ops().close(fd); }
+    bool rename(const std::string& source, const std::string& target) override {
+        return system_file_ops().rename(source, target);
+    }
+    void remove(const std::string& path) override { system_file_ops().remove(path); }
+
+  private:
+    std::string folder_;
+};
+
+}  // namespace
+
+TEST(kolt_commands, scenario_command_writes_the_scenario_document) {
+    TempDir dir;
+    write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
+    ReportText report;
+    convert_kolt_scenario(dir.path(), "world.kos", report, false);
+    EXPECT_EQ(report.str(), "** Scenario File **\r\n" + kSmallSummary);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
+    EXPECT_EQ(read_file(dir.file("world_YORL_SCN")), kSmallScenarioDocument);
+}
+
+TEST(kolt_commands, map_from_scenario_command_writes_the_map_document) {
+    TempDir dir;
+    write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
+    ReportText report;
+    convert_kolt_scenario(dir.path(), "world.kos", report, true);
+    EXPECT_EQ(report.str(), "** Scenario File (Source For Map) **\r\n" + kSmallSummary);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN_M"}));
+    EXPECT_EQ(read_file(dir.file("world_YORL_SCN_M")), kSmallMapDocument);
+}
+
+TEST(kolt_commands, the_two_scenario_commands_leave_each_others_output_alone) {
+    TempDir dir;
+    write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
+    ReportText report;
+    convert_kolt_scenario(dir.path(), "world.kos", report, false);
+    convert_kolt_scenario(dir.path(), "world.kos", report, true);
+    EXPECT_EQ(read_file(dir.file("world_YORL_SCN")), kSmallScenarioDocument);
+    EXPECT_EQ(read_file(dir.file("world_YORL_SCN_M")), kSmallMapDocument);
+    EXPECT_EQ(dir.entries(),
+              (std::vector<std::string>{"world.kos", "world_YORL_SCN", "world_YORL_SCN_M"}));
+}
+
+TEST(kolt_commands, map_command_writes_the_map_document) {
+    TempDir dir;
+    KoltMapSpec m = small_scenario().map;
+    write_file(dir.file("island.kol"), kolt_map_bytes(m));
+    ReportText report;
+    convert_kolt_map(dir.path(), "island.kol", report);
+    EXPECT_EQ(report.str(),
+              "** Map File **\r\n"
+              "Width: 3  Height: 1, no wrap\r\n\r\n1 Resources\r\n1 Road Squares\r\n"
+              "\r\n4 Total Units, 1 capitals, 1 importants\r\n-----------\r\n"
+              "2 CI\r\n1 DD\r\n1 IN\r\n\r\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"island.kol", "island_YORL"}));
+    EXPECT_EQ(read_file(dir.file("island_YORL")), kSmallMapDocument);
+}
+
+TEST(kolt_commands, scenario_without_description_writes_the_default_text) {
+    TempDir dir;
+    KoltScenarioSpec s = small_scenario();
+    s.description = KoltText::absent();
+    write_file(dir.file("plain.kos"), kolt_scenario_bytes(s));
+    ReportText report;
+    convert_kolt_scenario(dir.path(), "plain.kos", report, false);
+    EXPECT_NE(report.str().find("1 players\r\n\r\n\r\n"), std::string::npos);
+    const std::string doc = read_file(dir.file("plain_YORL_SCN"));
+    EXPECT_EQ(doc.substr(0, doc.find('\n') + 1),
+              "<SCEN><SCNA><DSV><![CDATA[2017.08.28  19:00:00]]></DSV>"
+              "<D><![CDATA[Converted KOLT Scenario]]></D>\r\n");
+}
+
+TEST(kolt_commands, the_last_four_characters_go_whatever_they_are) {
+    TempDir dir;
+    write_file(dir.file("mapfile"), kolt_map_bytes(KoltMapSpec{}));
+    ReportText report;
+    convert_kolt_map(dir.path(), "mapfile", report);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"map_YORL", "mapfile"}));
+}
+
+TEST(kolt_commands, running_again_replaces_the_earlier_output) {
+    TempDir dir;
+    write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
+    write_file(dir.file("world_YORL_SCN"), "old output");
+    ReportText report;
+    convert_kolt_scenario(dir.path(), "world.kos", report, false);
+    EXPECT_EQ(read_file(dir.file("world_YORL_SCN")), kSmallScenarioDocument);
+}
+
+TEST(kolt_commands, missing_source_is_a_file_error_and_creates_nothing) {
+    TempDir dir;
+    ReportText report;
+    report.assign("previous text");
+    convert_kolt_map(dir.path(), "absent.kol", report);
+    EXPECT_EQ(report.str(), "File Error");
+    convert_kolt_scenario(dir.path(), "absent.kos", report, false);
+    EXPECT_EQ(report.str(), "File Error");
+    convert_kolt_scenario(dir.path() + "no-such-folder/", "absent.kos", report, true);
+    EXPECT_EQ(report.str(), "File Error");
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(kolt_commands, a_source_that_cannot_be_read_is_a_file_error) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("folder.kol"));
+    ReportText report;
+    convert_kolt_map(dir.path(), "folder.kol", report);
+    EXPECT_EQ(report.str(), "File Error");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"folder.kol"}));
+}
+
+TEST(kolt_commands, damaged_source_is_a_file_error_and_keeps_the_earlier_output) {
+    TempDir dir;
+    std::string bytes = kolt_scenario_bytes(small_scenario());
+    bytes.resize(bytes.size() / 2);
+    write_file(dir.file("world.kos"), bytes);
+    write_file(dir.file("world_YORL_SCN"), "earlier output");
+    ReportText report;
+    convert_kolt_scenario(dir.path(), "world.kos", report, false);
+    EXPECT_EQ(report.str(), "File Error");
+    EXPECT_EQ(read_file(dir.file("world_YORL_SCN")), "earlier output");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
+}
+
+TEST(kolt_commands, truncating_a_scenario_at_every_offset_gives_file_error_and_no_output) {
+    TempDir dir;
+    const std::string bytes = kolt_scenario_bytes(small_scenario());
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        write_file(dir.file("cut.kos"), bytes.substr(0, n));
+        for (const bool map_only : {false, true}) {
+            ReportText report;
+            convert_kolt_scenario(dir.path(), "cut.kos", report, map_only);
+            ASSERT_EQ(report.str(), "File Error") << n << " bytes, map_only " << map_only;
+            ASSERT_EQ(dir.entries(), (std::vector<std::string>{"cut.kos"})) << n << " bytes";
+        }
+        ReportText report;
+        convert_kolt_map(dir.path(), "cut.kos", report);  // the scenario read as a map file
+        ASSERT_EQ(report.str(), "File Error") << n << " bytes as a map";
+        ASSERT_EQ(dir.entries(), (std::vector<std::string>{"cut.kos"})) << n << " bytes";
+    }
+    write_file(dir.file("cut.kos"), bytes);
+    ReportText report;
+    convert_kolt_scenario(dir.path(), "cut.kos", report, false);
+    EXPECT_EQ(report.str(), "** Scenario File **\r\n" + kSmallSummary);
+}
+
+TEST(kolt_commands, hostile_source_is_a_file_error_and_keeps_the_earlier_output) {
+    TempDir dir;
+    KoltMapSpec m;
+    m.set_size(2, 2);
+    m.koth_square_count = -1;
+    write_file(dir.file("bad.kol"), kolt_map_bytes(m));
+    write_file(dir.file("bad_YORL"), "earlier");
+    ReportText report;
+    convert_kolt_map(dir.path(), "bad.kol", report);
+    EXPECT_EQ(report.str(), "File Error");
+    EXPECT_EQ(read_file(dir.file("bad_YORL")), "earlier");
+}
+
+TEST(kolt_commands, a_folder_at_the_output_name_is_a_file_error) {
+    TempDir dir;
+    write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
+    std::filesystem::create_directory(dir.file("world_YORL_SCN"));
+    ReportText report;
+    convert_kolt_scenario(dir.path(), "world.kos", report, false);
+    EXPECT_EQ(report.str(), "File Error");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("world_YORL_SCN")));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
+}
+
+TEST(kolt_commands, an_output_whose_folder_is_gone_is_a_file_error) {
+    // The output lies in the source's folder, so the folder can only be missing when it goes
+    // away after the source was read: the file calls remove it just before the create.
+    TempDir dir;
+    const std::string folder = dir.file("maps/");
+    std::filesystem::create_directory(folder);
+    write_file(folder + "x.kol", kolt_map_bytes(KoltMapSpec{}));
+    FolderVanishes ops(folder);
+    ReportText report;
+    convert_kolt_map(folder, "x.kol", report, ops);
+    EXPECT_EQ(report.str(), "File Error");
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(kolt_commands, an_injected_write_failure_keeps_the_earlier_output) {
+    TempDir dir;
+    write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
+    write_file(dir.file("world_YORL_SCN"), "earlier output");
+    FailingWrites ops;
+    ReportText report;
+    convert_kolt_scenario(dir.path(), "world.kos", report, false, ops);
+    EXPECT_EQ(report.str(), "File Error");
+    EXPECT_EQ(read_file(dir.file("world_YORL_SCN")), "earlier output");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
+
+    convert_kolt_map(dir.path(), "world.kos", report, ops);
+    EXPECT_EQ(report.str(), "File Error");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
+}
+
+TEST(kolt_commands, convert_kolt_file_appends_to_the_report_and_says_whether_it_worked) {
+    TempDir dir;
+    write_file(dir.file("w.kos"), kolt_scenario_bytes(small_scenario()));
+    ReportText report;
+    report.assign("head\r\n");
+    EXPECT_TRUE(convert_kolt_file(KoltFileKind::scenario, false, dir.path(), "w.kos", report));
+    EXPECT_EQ(report.str(), "head\r\n" + kSmallSummary);
+    EXPECT_FALSE(convert_kolt_file(KoltFileKind::map, false, dir.path(), "none.kol", report));
+}
+
+TEST(kolt_commands, output_suffixes) {
+    EXPECT_EQ(kolt_output_suffix(KoltFileKind::map, false), "_YORL");
+    EXPECT_EQ(kolt_output_suffix(KoltFileKind::scenario, false), "_YORL_SCN");
+    EXPECT_EQ(kolt_output_suffix(KoltFileKind::scenario, true), "_YORL_SCN_M");
+}
+
+TEST(kolt_commands, two_conversions_run_at_once_on_two_threads) {
+    TempDir dir;
+    KoltMapSpec big;
+    big.set_size(300, 200, 'N');
+    write_file(dir.file("a.kos"), kolt_scenario_bytes(small_scenario()));
+    write_file(dir.file("b.kol"), kolt_map_bytes(big));
+    ReportText report_a;
+    ReportText report_b;
+    for (int round = 0; round < 5; ++round) {
+        std::thread a([&] { convert_kolt_scenario(dir.path(), "a.kos", report_a, false); });
+        std::thread b([&] { convert_kolt_map(dir.path(), "b.kol", report_b); });
+        a.join();
+        b.join();
+        EXPECT_EQ(report_a.str(), "** Scenario File **\r\n" + kSmallSummary);
+        EXPECT_EQ(report_b.str(), "** Map File **\r\nWidth: 300  Height: 200, no wrap\r\n\r\n");
+    }
+    EXPECT_EQ(read_file(dir.file("a_YORL_SCN")), kSmallScenarioDocument);
+}

@@ -1,0 +1,185 @@
+// The six KOLT primitive readers over the in-memory cursor.
+#include "kolt/kolt_cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::string_literals;
+
+TEST(kolt_primitives, int32_is_big_endian_and_signed) {
+    const std::string bytes = "\x00\x00\x01\x2C\xFF\xFF\xFF\xFF\x80\x00\x00\x00"s;
+    KoltCursor in(bytes);
+    std::int32_t v = 0;
+    ASSERT_TRUE(read_int32(v, in));
+    EXPECT_EQ(v, 300);
+    ASSERT_TRUE(read_int32(v, in));
+    EXPECT_EQ(v, -1);
+    ASSERT_TRUE(read_int32(v, in));
+    EXPECT_EQ(v, INT32_MIN);
+    EXPECT_FALSE(read_int32(v, in));
+}
+
+TEST(kolt_primitives, int32_fails_when_the_four_bytes_are_not_all_there) {
+    const std::string bytes = "\x00\x00\x01"s;
+    KoltCursor in(bytes);
+    std::int32_t v = 0;
+    EXPECT_FALSE(read_int32(v, in));
+    EXPECT_EQ(in.remaining(), 3u);  // nothing consumed
+}
+
+TEST(kolt_primitives, byte_as_stored_and_fails_at_the_end) {
+    const std::string bytes = "\xE9"s;
+    KoltCursor in(bytes);
+    std::uint8_t b = 0;
+    ASSERT_TRUE(read_byte(b, in));
+    EXPECT_EQ(b, 0xE9);
+    EXPECT_FALSE(read_byte(b, in));
+}
+
+TEST(kolt_primitives, int16_is_big_endian_and_unsigned) {
+    const std::string bytes = "\x00\x43\xFF\xFE\x01"s;
+    KoltCursor in(bytes);
+    std::uint16_t v = 0;
+    ASSERT_TRUE(read_int16(v, in));
+    EXPECT_EQ(v, 0x43);
+    ASSERT_TRUE(read_int16(v, in));
+    EXPECT_EQ(v, 0xFFFE);
+    EXPECT_FALSE(read_int16(v, in));
+}
+
+TEST(kolt_primitives, location_is_column_then_row) {
+    const std::string bytes = "\x00\x03\x00\x07"s;
+    KoltCursor in(bytes);
+    Loc loc;
+    ASSERT_TRUE(read_loc(loc, in));
+    EXPECT_EQ(loc.x, 3);
+    EXPECT_EQ(loc.y, 7);
+    EXPECT_EQ(loc.packed(), 0x00070003u);
+}
+
+TEST(kolt_primitives, location_cut_after_its_first_half_fails_and_keeps_the_destination) {
+    const std::string bytes = "\x00\x03"s;
+    KoltCursor in(bytes);
+    Loc loc{9, 9};
+    EXPECT_FALSE(read_loc(loc, in));
+    EXPECT_EQ(loc, (Loc{9, 9}));
+}
+
+TEST(kolt_primitives, colour_triple_in_file_order) {
+    const std::string bytes = "\x0A\x14\x1E\x01\x02"s;
+    KoltCursor in(bytes);
+    KoltRgb c;
+    ASSERT_TRUE(read_rgb(c, in));
+    EXPECT_EQ(c.r, 10);
+    EXPECT_EQ(c.g, 20);
+    EXPECT_EQ(c.b, 30);
+    EXPECT_FALSE(read_rgb(c, in));
+}
+
+TEST(kolt_primitives, string_of_length_zero_is_no_string_and_consumes_nothing_more) {
+    const std::string bytes = "\x00\x00\x00\x00XYZ"s;
+    KoltCursor in(bytes);
+    KoltString s = std::string("old");
+    ASSERT_TRUE(read_string(s, in));
+    EXPECT_FALSE(s.has_value());
+    EXPECT_EQ(in.remaining(), 3u);
+}
+
+TEST(kolt_primitives, string_holds_exactly_the_stored_bytes_with_the_terminator) {
+    const std::string bytes = "\x00\x00\x00\x05HCDB\x00!"s;
+    KoltCursor in(bytes);
+    KoltString s;
+    ASSERT_TRUE(read_string(s, in));
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(*s, "HCDB\0"s);
+    EXPECT_EQ(kolt_text(s), "HCDB");
+    EXPECT_EQ(in.remaining(), 1u);
+}
+
+TEST(kolt_primitives, string_length_cut_short_fails_and_leaves_the_destination) {
+    const std::string bytes = "\x00\x00\x00"s;
+    KoltCursor in(bytes);
+    KoltString s = std::string("kept");
+    EXPECT_FALSE(read_string(s, in));
+    EXPECT_EQ(s, std::string("kept"));
+}
+
+TEST(kolt_primitives, string_shorter_than_its_length_fails_without_a_buffer) {
+    // The product's rule: the length is checked against the bytes left before allocating.
+    const std::string bytes = "\x00\x00\x00\x09HCDB"s;
+    KoltCursor in(bytes);
+    KoltString s;
+    EXPECT_FALSE(read_string(s, in));
+    EXPECT_FALSE(s.has_value());
+}
+
+TEST(kolt_primitives, string_of_two_gigabytes_in_a_small_file_fails) {
+    const std::string bytes =
+        "\x7F\xFF\xFF\xFF"
+        "abc"s;
+    KoltCursor in(bytes);
+    KoltString s;
+    EXPECT_FALSE(read_string(s, in));
+    EXPECT_FALSE(s.has_value());
+}
+
+TEST(kolt_primitives, string_of_negative_length_fails) {
+    const std::string bytes =
+        "\xFF\xFF\xFF\xFE"
+        "abcdefgh"s;
+    KoltCursor in(bytes);
+    KoltString s;
+    EXPECT_FALSE(read_string(s, in));
+}
+
+TEST(kolt_primitives, text_of_a_string_ends_at_its_first_zero_or_at_its_stored_bytes) {
+    EXPECT_EQ(kolt_text(KoltString{}), "");
+    EXPECT_EQ(kolt_text(KoltString{"ab\0cd"s}), "ab");
+    EXPECT_EQ(kolt_text(KoltString{"abc"s}), "abc");  // no terminator: never read past it
+    EXPECT_EQ(kolt_text(KoltString{"\0"s}), "");
+}
+
+TEST(kolt_primitives, reads_follow_each_other_back_to_back) {
+    const std::string bytes =
+        "\x00\x00\x00\x02"
+        "\x07"
+        "\x00\x44"
+        "\x00\x01\x00\x02"
+        "\x01\x02\x03"s;
+    KoltCursor in(bytes);
+    std::int32_t i = 0;
+    std::uint8_t b = 0;
+    std::uint16_t h = 0;
+    Loc loc;
+    KoltRgb c;
+    ASSERT_TRUE(read_int32(i, in) && read_byte(b, in) && read_int16(h, in) && read_loc(loc, in) &&
+                read_rgb(c, in));
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(b, 7);
+    EXPECT_EQ(h, 0x44);
+    EXPECT_EQ(loc, (Loc{1, 2}));
+    EXPECT_EQ(c.b, 3);
+    EXPECT_EQ(in.remaining(), 0u);
+}
+
+TEST(kolt_cursor, fits_checks_a_count_against_the_bytes_left) {
+    const std::string bytes = "0123456789"s;
+    KoltCursor in(bytes);
+    EXPECT_TRUE(in.fits(0, 4));
+    EXPECT_TRUE(in.fits(-5, 4));
+    EXPECT_TRUE(in.fits(2, 4));
+    EXPECT_FALSE(in.fits(3, 4));
+    EXPECT_FALSE(in.fits(2'000'000'000, 4));
+    EXPECT_TRUE(in.skip(10));
+    EXPECT_FALSE(in.skip(1));
+    EXPECT_TRUE(in.skip(0));
+}
+
+TEST(kolt_cursor, empty_input_reads_nothing) {
+    KoltCursor in(std::string_view{});
+    std::int32_t v = 0;
+    EXPECT_FALSE(read_int32(v, in));
+    EXPECT_TRUE(in.skip(0));
+    EXPECT_TRUE(in.fits(0, 4));
+}

@@ -1,0 +1,245 @@
+// The example KOLT files under examples/, made by the builder, and their converted documents
+// under tests/golden/. YORL_UPDATE_EXAMPLES=1 rewrites the examples, YORL_UPDATE_GOLDEN=1 the
+// golden documents and reports.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kolt/kolt_commands.h"
+#include "support/files.h"
+#include "support/kolt_builder.h"
+
+using test_support::file_exists;
+using test_support::kolt_code;
+using test_support::kolt_map_bytes;
+using test_support::kolt_scenario_bytes;
+using test_support::KoltMapSpec;
+using test_support::KoltPlayerSpec;
+using test_support::KoltScenarioSpec;
+using test_support::KoltText;
+using test_support::KoltUnitSpec;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+namespace {
+
+std::string source_dir() {
+    const char* env = std::getenv("YORL_SOURCE_DIR");
+    return env != nullptr ? env : YORL_SOURCE_DIR;
+}
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && std::string(v) == "1";
+}
+
+// Rows of KOLT terrain codes, top row first, into the column-by-column grid.
+void set_rows(KoltMapSpec& m, const std::vector<std::string>& rows) {
+    m.set_size(static_cast<std::int32_t>(rows.at(0).size()),
+               static_cast<std::int32_t>(rows.size()));
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        for (std::size_t x = 0; x < rows[y].size(); ++x) {
+            m.set_terrain(static_cast<int>(x), static_cast<int>(y),
+                          static_cast<unsigned char>(rows[y][x]));
+        }
+    }
+}
+
+KoltUnitSpec record(std::int32_t id, const char (&type)[3], std::uint16_t x, std::uint16_t y,
+                    std::int32_t owner, KoltText name) {
+    KoltUnitSpec u;
+    u.id = id;
+    u.type = kolt_code(type);
+    u.loc = {x, y};
+    u.owner = owner;
+    u.name = std::move(name);
+    return u;
+}
+
+// A small island with every kind of terrain, every square list, cities and units.
+KoltMapSpec island_map() {
+    KoltMapSpec m;
+    set_rows(m, {
+                    "NNNNNNNNNNNNNNNN",
+                    "NNNNNCCCCNNNNNNN",
+                    "NNNCCCffCCCNNNNN",
+                    "NNCCfffhhCCCNNNN",
+                    "NNCDfMMhhhCCENNN",
+                    "NNNCCMMMhrrCCNNN",
+                    "NNNKCCsshrCCSNNN",
+                    "NNNNCCsssCCNNNNN",
+                    "NNNNNCCPCNNNXNNN",
+                    "NNNNNNNNNNNNNNNN",
+                });
+    m.wrap_we = 1;
+    m.resources = {{3, {6, 3}}, {5, {9, 4}}, {2, {7, 7}}};
+    m.roads = {{5, 2}, {6, 2}, {7, 3}, {6, 3}};
+    m.mines = {{6, 4}, {9, 4}};
+    m.ctf_spawns = {{3, 3}, {11, 5}};
+    m.koth_squares = {{6, 5}, {7, 5}, {6, 6}};
+    m.wasteland = {{8, 7}};
+    m.loc_strings = {{{12, 8}, "Lighthouse"}, {{6, 4}, "Old Mine"}};
+
+    KoltUnitSpec harbor = record(0, "CI", 4, 2, 0, "Harbor");
+    harbor.capital = 1;
+    harbor.important = 1;
+    harbor.e_value = 12;
+    harbor.production = kolt_code("TR");
+    KoltUnitSpec hilltop = record(1, "CI", 9, 3, -1, "Hilltop");
+    hilltop.e_value = 4;
+    hilltop.production = kolt_code("AR");
+    KoltUnitSpec cafe = record(2, "CI", 11, 6, -1, "Caf\xE9 Town");
+    cafe.production = kolt_code("DD");
+    KoltUnitSpec army = record(3, "AR", 6, 3, 0, "First Army");
+    KoltUnitSpec transport = record(4, "TR", 3, 2, 0, "Ferry");
+    KoltUnitSpec passenger = record(5, "IN", 3, 2, 0, KoltText::absent());
+    passenger.aboard = 4;
+    m.units = {harbor, hilltop, cafe, army, transport, passenger};
+    return m;
+}
+
+// A scenario for three players on an archipelago, with a description, owned and neutral
+// cities, free and held units, and square details.
+KoltScenarioSpec conquest_scenario() {
+    KoltScenarioSpec s;
+    KoltPlayerSpec red;
+    red.bp = 1;
+    red.player_aux = 100;
+    red.color_t = {200, 30, 30};
+    red.color_b = {90, 0, 0};
+    red.type_list = {kolt_code("AR"), kolt_code("IN"), kolt_code("TR")};
+    KoltPlayerSpec blue;
+    blue.bp = 2;
+    blue.player_aux = 100;
+    blue.color_t = {30, 60, 220};
+    blue.color_b = {0, 0, 90};
+    blue.type_list = {kolt_code("FI"), kolt_code("DD")};
+    KoltPlayerSpec green;
+    green.bp = 0;
+    green.color_t = {40, 180, 60};
+    green.color_b = {255, 255, 255};
+    s.players = {red, blue, green};
+    s.triples = {{1, 0, 5}, {2, 1, 5}};
+    s.description =
+        "Conquer the archipelago.\r\nHold every port for ten turns.\r\nNeutral towns join the "
+        "first player to reach them.";
+
+    KoltMapSpec& m = s.map;
+    m.terrain_database = "Archipelago Terrain";
+    set_rows(m, {
+                    "NNNNNNNNNNNNNNNNNNNN",
+                    "NCCCNNNNNNNNNNNCCCNN",
+                    "NCfCCNNNNNNNNNCChCCN",
+                    "NCCMCNNNNSNNNNCMMCNN",
+                    "NNCCNNNNNSSNNNNCCNNN",
+                    "NNNNNNNNNNNNNNNNNNNN",
+                    "NNNNNNNCCCCNNNNNNNNN",
+                    "NNNNNNCCrrCCNNNNNNNN",
+                    "NNNNNNCssDDCNNNNNNNN",
+                    "NNNNNNNCCCCNNNNNNNNN",
+                    "NNNNNNNNNNNNNNNNNNNN",
+                    "NNNNNNNNNNNNNNNNNNNN",
+                });
+    m.wrap_we = 1;
+    m.wrap_ns = 1;
+    m.resources = {{4, {2, 2}}, {6, {16, 2}}, {3, {8, 7}}, {8, {9, 8}}};
+    m.roads = {{7, 6}, {8, 6}, {9, 6}, {9, 7}};
+    m.mines = {{3, 3}, {15, 3}, {16, 3}};
+    m.wasteland = {{7, 8}, {9, 8}};
+    m.koth_squares = {{8, 7}, {9, 7}};
+    m.loc_strings = {{{8, 7}, "Crown Hill"}};
+
+    KoltUnitSpec redport = record(0, "CI", 2, 1, 0, "Redport");
+    redport.capital = 1;
+    redport.important = 1;
+    redport.e_value = 10;
+    redport.production = kolt_code("TR");
+    KoltUnitSpec bluehaven = record(1, "CI", 16, 1, 1, "Bluehaven");
+    bluehaven.capital = 1;
+    bluehaven.important = 1;
+    bluehaven.e_value = 10;
+    bluehaven.production = kolt_code("DD");
+    KoltUnitSpec greenfield = record(2, "CI", 8, 9, 2, "Greenfield");
+    greenfield.capital = 1;
+    greenfield.production = kolt_code("IN");
+    KoltUnitSpec crown = record(3, "CI", 8, 7, -1, "Crown");
+    crown.important = 1;
+    crown.e_value = 20;
+    crown.production = kolt_code("AR");
+    KoltUnitSpec mill = record(4, "CI", 15, 2, -1, "M\xFChle");
+    mill.production = kolt_code("ST");
+    KoltUnitSpec outpost = record(5, "CI", 3, 4, 0, "Outpost");
+    outpost.production = kolt_code("SC");
+
+    KoltUnitSpec army = record(6, "AR", 3, 2, 0, "Red Guard");
+    army.status = 0;
+    KoltUnitSpec transport = record(7, "TR", 4, 1, 0, "Red Ferry");
+    transport.status = 4;
+    KoltUnitSpec cargo = record(8, "IN", 4, 1, 0, "Marines");
+    cargo.aboard = 7;
+    cargo.status = 2;
+    KoltUnitSpec destroyer = record(9, "DD", 13, 2, 1, "Blue Lance");
+    destroyer.status = 3;
+    KoltUnitSpec fighter = record(10, "FI", 16, 1, 1, "Blue Wing");
+    fighter.aboard = 1;  // held by the city Bluehaven
+    KoltUnitSpec militia = record(11, "IN", 9, 9, 2, KoltText::absent());
+    KoltUnitSpec flag = record(12, "FG", 8, 7, -1, "Flag");
+    KoltUnitSpec spawn = record(13, "SP", 8, 8, -1, "Spawn");
+    m.units = {redport,   bluehaven, greenfield, crown,   mill,    outpost, army,
+               transport, cargo,     destroyer,  fighter, militia, flag,    spawn};
+    return s;
+}
+
+void check_example(const std::string& name, const std::string& bytes) {
+    const std::string path = source_dir() + "/examples/" + name;
+    if (env_set("YORL_UPDATE_EXAMPLES"))
+        write_file(path, bytes);
+    ASSERT_TRUE(file_exists(path)) << path << " is missing; run with YORL_UPDATE_EXAMPLES=1";
+    EXPECT_TRUE(read_file(path) == bytes)
+        << path << " differs from what the builder makes; run with YORL_UPDATE_EXAMPLES=1";
+}
+
+void check_golden(const std::string& golden_case, const std::string& file,
+                  const std::string& actual) {
+    const std::string path = source_dir() + "/tests/golden/" + golden_case + "/" + file;
+    if (env_set("YORL_UPDATE_GOLDEN"))
+        write_file(path, actual);
+    ASSERT_TRUE(file_exists(path)) << path << " is missing; run with YORL_UPDATE_GOLDEN=1";
+    EXPECT_TRUE(read_file(path) == actual) << path << " differs";
+}
+
+}  // namespace
+
+TEST(kolt_examples, committed_examples_are_what_the_builder_makes) {
+    check_example("island.kol", kolt_map_bytes(island_map()));
+    check_example("conquest.kos", kolt_scenario_bytes(conquest_scenario()));
+}
+
+TEST(kolt_golden, island_map) {
+    TempDir dir;
+    write_file(dir.file("island.kol"), kolt_map_bytes(island_map()));
+    ReportText report;
+    convert_kolt_map(dir.path(), "island.kol", report);
+    ASSERT_TRUE(file_exists(dir.file("island_YORL"))) << report.str();
+    check_golden("kolt_island", "island_YORL", read_file(dir.file("island_YORL")));
+    check_golden("kolt_island", "report.txt", report.str());
+}
+
+TEST(kolt_golden, conquest_scenario) {
+    TempDir dir;
+    write_file(dir.file("conquest.kos"), kolt_scenario_bytes(conquest_scenario()));
+    ReportText report;
+    convert_kolt_scenario(dir.path(), "conquest.kos", report, false);
+    ASSERT_TRUE(file_exists(dir.file("conquest_YORL_SCN"))) << report.str();
+    check_golden("kolt_conquest", "conquest_YORL_SCN", read_file(dir.file("conquest_YORL_SCN")));
+    check_golden("kolt_conquest", "report_scn.txt", report.str());
+
+    convert_kolt_scenario(dir.path(), "conquest.kos", report, true);
+    ASSERT_TRUE(file_exists(dir.file("conquest_YORL_SCN_M"))) << report.str();
+    check_golden("kolt_conquest", "conquest_YORL_SCN_M",
+                 read_file(dir.file("conquest_YORL_SCN_M")));
+    check_golden("kolt_conquest", "report_scn_m.txt", report.str());
+}

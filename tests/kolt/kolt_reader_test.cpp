@@ -1,0 +1,806 @@
+// Reading KOLT files into the model with the summary report, and the
+// product's own rules for hostile files.
+#include "kolt/kolt_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "alloc_probe.h"
+#include "support/kolt_builder.h"
+
+using namespace std::string_literals;
+using test_support::kolt_code;
+using test_support::kolt_map_bytes;
+using test_support::kolt_scenario_bytes;
+using test_support::KoltLoc;
+using test_support::KoltMapSpec;
+using test_support::KoltScenarioSpec;
+using test_support::KoltText;
+using test_support::KoltUnitSpec;
+
+namespace {
+
+struct Read {
+    bool ok = false;
+    YORLData model;
+    ReportText report;
+};
+
+void read_into(Read& r, const std::string& bytes, KoltFileKind kind) {
+    r.ok = read_kolt_bytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                           kind, r.model, r.report);
+}
+
+KoltUnitSpec unit(std::int32_t id, const char (&type)[3], std::uint16_t x = 0,
+                  std::uint16_t y = 0) {
+    KoltUnitSpec u;
+    u.id = id;
+    u.type = kolt_code(type);
+    u.loc = {x, y};
+    u.name = "Unit";
+    return u;
+}
+
+KoltUnitSpec city(std::int32_t id, std::uint16_t x, std::uint16_t y, std::int32_t owner = -1) {
+    KoltUnitSpec c = unit(id, "CI", x, y);
+    c.owner = owner;
+    c.name = "Town";
+    return c;
+}
+
+// The worked example.
+KoltMapSpec worked_example() {
+    KoltMapSpec m;
+    m.set_size(100, 60);
+    m.wrap_we = 1;
+    for (int i = 0; i < 12; ++i)
+        m.resources.push_back({i + 1, {std::uint16_t(i), 1}});
+    m.mines = {{1, 2}, {2, 2}, {3, 2}};
+    KoltUnitSpec c1 = city(0, 1, 1);
+    c1.capital = 1;
+    c1.important = 1;
+    KoltUnitSpec c2 = city(1, 5, 5);
+    c2.important = 1;
+    m.units = {c1, c2, city(2, 9, 9), unit(3, "AR"), unit(4, "AR")};
+    return m;
+}
+
+}  // namespace
+
+TEST(kolt_report, worked_example_of_the_summary) {
+    Read r;
+    r.report.assign("** Map File **\r\n");
+    read_into(r, kolt_map_bytes(worked_example()), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.report.str(),
+              "** Map File **\r\n"
+              "Width: 100  Height: 60, W-E wrap only\r\n"
+              "\r\n"
+              "12 Resources\r\n"
+              "3 Mines\r\n"
+              "\r\n"
+              "5 Total Units, 1 capitals, 2 importants\r\n"
+              "-----------\r\n"
+              "2 AR\r\n"
+              "3 CI\r\n"
+              "\r\n");
+}
+
+TEST(kolt_report, wrap_texts) {
+    const struct {
+        std::uint8_t we, ns;
+        const char* text;
+    } cases[] = {{1, 1, "N-S and W-E wrap"},
+                 {7, 0, "W-E wrap only"},
+                 {0, 2, "N-S wrap only"},
+                 {0, 0, "no wrap"}};
+    for (const auto& c : cases) {
+        KoltMapSpec m;
+        m.wrap_we = c.we;
+        m.wrap_ns = c.ns;
+        Read r;
+        read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.report.str(), "Width: 0  Height: 0, "s + c.text + "\r\n\r\n");
+        EXPECT_EQ(r.model.wrap_we, c.we);
+        EXPECT_EQ(r.model.wrap_ns, c.ns);
+    }
+}
+
+TEST(kolt_report, every_list_line_in_order) {
+    KoltMapSpec m;
+    m.set_size(4, 4);
+    m.resources = {{5, {0, 0}}};
+    m.roads = {{1, 0}, {2, 0}};
+    m.mines = {{1, 1}, {2, 1}, {3, 1}};
+    m.ctf_spawns = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+    m.koth_squares = {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {3, 2}};
+    m.wasteland = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 2}, {3, 0}};
+    m.loc_strings = {{{1, 1}, "Here"}, {{2, 2}, KoltText::absent()}};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.report.str(),
+              "Width: 4  Height: 4, no wrap\r\n\r\n"
+              "1 Resources\r\n"
+              "2 Road Squares\r\n"
+              "3 Mines\r\n"
+              "4 CTF Spawn Locations\r\n"
+              "5 KOTH Region Squares\r\n"
+              "6 Wasteland Squares\r\n");
+}
+
+TEST(kolt_report, negative_counts_are_printed_as_read_and_read_no_entries) {
+    KoltMapSpec m;
+    m.resource_count = -3;
+    m.road_count = -1;
+    m.mine_count = INT32_MIN;
+    m.wasteland_count = -2;
+    m.loc_string_count = -9;
+    m.unit_count = -4;
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.report.str(),
+              "Width: 0  Height: 0, no wrap\r\n\r\n"
+              "-3 Resources\r\n"
+              "-1 Road Squares\r\n"
+              "-2147483648 Mines\r\n"
+              "-2 Wasteland Squares\r\n"
+              "\r\n-4 Total Units\r\n-----------\r\n\r\n");
+    EXPECT_TRUE(r.model.square_details.empty());
+}
+
+TEST(kolt_report, database_names_other_than_exactly_hcdb_are_reported) {
+    const struct {
+        KoltText name;
+        const char* line;
+    } cases[] = {
+        {"HCDB", ""},
+        {KoltText::absent(), ""},
+        {KoltText::raw("HCDB"), ""},  // no terminator: the text is the stored bytes
+        {"hcdb", "hcdb"},
+        {"HCDB ", "HCDB "},
+        {" HCDB", " HCDB"},
+        {"Hcdb", "Hcdb"},
+        {"", ""},  // present, empty text: reported with nothing after the label
+        {KoltText::raw("HCDB\0junk"s), ""},
+        {"Desert Set", "Desert Set"},
+    };
+    for (const auto& c : cases) {
+        for (const bool terrain : {true, false}) {
+            KoltMapSpec m;
+            (terrain ? m.terrain_database : m.unit_database) = c.name;
+            if (!terrain && !c.name.stored)
+                continue;  // an absent unit database is another case
+            Read r;
+            read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+            ASSERT_TRUE(r.ok);
+            const bool reported = c.name.stored && kolt_text(c.name.stored) != "HCDB";
+            const std::string expected =
+                (reported ? (terrain ? "Terrain Database: "s : "Unit Database: "s) + c.line + "\r\n"
+                          : ""s) +
+                "Width: 0  Height: 0, no wrap\r\n\r\n";
+            EXPECT_EQ(r.report.str(), expected) << c.line << " terrain=" << terrain;
+        }
+    }
+}
+
+TEST(kolt_report, units_block_without_capitals_ends_the_total_after_the_count) {
+    KoltMapSpec m;
+    m.units = {unit(0, "IN"), unit(1, "IN")};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.report.str(),
+              "Width: 0  Height: 0, no wrap\r\n\r\n"
+              "\r\n2 Total Units\r\n-----------\r\n2 IN\r\n\r\n");
+}
+
+TEST(kolt_report, capitals_and_importants_count_every_record) {
+    KoltMapSpec m;
+    KoltUnitSpec a = unit(0, "AR");
+    a.capital = 1;  // a unit's flags count in the report although the model ignores them
+    KoltUnitSpec b = unit(1, "FG");
+    b.important = 3;
+    m.units = {a, b};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_NE(r.report.str().find("2 Total Units, 1 capitals, 1 importants\r\n"),
+              std::string::npos);
+    EXPECT_EQ(r.model.important_count, 0);
+}
+
+TEST(kolt_report, type_lines_follow_the_signed_order_of_the_full_type) {
+    KoltMapSpec m;
+    KoltUnitSpec high = unit(0, "AR");
+    high.type = static_cast<std::int32_t>(0x80000000u | 0x4349);  // negative: sorts first
+    KoltUnitSpec upper = unit(1, "AR");
+    upper.type = 0x00010000 | kolt_code("AR");  // same low 16 bits as AR, its own line
+    m.units = {unit(2, "TR"), upper, unit(3, "AR"), high, unit(4, "CI"), unit(5, "AR")};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_NE(r.report.str().find("-----------\r\n1 CI\r\n2 AR\r\n1 CI\r\n1 TR\r\n1 AR\r\n\r\n"),
+              std::string::npos)
+        << r.report.str();
+    // The model keeps only the low 16 bits: both CI-coded records are cities.
+    EXPECT_EQ(r.model.city_count, 2);
+}
+
+TEST(kolt_report, zero_bytes_of_a_type_code_are_left_out_of_its_line) {
+    KoltMapSpec m;
+    KoltUnitSpec low_only = unit(0, "AR");
+    low_only.type = 0x41;  // "\0A"
+    KoltUnitSpec high_only = unit(1, "AR");
+    high_only.type = 0x4200;  // "B\0"
+    KoltUnitSpec none = unit(2, "AR");
+    none.type = 0;
+    m.units = {low_only, high_only, none};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_NE(r.report.str().find("-----------\r\n1 \r\n1 A\r\n1 B\r\n\r\n"), std::string::npos)
+        << r.report.str();
+    EXPECT_EQ(r.report.str().find('\0'), std::string::npos);
+}
+
+TEST(kolt_report, players_block_with_no_players_and_no_description) {
+    KoltScenarioSpec s;
+    Read r;
+    read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.report.str(), "Width: 0  Height: 0, no wrap\r\n\r\n\r\n0 players\r\n\r\n\r\n");
+}
+
+TEST(kolt_report, players_block_with_description_as_read) {
+    KoltScenarioSpec s;
+    s.players.resize(3);
+    s.description = "First line\r\nSecond line";
+    Read r;
+    read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.report.str(),
+              "Width: 0  Height: 0, no wrap\r\n\r\n"
+              "\r\n3 players\r\n\r\nFirst line\r\nSecond line\r\n");
+    EXPECT_EQ(r.model.description, "First line\nSecond line");
+}
+
+TEST(kolt_report, negative_player_count_reports_zero_players) {
+    KoltScenarioSpec s;
+    s.player_count = -2;
+    Read r;
+    read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
+    ASSERT_TRUE(r.ok);
+    EXPECT_NE(r.report.str().find("\r\n0 players\r\n"), std::string::npos);
+    EXPECT_TRUE(r.model.players.empty());
+}
+
+TEST(kolt_report, a_report_longer_than_its_capacity_is_cut_at_20479_bytes) {
+    KoltScenarioSpec s;
+    s.description = std::string(30000, 'd');
+    s.map.terrain_database = std::string(500, 't');
+    Read r;
+    r.report.assign("** Scenario File **\r\n");
+    read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.report.size(), 20479u);
+    EXPECT_EQ(std::string(r.report.c_str()).size(), 20479u);
+    EXPECT_EQ(r.report.str().back(), 'd');
+    // The model keeps the description cut to its own field.
+    EXPECT_EQ(r.model.description.size(), 10239u);
+}
+
+TEST(kolt_layout, terrain_grid_runs_column_by_column) {
+    KoltMapSpec m;
+    m.width = 3;
+    m.height = 2;
+    // (0,0) (0,1) (1,0) (1,1) (2,0) (2,1)
+    m.terrain = {'C', 'D', 'E', 'K', 'M', 'N'};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.model.row_text(0), "LEM");
+    EXPECT_EQ(r.model.row_text(1), "RKW");
+}
+
+TEST(kolt_layout, terrain_codes_map_to_letters_and_case_matters) {
+    KoltMapSpec m;
+    m.width = 16;
+    m.height = 1;
+    m.terrain = {'C', 'D', 'E', 'K', 'M', 'N',    'P', 'S',
+                 'f', 'h', 'r', 's', 'c', 0x0143, 0,   0xFFFF};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.model.row_text(0), "LREKMWPSFHVA????");
+}
+
+TEST(kolt_layout, large_grid_in_tiles_keeps_every_square_in_place) {
+    // Sizes that are not multiples of the transposition's tile.
+    KoltMapSpec m;
+    m.width = 131;
+    m.height = 77;
+    const char codes[] = {'C', 'D', 'E', 'K', 'M', 'N', 'P'};
+    const char letters[] = {'L', 'R', 'E', 'K', 'M', 'W', 'P'};
+    for (int x = 0; x < m.width; ++x) {
+        for (int y = 0; y < m.height; ++y)
+            m.terrain.push_back(codes[(x * 3 + y * 5) % 7]);
+    }
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    for (int y = 0; y < m.height; ++y) {
+        const std::string_view row = r.model.row_text(y);
+        ASSERT_EQ(row.size(), 131u);
+        for (int x = 0; x < m.width; ++x)
+            ASSERT_EQ(row[x], letters[(x * 3 + y * 5) % 7]) << x << "," << y;
+    }
+}
+
+TEST(kolt_layout, smallest_map_body_is_46_bytes) {
+    KoltMapSpec m;
+    m.terrain_database = KoltText::absent();
+    m.unit_database = KoltText::absent();
+    const std::string bytes = kolt_map_bytes(m);
+    ASSERT_EQ(bytes.size(), 46u);
+    Read r;
+    read_into(r, bytes, KoltFileKind::map);
+    EXPECT_TRUE(r.ok);
+    Read cut;
+    read_into(cut, bytes.substr(0, 45), KoltFileKind::map);
+    EXPECT_FALSE(cut.ok);
+}
+
+TEST(kolt_layout, smallest_scenario_prefix_is_12_bytes) {
+    KoltScenarioSpec s;
+    s.map.terrain_database = KoltText::absent();
+    s.map.unit_database = KoltText::absent();
+    const std::string bytes = kolt_scenario_bytes(s);
+    ASSERT_EQ(bytes.size(), 12u + 46u);
+    EXPECT_EQ(bytes.substr(0, 12), std::string(12, '\0'));
+    Read r;
+    read_into(r, bytes, KoltFileKind::scenario);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.model.description, "Converted KOLT Scenario");
+    Read cut;
+    read_into(cut, bytes.substr(0, 57), KoltFileKind::scenario);
+    EXPECT_FALSE(cut.ok);
+}
+
+TEST(kolt_layout, absent_unit_database_ends_the_body_whatever_follows) {
+    KoltMapSpec m;
+    m.set_size(2, 2);
+    m.unit_database = KoltText::absent();
+    m.units = {city(0, 0, 0)};  // not written: there is no unit section
+    std::string bytes = kolt_map_bytes(m);
+    bytes += "\x00\x00\x00\x05trailing bytes that look like a unit count"s;
+    Read r;
+    read_into(r, bytes, KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.model.cities.empty());
+    EXPECT_TRUE(r.model.free_units.empty());
+    EXPECT_EQ(r.report.str().find("Total Units"), std::string::npos);
+}
+
+TEST(kolt_layout, unit_count_zero_ends_the_body_right_after_the_count) {
+    KoltMapSpec m;
+    const std::string bytes = kolt_map_bytes(m);
+    Read r;
+    read_into(r, bytes + "junk", KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.report.str(), "Width: 0  Height: 0, no wrap\r\n\r\n");  // no units block
+    Read cut;
+    read_into(cut, bytes.substr(0, bytes.size() - 1), KoltFileKind::map);
+    EXPECT_FALSE(cut.ok);
+}
+
+TEST(kolt_layout, square_lists_fill_square_details_in_order_of_first_mention) {
+    KoltMapSpec m;
+    m.set_size(5, 5);
+    m.resources = {{10, {1, 1}}, {20, {2, 2}}, {30, {1, 1}}};  // the later value wins
+    m.roads = {{3, 3}, {2, 2}};
+    m.mines = {{3, 3}};
+    m.ctf_spawns = {{4, 4}};  // skipped: no square detail
+    m.koth_squares = {{4, 3}};
+    m.wasteland = {{0, 4}};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    const auto& d = r.model.square_details;
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[0].x, 1);
+    EXPECT_EQ(d[0].resource, 30);
+    EXPECT_EQ(d[1].x, 2);
+    EXPECT_EQ(d[1].resource, 20);
+    EXPECT_EQ(d[1].road, 1);
+    EXPECT_EQ(d[2].x, 3);
+    EXPECT_EQ(d[2].road, 1);
+    EXPECT_EQ(d[2].mine, 1);
+    EXPECT_EQ(d[2].resource, 0);
+    EXPECT_EQ(d[3].y, 4);
+    EXPECT_EQ(d[3].wasteland, 1);
+}
+
+TEST(kolt_model, unit_record_fields_reach_the_model) {
+    KoltMapSpec m;
+    m.set_size(8, 8, 'N');
+    KoltUnitSpec c = city(4, 2, 3, 1);
+    c.e_value = 77;
+    c.production = 0x7FFF0000 | kolt_code("DD");  // only the low 16 bits count
+    c.important = 1;
+    c.capital = 1;
+    c.name = "Port\xE9";
+    KoltUnitSpec free_unit = unit(9, "AR", 5, 6);
+    free_unit.owner = 2;
+    free_unit.status = 2;
+    free_unit.name = "Tank";
+    KoltUnitSpec held = unit(10, "IN", 5, 6);
+    held.aboard = 7;
+    held.status = 4;
+    m.units = {c, free_unit, held};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+
+    ASSERT_EQ(r.model.cities.size(), 1u);
+    const CityRecord& cr = r.model.cities[0];
+    EXPECT_EQ(cr.x, 2);
+    EXPECT_EQ(cr.y, 3);
+    EXPECT_EQ(cr.gid, 5);
+    EXPECT_EQ(cr.e_value, 77);
+    EXPECT_EQ(cr.unit_text, "DE");
+    EXPECT_EQ(cr.important, 1);
+    EXPECT_EQ(cr.capital, 1);
+    EXPECT_EQ(cr.owner, 1);
+    EXPECT_EQ(cr.name, "Port\xE9");
+    EXPECT_EQ(r.model.row_text(3)[2], 'C');  // the city's square, over the grid's "W"
+    EXPECT_EQ(r.model.row_text(3)[1], 'W');
+
+    ASSERT_EQ(r.model.free_units.size(), 1u);
+    const UnitRecord& fu = r.model.free_units[0];
+    EXPECT_EQ(fu.gid, 10);
+    EXPECT_EQ(fu.owner, 2);
+    EXPECT_EQ(fu.type_text, "AR");
+    EXPECT_EQ(fu.x, 5);
+    EXPECT_EQ(fu.y, 6);
+    EXPECT_EQ(fu.status_letter, "L");
+    EXPECT_EQ(fu.l_value, 1);
+    EXPECT_EQ(fu.name, "Tank");
+
+    ASSERT_EQ(r.model.held_units.size(), 1u);
+    EXPECT_EQ(r.model.held_units[0].holder_gid, 8);
+    EXPECT_EQ(r.model.held_units[0].status_letter, "U");
+    EXPECT_EQ(r.model.next_id, 11u);
+}
+
+TEST(kolt_model, fg_and_sp_records_are_counted_but_dropped) {
+    KoltMapSpec m;
+    m.units = {unit(0, "IN"), unit(40, "FG"), unit(5, "SP")};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.model.free_units.size(), 1u);
+    EXPECT_TRUE(r.model.held_units.empty());
+    EXPECT_TRUE(r.model.cities.empty());
+    EXPECT_EQ(r.model.next_id, 41u);  // a dropped record still raises next_id
+    EXPECT_NE(r.report.str().find("3 Total Units\r\n-----------\r\n1 FG\r\n1 IN\r\n1 SP\r\n\r\n"),
+              std::string::npos)
+        << r.report.str();
+}
+
+TEST(kolt_model, free_and_held_units) {
+    KoltMapSpec m;
+    KoltUnitSpec transport = unit(0, "TR");
+    KoltUnitSpec army = unit(1, "AR");
+    army.aboard = 0;
+    KoltUnitSpec garrison = unit(2, "IN");
+    garrison.aboard = 7;
+    KoltUnitSpec odd = unit(3, "IN");
+    odd.aboard = -2;  // any holder but -1 is a holder
+    m.units = {transport, army, garrison, odd};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.model.free_units.size(), 1u);
+    EXPECT_EQ(r.model.free_units[0].gid, 1);
+    ASSERT_EQ(r.model.held_units.size(), 3u);
+    EXPECT_EQ(r.model.held_units[0].holder_gid, 1);
+    EXPECT_EQ(r.model.held_units[1].holder_gid, 8);
+    EXPECT_EQ(r.model.held_units[2].holder_gid, -1);
+}
+
+TEST(kolt_model, absent_names_become_the_empty_text) {
+    KoltMapSpec m;
+    m.set_size(2, 2);
+    KoltUnitSpec c = city(0, 1, 1);
+    c.name = KoltText::absent();
+    KoltUnitSpec u = unit(1, "AR");
+    u.name = KoltText::absent();
+    m.units = {c, u};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.model.cities.at(0).name, "");
+    EXPECT_EQ(r.model.free_units.at(0).name, "");
+}
+
+TEST(kolt_model, names_end_at_their_terminator_or_their_stored_bytes) {
+    KoltMapSpec m;
+    KoltUnitSpec a = unit(0, "AR");
+    a.name = KoltText::raw("NoEnd");
+    KoltUnitSpec b = unit(1, "AR");
+    b.name = KoltText::raw("Cut\0Hidden"s);
+    m.units = {a, b};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.model.free_units.at(0).name, "NoEnd");
+    EXPECT_EQ(r.model.free_units.at(1).name, "Cut");
+}
+
+TEST(kolt_model, long_names_are_cut_to_their_fields) {
+    KoltMapSpec m;
+    m.set_size(1, 1);
+    KoltUnitSpec c = city(0, 0, 0);
+    c.name = std::string(500, 'c');
+    KoltUnitSpec u = unit(1, "AR");
+    u.name = std::string(500, 'u');
+    m.units = {c, u};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.model.cities.at(0).name, std::string(199, 'c'));
+    EXPECT_EQ(r.model.free_units.at(0).name, std::string(299, 'u'));
+}
+
+TEST(kolt_model, city_outside_the_grid_is_listed_but_marks_no_square) {
+    KoltMapSpec m;
+    m.set_size(2, 2);
+    m.units = {city(0, 2, 0), city(1, 0, 9), city(2, 65535, 65535)};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.model.cities.size(), 3u);
+    EXPECT_EQ(r.model.city_count, 3);
+    EXPECT_EQ(r.model.row_text(0), "LL");
+    EXPECT_EQ(r.model.row_text(1), "LL");
+}
+
+TEST(kolt_model, scenario_players_description_and_city_owners) {
+    KoltScenarioSpec s;
+    test_support::KoltPlayerSpec p1;
+    p1.bp = 3;
+    p1.player_aux = 99;
+    p1.color_t = {255, 0, 10};
+    p1.color_b = {1, 2, 3};
+    p1.type_list = {kolt_code("AR"), kolt_code("IN")};
+    test_support::KoltPlayerSpec p2;
+    p2.bp = -1;
+    s.players = {p1, p2};
+    s.triples = {{1, 2, 3}, {4, 5, 6}};
+    s.description = "Line one\r\nLine two";
+    s.map.set_size(4, 4);
+    KoltUnitSpec capital = city(0, 0, 0, 2);
+    capital.capital = 1;
+    s.map.units = {city(1, 1, 1, -1), capital, city(2, 2, 2, 0), city(3, 3, 3, -7)};
+    Read r;
+    read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
+    ASSERT_TRUE(r.ok);
+
+    ASSERT_EQ(r.model.players.size(), 2u);
+    const PlayerEntry& e = r.model.players[0];
+    EXPECT_EQ(e.tr, 255);
+    EXPECT_EQ(e.tg, 0);
+    EXPECT_EQ(e.tb, 10);
+    EXPECT_EQ(e.br, 1);
+    EXPECT_EQ(e.bg, 2);
+    EXPECT_EQ(e.bb, 3);
+    EXPECT_EQ(e.bp, 3);
+    EXPECT_EQ(r.model.players[1].bp, -1);
+    EXPECT_EQ(r.model.description, "Line one\nLine two");
+
+    ASSERT_EQ(r.model.scenario_cities.size(), 2u);
+    EXPECT_EQ(r.model.scenario_cities[0].gid, 1);
+    EXPECT_EQ(r.model.scenario_cities[0].owner, 2);
+    EXPECT_EQ(r.model.scenario_cities[0].capital, 1);
+    EXPECT_EQ(r.model.scenario_cities[0].s_value, 0);
+    EXPECT_EQ(r.model.scenario_cities[1].gid, 3);
+    EXPECT_EQ(r.model.scenario_cities[1].owner, 0);
+    EXPECT_EQ(r.model.scenario_cities[1].capital, 0);
+}
+
+TEST(kolt_model, scenario_without_description) {
+    KoltScenarioSpec s;
+    Read r;
+    read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.model.description, "Converted KOLT Scenario");
+}
+
+TEST(kolt_model, scenario_with_an_empty_description_keeps_it_empty) {
+    KoltScenarioSpec s;
+    s.description = "";  // present: one terminator byte
+    Read r;
+    read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.model.description, "");
+}
+
+TEST(kolt_model, map_file_fills_no_scenario_parts) {
+    KoltMapSpec m;
+    m.set_size(2, 2);
+    m.units = {city(0, 0, 0, 1)};
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.model.scenario_cities.empty());
+    EXPECT_TRUE(r.model.players.empty());
+    EXPECT_EQ(r.model.description, "");
+}
+
+// Hostile files: each is refused with nothing allocated for what it claims.
+namespace {
+
+constexpr std::int32_t kHuge = 2'000'000'000;
+
+struct HostileCase {
+    const char* name;
+    std::string bytes;
+    KoltFileKind kind;
+};
+
+std::vector<HostileCase> hostile_cases() {
+    std::vector<HostileCase> cases;
+    const auto map_case = [&](const char* name, auto edit) {
+        KoltMapSpec m;
+        m.set_size(2, 2);
+        edit(m);
+        cases.push_back({name, kolt_map_bytes(m), KoltFileKind::map});
+    };
+    const auto scenario_case = [&](const char* name, auto edit) {
+        KoltScenarioSpec s;
+        s.map.set_size(2, 2);
+        edit(s);
+        cases.push_back({name, kolt_scenario_bytes(s), KoltFileKind::scenario});
+    };
+    map_case("negative width", [](KoltMapSpec& m) { m.width = -2; });
+    map_case("negative height", [](KoltMapSpec& m) { m.height = -2; });
+    map_case("both negative", [](KoltMapSpec& m) {
+        m.width = -2;
+        m.height = -2;
+        m.terrain.clear();
+    });
+    map_case("width 0, height not 0", [](KoltMapSpec& m) {
+        m.width = 0;
+        m.height = kHuge;
+        m.terrain.clear();
+    });
+    map_case("height 0, width not 0", [](KoltMapSpec& m) {
+        m.height = 0;
+        m.width = 5;
+        m.terrain.clear();
+    });
+    map_case("grid beyond the file", [](KoltMapSpec& m) {
+        m.width = 40000;
+        m.height = 40000;
+    });
+    map_case("grid of max int squares", [](KoltMapSpec& m) {
+        m.width = INT32_MAX;
+        m.height = INT32_MAX;
+    });
+    map_case("resource count", [](KoltMapSpec& m) { m.resource_count = kHuge; });
+    map_case("road count", [](KoltMapSpec& m) { m.road_count = kHuge; });
+    map_case("mine count", [](KoltMapSpec& m) { m.mine_count = kHuge; });
+    map_case("ctf count", [](KoltMapSpec& m) { m.ctf_spawn_count = kHuge; });
+    map_case("koth count", [](KoltMapSpec& m) { m.koth_square_count = kHuge; });
+    map_case("negative ctf count", [](KoltMapSpec& m) { m.ctf_spawn_count = -1; });
+    map_case("negative koth count", [](KoltMapSpec& m) { m.koth_square_count = -3; });
+    map_case("wasteland count", [](KoltMapSpec& m) { m.wasteland_count = kHuge; });
+    map_case("location string count", [](KoltMapSpec& m) { m.loc_string_count = kHuge; });
+    map_case("location string length", [](KoltMapSpec& m) {
+        KoltText t("x");
+        t.length_override = kHuge;
+        m.loc_strings = {{{0, 0}, t}};
+    });
+    map_case("unit count", [](KoltMapSpec& m) { m.unit_count = kHuge; });
+    map_case("unit name length", [](KoltMapSpec& m) {
+        KoltUnitSpec u;
+        u.name.length_override = kHuge;
+        m.units = {u};
+    });
+    map_case("negative unit name length", [](KoltMapSpec& m) {
+        KoltUnitSpec u;
+        u.name = "abc";
+        u.name.length_override = -1;
+        m.units = {u};
+    });
+    map_case("terrain database length",
+             [](KoltMapSpec& m) { m.terrain_database.length_override = kHuge; });
+    map_case("unit database length",
+             [](KoltMapSpec& m) { m.unit_database.length_override = INT32_MAX; });
+    scenario_case("player count", [](KoltScenarioSpec& s) { s.player_count = kHuge; });
+    scenario_case("type count", [](KoltScenarioSpec& s) {
+        s.players.resize(1);
+        s.players[0].type_count = kHuge;
+    });
+    scenario_case("triple count", [](KoltScenarioSpec& s) { s.triple_count = kHuge; });
+    scenario_case("description length",
+                  [](KoltScenarioSpec& s) { s.description.length_override = kHuge; });
+    return cases;
+}
+
+}  // namespace
+
+TEST(kolt_hostile, every_case_fails_without_allocating_for_its_claims) {
+    for (const HostileCase& c : hostile_cases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.bytes.size(), 1000u);
+        Read r;
+        alloc_probe::reset();
+        read_into(r, c.bytes, c.kind);
+        EXPECT_FALSE(r.ok);
+        // Nothing near what the file claims (gigabytes): the largest single allocation stays
+        // small (the reader's one-time 64 KB terrain letter table may be among them).
+        EXPECT_LE(alloc_probe::largest(), 64u * 1024u);
+    }
+}
+
+TEST(kolt_hostile, the_probe_sees_a_real_grid_allocation) {
+    KoltMapSpec m;
+    m.set_size(300, 300);
+    Read r;
+    alloc_probe::reset();
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_GE(alloc_probe::largest(), 300u * 300u);
+}
+
+TEST(kolt_hostile, a_zero_by_zero_map_is_not_hostile) {
+    KoltMapSpec m;
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.model.grid.empty());
+}
+
+TEST(kolt_hostile, counts_that_just_fit_are_read) {
+    // A list count equal to what the remaining bytes can hold is not refused early: the entries
+    // are there.
+    KoltMapSpec m;
+    m.unit_database = KoltText::absent();
+    for (int i = 0; i < 50; ++i)
+        m.wasteland.push_back({std::uint16_t(i), 0});
+    Read r;
+    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.model.square_details.size(), 50u);
+}
+
+TEST(kolt_damaged, every_prefix_of_a_scenario_fails_to_read) {
+    KoltScenarioSpec s;
+    s.players.resize(2);
+    s.players[0].type_list = {kolt_code("AR")};
+    s.triples = {{1, 2, 3}};
+    s.description = "Damaged";
+    s.map.set_size(3, 2);
+    s.map.resources = {{1, {0, 0}}};
+    s.map.roads = {{1, 0}};
+    s.map.mines = {{2, 0}};
+    s.map.ctf_spawns = {{0, 1}};
+    s.map.koth_squares = {{1, 1}};
+    s.map.wasteland = {{2, 1}};
+    s.map.loc_strings = {{{0, 0}, "Spot"}};
+    s.map.units = {city(0, 1, 1, 0), unit(1, "AR")};
+    const std::string bytes = kolt_scenario_bytes(s);
+    Read whole;
+    read_into(whole, bytes, KoltFileKind::scenario);
+    ASSERT_TRUE(whole.ok);
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        Read r;
+        read_into(r, bytes.substr(0, n), KoltFileKind::scenario);
+        EXPECT_FALSE(r.ok) << "prefix of " << n << " bytes";
+    }
+}
