@@ -1,0 +1,174 @@
+// Command choice, directory expansion, one conversion, and the ordered parallel runner.
+#include "cli/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "kolt/kolt_commands.h"
+#include "varn/varn_commands.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kNames[] = {"kolt-map",  "kolt-scenario", "kolt-map-from-scenario",
+                                       "varn-map", "varn-scenario", "varn-map-from-scenario"};
+
+std::string lower_extension(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+    std::string ext(path.substr(dot + 1));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// Collects the convertible files of one directory, sorted by name, descending when asked.
+void collect_directory(const fs::path& dir, bool recursive, std::vector<std::string>& out) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) entries.push_back(entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    for (const auto& entry : entries) {
+        std::error_code type_ec;
+        if (entry.is_directory(type_ec)) {
+            if (recursive) collect_directory(entry.path(), true, out);
+        } else if (command_for_path(entry.path().string())) {
+            out.push_back(entry.path().string());
+        }
+    }
+}
+
+// Keeps the VARN reader's messages as the texts the dialog would show.
+class CollectingSink : public MessageSink {
+public:
+    explicit CollectingSink(std::vector<std::string>& messages) : messages_(messages) {}
+    void warning(std::string_view check, std::string_view file, int line) override {
+        messages_.push_back(assertion_text(check, file, line));
+    }
+    void load_error(std::string_view, std::string_view text) override {
+        messages_.emplace_back(text);
+    }
+
+private:
+    std::vector<std::string>& messages_;
+};
+
+}  // namespace
+
+std::string_view command_name(Command command) { return kNames[static_cast<int>(command)]; }
+
+std::optional<Command> command_from_name(std::string_view name) {
+    for (int i = 0; i < 6; ++i) {
+        if (kNames[i] == name) return static_cast<Command>(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<Command> command_for_path(std::string_view path) {
+    const std::string ext = lower_extension(path);
+    if (ext == "kol") return Command::kolt_map;
+    if (ext == "kos") return Command::kolt_scenario;
+    if (ext == "map") return Command::varn_map;
+    if (ext == "scn") return Command::varn_scenario;
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> parse_scramble_mask(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > 127) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+std::vector<std::string> expand_arguments(const std::vector<std::string>& arguments, bool recursive) {
+    std::vector<std::string> files;
+    for (const std::string& argument : arguments) {
+        std::error_code ec;
+        if (fs::is_directory(argument, ec)) {
+            collect_directory(argument, recursive, files);
+        } else {
+            files.push_back(argument);
+        }
+    }
+    return files;
+}
+
+ConversionResult convert_one(Command command, const std::string& path, std::uint8_t scramble_mask) {
+    ConversionResult result;
+    ReportText report;
+    CollectingSink sink(result.messages);
+    VarnOptions options;
+    options.scramble_mask = scramble_mask;
+
+    // The KOLT commands take the directory (with its separator) and the name apart, as the
+    // dialog's file chooser hands them over.
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+
+    switch (command) {
+        case Command::kolt_map: convert_kolt_map(directory, name, report); break;
+        case Command::kolt_scenario: convert_kolt_scenario(directory, name, report, false); break;
+        case Command::kolt_map_from_scenario:
+            convert_kolt_scenario(directory, name, report, true);
+            break;
+        case Command::varn_map: convert_varn_map(path, report, sink, options); break;
+        case Command::varn_scenario: convert_varn_scenario(path, report, false, sink, options); break;
+        case Command::varn_map_from_scenario:
+            convert_varn_scenario(path, report, true, sink, options);
+            break;
+    }
+    result.report = report.str();
+    // The commands tell failure only through their report: "File Error" for KOLT,
+    // "Conversion Failed\n\n" for VARN.
+    result.ok = result.report != "File Error" && result.report != "Conversion Failed\n\n";
+    return result;
+}
+
+void run_in_order(std::size_t count, unsigned jobs,
+                  const std::function<ConversionResult(std::size_t)>& convert,
+                  const std::function<void(std::size_t, ConversionResult&)>& deliver) {
+    std::vector<ConversionResult> results(count);
+    std::vector<char> done(count, 0);
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::atomic<std::size_t> next{0};
+
+    auto worker = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            ConversionResult r = convert(i);
+            std::lock_guard lock(mutex);
+            results[i] = std::move(r);
+            done[i] = 1;
+            ready.notify_all();
+        }
+    };
+
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
+    std::vector<std::jthread> pool;
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
+
+    for (std::size_t i = 0; i < count; ++i) {
+        ConversionResult r;
+        {
+            std::unique_lock lock(mutex);
+            ready.wait(lock, [&] { return done[i] != 0; });
+            r = std::move(results[i]);
+        }
+        deliver(i, r);
+    }
+}

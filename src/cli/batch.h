@@ -1,0 +1,50 @@
+// Batch conversion for the command-line tool: choosing the command for a file, collecting the
+// files of directories, and running conversions in parallel with their output kept in order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The dialog's six commands.
+enum class Command {
+    kolt_map,
+    kolt_scenario,
+    kolt_map_from_scenario,
+    varn_map,
+    varn_scenario,
+    varn_map_from_scenario,
+};
+
+/// The command's name on the command line ("kolt-map", ...).
+std::string_view command_name(Command command);
+std::optional<Command> command_from_name(std::string_view name);
+/// The command a file's extension asks for (kol, kos, map, scn; any letter case), if any.
+std::optional<Command> command_for_path(std::string_view path);
+/// A scramble mask given as decimal or 0x-hex, 0 to 127.
+std::optional<std::uint8_t> parse_scramble_mask(std::string_view text);
+
+/// The files to convert, in argument order: a file stands for itself, a directory for its files
+/// with one of the four extensions, sorted by name (descending into subdirectories when
+/// recursive, each directory's entries sorted by name).
+std::vector<std::string> expand_arguments(const std::vector<std::string>& arguments, bool recursive);
+
+/// What one conversion left for the terminal.
+struct ConversionResult {
+    bool ok = false;
+    std::string report;               // the report text, byte for byte
+    std::vector<std::string> messages;  // the VARN reader's messages, in order
+};
+
+/// Runs one conversion of a file with a command.
+ConversionResult convert_one(Command command, const std::string& path, std::uint8_t scramble_mask);
+
+/// Runs convert for every index 0 .. count - 1 on up to jobs threads and hands each result to
+/// deliver in index order, as soon as it and every earlier one are done. deliver runs on the
+/// calling thread only.
+void run_in_order(std::size_t count, unsigned jobs,
+                  const std::function<ConversionResult(std::size_t)>& convert,
+                  const std::function<void(std::size_t, ConversionResult&)>& deliver);

@@ -1,0 +1,127 @@
+// yorl-convert: converts VARN and KOLT maps and scenarios from the command line, the same way the
+// dialog's six commands do, for batches of files and on machines without a display.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/batch.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+// A one-line progress bar on standard error, redrawn in place; cleared before any other text
+// goes to standard error so the two never mix on one line.
+class Progress {
+public:
+    Progress(bool enabled, std::size_t total) : enabled_(enabled), total_(total) {}
+    void clear() {
+        if (enabled_) std::fputs("\r\033[K", stderr);
+    }
+    void show(std::size_t done) {
+        if (!enabled_) return;
+        constexpr int kWidth = 30;
+        const int filled = static_cast<int>(done * kWidth / total_);
+        std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu", filled, "##############################",
+                     kWidth - filled, "", done, total_);
+        std::fflush(stderr);
+    }
+
+private:
+    bool enabled_;
+    std::size_t total_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Converts VARN and KOLT maps and scenarios into YORL documents, written next to "
+                 "each source file.",
+                 "yorl-convert"};
+    app.set_version_flag("--version", std::string("yorl-convert ") + YORL_VERSION);
+
+    std::string command_text;
+    std::string mask_text;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    bool quiet = false;
+    bool recursive = false;
+    std::vector<std::string> arguments;
+
+    app.add_option("--command", command_text,
+                   "kolt-map, kolt-scenario, kolt-map-from-scenario, varn-map, varn-scenario or "
+                   "varn-map-from-scenario (default: from each file's extension: kol, kos, map, "
+                   "scn)")
+        ->check(CLI::IsMember({"kolt-map", "kolt-scenario", "kolt-map-from-scenario", "varn-map",
+                               "varn-scenario", "varn-map-from-scenario"}));
+    app.add_option("--scramble-mask", mask_text,
+                   "scramble mask of packed VARN chunks, 0 to 127, decimal or 0x-hex (default: "
+                   "the build's setting)");
+    app.add_option("--jobs,-j", jobs, "conversions run at once (default: the number of cores)")
+        ->check(CLI::Range(1u, 1024u));
+    app.add_flag("--quiet,-q", quiet, "print only the failures");
+    app.add_flag("--recursive,-r", recursive, "descend into subdirectories of directory arguments");
+    app.add_option("FILE", arguments, "files to convert, or directories whose files to convert")
+        ->required()
+        ->check(CLI::ExistingPath);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : kUsageError;
+    }
+
+    std::uint8_t mask = YORL_VARN_SCRAMBLE_MASK;
+    if (!mask_text.empty()) {
+        const auto parsed = parse_scramble_mask(mask_text);
+        if (!parsed) {
+            std::fprintf(stderr,
+                         "yorl-convert: --scramble-mask %s: give a number from 0 to 127 "
+                         "(decimal or 0x-hex)\n",
+                         mask_text.c_str());
+            return kUsageError;
+        }
+        mask = *parsed;
+    }
+
+    const std::vector<std::string> files = expand_arguments(arguments, recursive);
+    std::vector<Command> commands;
+    for (const std::string& file : files) {
+        const auto command = command_text.empty() ? command_for_path(file)
+                                                  : command_from_name(command_text);
+        if (!command) {
+            std::fprintf(stderr,
+                         "yorl-convert: %s: unknown extension; use kol, kos, map or scn, or give "
+                         "--command\n",
+                         file.c_str());
+            return kUsageError;
+        }
+        commands.push_back(*command);
+    }
+
+    Progress progress(!quiet && files.size() > 1 && ::isatty(STDERR_FILENO), files.size());
+    bool all_ok = true;
+    run_in_order(
+        files.size(), jobs,
+        [&](std::size_t i) { return convert_one(commands[i], files[i], mask); },
+        [&](std::size_t i, ConversionResult& result) {
+            all_ok = all_ok && result.ok;
+            if (!quiet || !result.ok) {
+                progress.clear();
+                for (const std::string& message : result.messages) {
+                    std::fwrite(message.data(), 1, message.size(), stderr);
+                    std::fputc('\n', stderr);
+                }
+                std::fwrite(result.report.data(), 1, result.report.size(), stdout);
+                std::fputc('\n', stdout);
+                std::fflush(stdout);
+            }
+            progress.show(i + 1);
+        });
+    progress.clear();
+    return all_ok ? 0 : 1;
+}

@@ -1,0 +1,78 @@
+// The command-line tool's building blocks: command choice, mask parsing, directory expansion
+// and the ordered parallel runner.
+#include "cli/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/files.h"
+
+using test_support::TempDir;
+using test_support::write_file;
+
+TEST(cli_batch, command_follows_the_extension_in_any_case) {
+    const struct {
+        const char* path;
+        std::optional<Command> command;
+    } cases[] = {
+        {"a.kol", Command::kolt_map},      {"b.KOS", Command::kolt_scenario},
+        {"dir/c.Map", Command::varn_map},  {"d.scn", Command::varn_scenario},
+        {"e.txt", std::nullopt},           {"noext", std::nullopt},
+        {"dir.kol/file", std::nullopt},    {"f.kolx", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(command_for_path(c.path), c.command) << c.path;
+}
+
+TEST(cli_batch, command_names_round_trip) {
+    for (int i = 0; i < 6; ++i) {
+        const auto command = static_cast<Command>(i);
+        EXPECT_EQ(command_from_name(command_name(command)), command);
+    }
+    EXPECT_EQ(command_name(Command::varn_map_from_scenario), "varn-map-from-scenario");
+    EXPECT_EQ(command_from_name("kolt"), std::nullopt);
+}
+
+TEST(cli_batch, scramble_mask_accepts_0_to_127_decimal_or_hex) {
+    const struct {
+        const char* text;
+        std::optional<std::uint8_t> mask;
+    } cases[] = {{"0", 0},       {"127", 127},    {"0x5A", 0x5A},        {"0X7f", 0x7F},
+                 {"128", {}},    {"0x80", {}},    {"-1", {}},            {"", {}},
+                 {"0x", {}},     {"12a", {}},     {"99999999999", {}},   {" 5", {}}};
+    for (const auto& c : cases) EXPECT_EQ(parse_scramble_mask(c.text), c.mask) << c.text;
+}
+
+TEST(cli_batch, directories_expand_to_their_convertible_files_sorted) {
+    TempDir dir;
+    for (const char* name : {"b.scn", "a.KOL", "notes.txt", "c.map", "sub/d.kos", "sub/e.txt"}) {
+        std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
+        write_file(dir.file(name), "x");
+    }
+    const std::string root = dir.path().substr(0, dir.path().size() - 1);
+    EXPECT_EQ(expand_arguments({root}, false),
+              (std::vector<std::string>{root + "/a.KOL", root + "/b.scn", root + "/c.map"}));
+    EXPECT_EQ(expand_arguments({dir.file("notes.txt"), root}, true),
+              (std::vector<std::string>{dir.file("notes.txt"), root + "/a.KOL", root + "/b.scn",
+                                        root + "/c.map", root + "/sub/d.kos"}));
+}
+
+TEST(cli_batch, results_are_delivered_in_index_order_whatever_finishes_first) {
+    std::vector<std::size_t> order;
+    run_in_order(
+        8, 4,
+        [](std::size_t i) {
+            // Earlier indexes take longer, so later ones finish first.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * (8 - i)));
+            ConversionResult r;
+            r.report = std::to_string(i);
+            return r;
+        },
+        [&](std::size_t i, ConversionResult& r) {
+            EXPECT_EQ(r.report, std::to_string(i));
+            order.push_back(i);
+        });
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}

@@ -1,0 +1,299 @@
+// yorl-convert driven as a user would: documents, standard output and error, exit statuses.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kolt/kolt_commands.h"
+#include "support/files.h"
+#include "support/recording_sink.h"
+#include "support/varn_builder.h"
+#include "varn/varn_commands.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs yorl-convert with the arguments, standard output and error each into a file of its own.
+RunResult run_tool(const std::vector<std::string>& args) {
+    TempDir capture;
+    const std::string out_path = capture.file("stdout");
+    const std::string err_path = capture.file("stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> all{YORL_CONVERT_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    RunResult result;
+    if (posix_spawn(&pid, YORL_CONVERT_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = read_file(out_path);
+    result.err = read_file(err_path);
+    return result;
+}
+
+std::string example(const char* name) { return std::string(YORL_SOURCE_DIR) + "/examples/" + name; }
+
+// Copies an example into a directory and returns its path there.
+std::string put_example(const TempDir& dir, const char* name, const char* as = nullptr) {
+    const std::string target = dir.file(as != nullptr ? as : name);
+    fs::copy_file(example(name), target);
+    return target;
+}
+
+// The same conversion made in-process through the dialog's calls: the report, and the messages
+// as the dialog would show them.
+struct Expected {
+    std::string report;
+    std::string messages;
+};
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// Converts the copy in dir; the texts name the paths as if the file lay in shown_dir.
+Expected convert_in_process(const std::string& command, const TempDir& dir, const std::string& name,
+                            const TempDir& shown_dir) {
+    ReportText report;
+    test_support::RecordingSink sink;
+    const std::string path = dir.file(name);
+    if (command == "kolt-map") convert_kolt_map(dir.path(), name, report);
+    if (command == "kolt-scenario") convert_kolt_scenario(dir.path(), name, report, false);
+    if (command == "kolt-map-from-scenario") convert_kolt_scenario(dir.path(), name, report, true);
+    if (command == "varn-map") convert_varn_map(path, report, sink);
+    if (command == "varn-scenario") convert_varn_scenario(path, report, false, sink);
+    if (command == "varn-map-from-scenario") convert_varn_scenario(path, report, true, sink);
+    Expected e{report.str(), {}};
+    for (const auto& m : sink.messages) {
+        e.messages += (m.is_warning ? assertion_text(m.check, m.file, m.line) : m.text) + "\n";
+    }
+    replace_all(e.report, dir.path(), shown_dir.path());
+    replace_all(e.messages, dir.path(), shown_dir.path());
+    return e;
+}
+
+// A VARN scenario whose stored unit counts and one city contradict the rest: it loads with
+// warnings.
+std::string scenario_with_warnings() {
+    test_support::VarnScenarioDesc s;
+    s.map.add_city(test_support::varn_city(test_support::varn_loc(1, 1), "Port", 10, 3, 0));
+    s.map.cities.push_back(test_support::varn_city(test_support::varn_loc(4, 4), "Sunken"));
+    s.map.set_icon(4, 4, test_support::kVarnWater);
+    s.units.push_back(test_support::varn_unit(test_support::varn_loc(2, 2), 0xFFFF, "Guard"));
+    test_support::VarnCounts counts{};
+    counts[0][1] = 5;
+    counts[0][14] = 5;
+    s.unit_cnt = counts;
+    return test_support::varn_scenario_file(s);
+}
+
+}  // namespace
+
+TEST(yorl_convert, each_command_writes_what_the_dialog_command_writes) {
+    const struct {
+        const char* file;
+        const char* command;
+        const char* output;
+    } cases[] = {
+        {"island.kol", "kolt-map", "island_YORL"},
+        {"conquest.kos", "kolt-scenario", "conquest_YORL_SCN"},
+        {"conquest.kos", "kolt-map-from-scenario", "conquest_YORL_SCN_M"},
+        {"continent.map", "varn-map", "continent_YORL"},
+        {"invasion.scn", "varn-scenario", "invasion_YORL_SCN"},
+        {"invasion.scn", "varn-map-from-scenario", "invasion_YORL_SCN_M"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        TempDir tool_dir, own_dir;
+        const std::string source = put_example(tool_dir, c.file);
+        put_example(own_dir, c.file);
+        const RunResult run = run_tool({"--command", c.command, source});
+        const Expected expected = convert_in_process(c.command, own_dir, c.file, tool_dir);
+        ASSERT_TRUE(fs::exists(tool_dir.file(c.output)));
+        EXPECT_EQ(read_file(tool_dir.file(c.output)), read_file(own_dir.file(c.output)));
+        EXPECT_EQ(run.out, expected.report + "\n");
+        EXPECT_EQ(run.err, expected.messages);
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(yorl_convert, extension_chooses_the_command) {
+    TempDir dir;
+    const std::string kol = put_example(dir, "island.kol", "ISLAND.KOL");
+    const std::string scn = put_example(dir, "invasion.scn");
+    const RunResult run = run_tool({kol, scn});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(fs::exists(dir.file("ISLAND_YORL")));
+    EXPECT_TRUE(fs::exists(dir.file("invasion_YORL_SCN")));
+    EXPECT_EQ(run.out.rfind("** Map File **\r\n", 0), 0u);
+    EXPECT_NE(run.out.find("\nFile Converted\n\n" + dir.file("invasion_YORL_SCN") + "\n"),
+              std::string::npos);
+}
+
+TEST(yorl_convert, warnings_go_to_standard_error_in_order) {
+    TempDir dir, own;
+    write_file(dir.file("warn.scn"), scenario_with_warnings());
+    write_file(own.file("warn.scn"), scenario_with_warnings());
+    const RunResult run = run_tool({dir.file("warn.scn")});
+    const Expected expected = convert_in_process("varn-scenario", own, "warn.scn", dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, expected.messages);
+    EXPECT_NE(run.err.find("Assertion Failed:\nicon_type[map_i[LOC2MAP(city_d[m].loc)]] == CITY\n"
+                           "File VARNMapStuff, line 1687\n"),
+              std::string::npos);
+    EXPECT_NE(run.err.find("Assertion Failed:\nunit_cnt[p][t] == tunit_cnt[p][t]\n"
+                           "File VARNMapStuff, line 1698\n"),
+              std::string::npos);
+    EXPECT_EQ(run.out, "File Converted\n\n" + dir.file("warn_YORL_SCN") + "\n");
+}
+
+TEST(yorl_convert, load_error_text_goes_to_standard_error_and_exit_is_1) {
+    TempDir dir;
+    write_file(dir.file("bad.scn"), "TSCN not really");
+    const RunResult run = run_tool({dir.file("bad.scn")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Conversion Failed\n\n\n");
+    EXPECT_EQ(run.err, "Error loading Scn file\n" + dir.file("bad.scn") + "\nFile data is bad.\n");
+    EXPECT_FALSE(fs::exists(dir.file("bad_YORL_SCN")));
+}
+
+TEST(yorl_convert, parallel_jobs_keep_argument_order) {
+    TempDir dir, own;
+    std::vector<std::string> args{"--jobs", "2"};
+    std::string expected_out, expected_err;
+    const char* samples[] = {"island.kol", "invasion.scn", "conquest.kos", "continent.map"};
+    for (int i = 0; i < 12; ++i) {
+        const char* sample = samples[i % 4];
+        const std::string ext = fs::path(sample).extension().string();
+        const std::string name = "f" + std::to_string(i) + ext;
+        std::string bytes = read_file(example(sample));
+        if (i % 3 == 1) bytes.resize(bytes.size() / 2);  // a damaged file
+        write_file(dir.file(name), bytes);
+        write_file(own.file(name), bytes);
+        args.push_back(dir.file(name));
+        const std::string command = ext == ".kol"   ? "kolt-map"
+                                    : ext == ".kos" ? "kolt-scenario"
+                                    : ext == ".map" ? "varn-map"
+                                                    : "varn-scenario";
+        const Expected e = convert_in_process(command, own, name, dir);
+        expected_out += e.report + "\n";
+        expected_err += e.messages;
+    }
+    const RunResult run = run_tool(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, expected_out);
+    EXPECT_EQ(run.err, expected_err);
+}
+
+TEST(yorl_convert, directory_argument_converts_its_files_sorted_by_name) {
+    TempDir dir;
+    const std::string folder = dir.file("maps");
+    fs::create_directories(folder + "/deeper");
+    fs::copy_file(example("island.kol"), folder + "/b.kol");
+    fs::copy_file(example("continent.map"), folder + "/a.map");
+    fs::copy_file(example("island.kol"), folder + "/deeper/c.kol");
+    write_file(folder + "/readme.txt", "not a map");
+
+    RunResult run = run_tool({"--quiet", folder});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");  // quiet: only failures are printed
+    EXPECT_TRUE(fs::exists(folder + "/a_YORL"));
+    EXPECT_TRUE(fs::exists(folder + "/b_YORL"));
+    EXPECT_FALSE(fs::exists(folder + "/deeper/c_YORL"));
+
+    run = run_tool({"--recursive", folder});
+    EXPECT_EQ(run.status, 0);
+    const std::size_t a = run.out.find(folder + "/a_YORL");
+    const std::size_t b = run.out.find("** Map File **");
+    EXPECT_NE(a, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_TRUE(fs::exists(folder + "/deeper/c_YORL"));
+}
+
+TEST(yorl_convert, quiet_still_prints_failures) {
+    TempDir dir;
+    put_example(dir, "island.kol");
+    write_file(dir.file("broken.kol"), "\x00\x00");
+    const RunResult run = run_tool({"-q", dir.file("island.kol"), dir.file("broken.kol")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "File Error\n");
+}
+
+TEST(yorl_convert, scramble_mask_option_reads_files_packed_with_another_mask) {
+    test_support::VarnMapDesc map;
+    map.add_city(test_support::varn_city(test_support::varn_loc(2, 2), "Other"));
+    test_support::VarnPacking packing;
+    packing.packed = true;
+    packing.mask = 0x11;
+    TempDir dir;
+    write_file(dir.file("other.map"), test_support::varn_map_file(map, packing));
+    RunResult run = run_tool({dir.file("other.map")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Conversion Failed\n\n\n");
+    run = run_tool({"--scramble-mask", "0x11", dir.file("other.map")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "File Converted\n\n" + dir.file("other_YORL") + "\n");
+    run = run_tool({"--scramble-mask", "17", dir.file("other.map")});
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
+    TempDir dir;
+    put_example(dir, "island.kol");
+    write_file(dir.file("notes.txt"), "x");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--frobnicate", dir.file("island.kol")},
+        {"--command", "kolt", dir.file("island.kol")},
+        {"--scramble-mask", "0x80", dir.file("island.kol")},
+        {"--scramble-mask", "many", dir.file("island.kol")},
+        {"--jobs", "0", dir.file("island.kol")},
+        {dir.file("island.kol"), dir.file("missing.kol")},
+        {dir.file("island.kol"), dir.file("notes.txt")},
+    };
+    for (const auto& args : cases) {
+        const RunResult run = run_tool(args);
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
+        EXPECT_FALSE(run.err.empty()) << testing::PrintToString(args);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(dir.file("island_YORL"))) << testing::PrintToString(args);
+    }
+}
+
+TEST(yorl_convert, help_and_version) {
+    RunResult run = run_tool({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("--scramble-mask"), std::string::npos);
+    run = run_tool({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("yorl-convert ", 0), 0u);
+}
