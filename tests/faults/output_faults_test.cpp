@@ -1,0 +1,84 @@
+// Every call that writes a command's output is made to fail in turn: the command reports its
+// failure, leaves no temporary or partial file, and keeps an earlier output byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "kolt/kolt_commands.h"
+#include "support/failing_file_ops.h"
+#include "support/files.h"
+#include "support/recording_sink.h"
+#include "varn/varn_commands.h"
+
+namespace fs = std::filesystem;
+using test_support::FailingFileOps;
+using test_support::read_file;
+using test_support::TempDir;
+
+namespace {
+
+struct Case {
+    const char* source;   // an example file
+    const char* output;   // the document it gives
+    const char* failure;  // the command's failure report
+    std::function<void(const TempDir&, ReportText&, FileOps&)> run;
+};
+
+std::string example(const char* name) { return std::string(YORL_SOURCE_DIR) + "/examples/" + name; }
+
+VarnOptions with_ops(FileOps& ops) {
+    VarnOptions options;
+    options.file_ops = &ops;
+    return options;
+}
+
+const Case kCases[] = {
+    {"island.kol", "island_YORL", "File Error",
+     [](const TempDir& d, ReportText& r, FileOps& ops) { convert_kolt_map(d.path(), "island.kol", r, ops); }},
+    {"conquest.kos", "conquest_YORL_SCN", "File Error",
+     [](const TempDir& d, ReportText& r, FileOps& ops) {
+         convert_kolt_scenario(d.path(), "conquest.kos", r, false, ops);
+     }},
+    {"continent.map", "continent_YORL", "Conversion Failed\n\n",
+     [](const TempDir& d, ReportText& r, FileOps& ops) {
+         test_support::RecordingSink sink;
+         convert_varn_map(d.file("continent.map"), r, sink, with_ops(ops));
+     }},
+    {"invasion.scn", "invasion_YORL_SCN", "Conversion Failed\n\n",
+     [](const TempDir& d, ReportText& r, FileOps& ops) {
+         test_support::RecordingSink sink;
+         convert_varn_scenario(d.file("invasion.scn"), r, false, sink, with_ops(ops));
+     }},
+};
+
+}  // namespace
+
+TEST(output_faults, each_failing_output_call_keeps_the_earlier_output) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.source);
+        // A clean run tells how many output calls there are, and what the document is.
+        TempDir clean;
+        fs::copy_file(example(c.source), clean.file(c.source));
+        FailingFileOps counter;
+        ReportText report;
+        c.run(clean, report, counter);
+        ASSERT_NE(report.str(), c.failure);
+        ASSERT_GE(counter.calls, 4);  // create, at least one write, close, rename
+
+        for (int fail_at = 0; fail_at < counter.calls; ++fail_at) {
+            SCOPED_TRACE(fail_at);
+            TempDir dir;
+            fs::copy_file(example(c.source), dir.file(c.source));
+            const std::string earlier = "an earlier output\r\n";
+            test_support::write_file(dir.file(c.output), earlier);
+            FailingFileOps ops(fail_at);
+            report.assign("stale");
+            c.run(dir, report, ops);
+            EXPECT_EQ(report.str(), c.failure);
+            EXPECT_EQ(read_file(dir.file(c.output)), earlier);
+            EXPECT_EQ(dir.entries(), (std::vector<std::string>{c.source, c.output}));
+        }
+    }
+}
