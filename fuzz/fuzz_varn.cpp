@@ -1,0 +1,27 @@
+// Fuzz target: a VARN map or scenario file through its conversion command. Built once per file
+// kind (VARN_SCENARIO set or not).
+#include "fuzz_target.h"
+#include "varn/varn_commands.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static fuzz::WorkDir dir;
+    ReportText report;
+    fuzz::CheckingSink sink;
+#if VARN_SCENARIO
+    const std::string source = dir.put_source("in.scn", data, size);
+    const bool map_only = size % 2 == 1;
+    convert_varn_scenario(source, report, map_only, sink);
+    const char* output = map_only ? "in_YORL_SCN_M" : "in_YORL_SCN";
+#else
+    const std::string source = dir.put_source("in.map", data, size);
+    convert_varn_map(source, report, sink);
+    const char* output = "in_YORL";
+#endif
+    fuzz::check_report(report);
+    if (report.str() == "Conversion Failed\n\n") {
+        if (dir.exists(output)) std::abort();
+    } else if (report.str() != "File Converted\n\n" + dir.path() + output || !dir.exists(output)) {
+        std::abort();
+    }
+    return 0;
+}
