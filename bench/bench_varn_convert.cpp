@@ -28,43 +28,6 @@ class DiscardSink : public MessageSink {
     void load_error(std::string_view, std::string_view) override {}
 };
 
-// The worst case of loading: a 255 x 255 map, 32,767 named cities of which half stand on land
-// and are removed, 30,000 city icons without a city, 255 full blocks of named units, 65,407
-// names in all. Every unit has a neighbour aboard or a city under it now and then.
-std::string worst_scenario() {
-    VarnScenarioDesc s;
-    s.num_players = 6;
-    s.desc_lines = {"Worst case", "of a scenario"};
-    VarnMapDesc& m = s.map;
-    m.width = 255;
-    m.height = 255;
-    m.icons.assign(255 * 255, kVarnLand);
-    std::size_t cell = 0;
-    auto loc_of = [](std::size_t c) {
-        return varn_loc(static_cast<int>(c % 255), static_cast<int>(c / 255));
-    };
-    for (int i = 0; i < 16384; ++i, ++cell) {
-        m.icons[cell] = kVarnCityIcon;
-        m.cities.push_back(varn_city(loc_of(cell), "City " + std::to_string(i), 50, 3,
-                                     static_cast<std::uint8_t>(i % 7)));
-    }
-    for (int i = 0; i < 30000; ++i, ++cell)
-        m.icons[cell] = kVarnCityIcon;
-    for (int i = 0; i < 16383; ++i, ++cell) {
-        m.cities.push_back(varn_city(loc_of(cell), "Lost " + std::to_string(i), 10, 4,
-                                     static_cast<std::uint8_t>(i % 7)));
-    }
-    for (; cell < m.icons.size(); ++cell)
-        m.icons[cell] = kVarnWater;
-    for (int i = 0; i < 255 * 128; ++i) {
-        const auto aboard = static_cast<std::uint16_t>(i % 5 == 4 ? i - 1 : 0xFFFF);
-        s.units.push_back(varn_unit(
-            loc_of(static_cast<std::size_t>(i) % (255 * 255)), aboard, "Unit " + std::to_string(i),
-            static_cast<std::uint8_t>(1 + i % 13), static_cast<std::uint8_t>(i % 6)));
-    }
-    return varn_scenario_file(s, {true});
-}
-
 struct Files {
     TempDir dir;
     std::string source = dir.file("worst.scn");
@@ -74,7 +37,7 @@ struct Files {
     YORLData model;
 
     Files() {
-        write_file(source, worst_scenario());
+        write_file(source, varn_scenario_file(varn_worst_case_scenario(), {true}));
         DiscardSink sink;
         ReportText report;
         convert_varn_scenario(source, report, false, sink);

@@ -344,4 +344,38 @@ std::string varn_scenario_file(const VarnScenarioDesc& scenario, const VarnPacki
     return varn_scenario_container(scenario, packing).bytes();
 }
 
+VarnScenarioDesc varn_worst_case_scenario() {
+    VarnScenarioDesc s;
+    s.num_players = 6;
+    s.desc_lines = {"Worst case", "of a scenario"};
+    VarnMapDesc& m = s.map;
+    m.width = 255;
+    m.height = 255;
+    m.icons.assign(255 * 255, kVarnLand);
+    std::size_t cell = 0;
+    auto loc_of = [](std::size_t c) {
+        return varn_loc(static_cast<int>(c % 255), static_cast<int>(c / 255));
+    };
+    for (int i = 0; i < 16384; ++i, ++cell) {
+        m.icons[cell] = kVarnCityIcon;
+        m.cities.push_back(varn_city(loc_of(cell), "City " + std::to_string(i), 50, 3,
+                                     static_cast<std::uint8_t>(i % 7)));
+    }
+    for (int i = 0; i < 30000; ++i, ++cell)
+        m.icons[cell] = kVarnCityIcon;
+    for (int i = 0; i < 16383; ++i, ++cell) {
+        m.cities.push_back(varn_city(loc_of(cell), "Lost " + std::to_string(i), 10, 4,
+                                     static_cast<std::uint8_t>(i % 7)));
+    }
+    for (; cell < m.icons.size(); ++cell)
+        m.icons[cell] = kVarnWater;
+    for (int i = 0; i < 255 * 128; ++i) {
+        const auto aboard = static_cast<std::uint16_t>(i % 5 == 4 ? i - 1 : 0xFFFF);
+        s.units.push_back(varn_unit(
+            loc_of(static_cast<std::size_t>(i) % (255 * 255)), aboard, "Unit " + std::to_string(i),
+            static_cast<std::uint8_t>(1 + i % 13), static_cast<std::uint8_t>(i % 6)));
+    }
+    return s;
+}
+
 }  // namespace test_support

@@ -225,4 +225,10 @@ VarnContainer varn_scenario_container(const VarnScenarioDesc& scenario,
 std::string varn_map_file(const VarnMapDesc& map, const VarnPacking& packing = {});
 std::string varn_scenario_file(const VarnScenarioDesc& scenario, const VarnPacking& packing = {});
 
+/// The largest scenario the format holds, full of what the consistency pass repairs: a 255 x 255
+/// map, 32,767 named cities of which half stand on land and are removed, 30,000 city icons
+/// without a city, 255 full blocks of named units (every fifth aboard its neighbour), 65,407
+/// names in all.
+VarnScenarioDesc varn_worst_case_scenario();
+
 }  // namespace test_support
