@@ -71,9 +71,9 @@ void ConverterDialog::command(int id) {
         done(0);
         return;
     }
-    for (const DialogCommand& spec : kDialogCommands) {
-        if (spec.id == id) {
-            run_command(spec);
+    for (const DialogCommand& entry : kDialogCommands) {
+        if (entry.id == id) {
+            run_command(entry);
             return;
         }
     }
@@ -105,29 +105,30 @@ void ConverterDialog::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void ConverterDialog::run_command(const DialogCommand& spec) {
+void ConverterDialog::run_command(const DialogCommand& entry) {
     // The directory stays, so the file dialog opens where the last choice was made.
     file_name_text_.clear();
-    if (chooser_.choose_source_file(directory_text_, file_name_text_, spec.filter,
-                                    spec.default_extension, spec.title) == 0) {
+    if (chooser_.choose_source_file(directory_text_, file_name_text_, entry.filter,
+                                    entry.default_extension, entry.title) == 0) {
         return;
     }
 
-    switch (spec.kind) {
+    switch (entry.kind) {
         case ConversionKind::kolt_map:
             setWindowTitle(decode_file_name(file_name_text_));
             commands_.kolt_map(directory_text_, file_name_text_, report_text_);
             break;
         case ConversionKind::kolt_scenario:
             setWindowTitle(decode_file_name(file_name_text_));
-            commands_.kolt_scenario(directory_text_, file_name_text_, report_text_, spec.map_only);
+            commands_.kolt_scenario(directory_text_, file_name_text_, report_text_, entry.map_only);
             break;
         // The VARN commands take one path and leave the caption as it is.
         case ConversionKind::varn_map:
             commands_.varn_map(directory_text_ + file_name_text_, report_text_);
             break;
         case ConversionKind::varn_scenario:
-            commands_.varn_scenario(directory_text_ + file_name_text_, report_text_, spec.map_only);
+            commands_.varn_scenario(directory_text_ + file_name_text_, report_text_,
+                                    entry.map_only);
             break;
     }
     report_box_->setPlainText(report_display_text(report_text_.str()));

@@ -138,7 +138,7 @@ class ConverterDialog : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void run_command(const DialogCommand& spec);
+    void run_command(const DialogCommand& entry);
     void centre_on_screen();
 
     FileChooser& chooser_;
