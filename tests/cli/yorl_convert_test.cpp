@@ -194,7 +194,9 @@ TEST(yorl_convert, parallel_jobs_keep_argument_order) {
     for (int i = 0; i < 12; ++i) {
         const char* sample = samples[i % 4];
         const std::string ext = fs::path(sample).extension().string();
-        const std::string name = "f" + std::to_string(i) + ext;
+        std::string name = "f";
+        name += std::to_string(i);
+        name += ext;
         std::string bytes = read_file(example(sample));
         if (i % 3 == 1) bytes.resize(bytes.size() / 2);  // a damaged file
         write_file(dir.file(name), bytes);
