@@ -14,6 +14,7 @@
 #include "support/varn_builder.h"
 #include "varn/varn_commands.h"
 #include "varn/varn_convert.h"
+#include "support/recording_sink.h"
 #include "varn/varn_load.h"
 #include "writer/documents.h"
 #include "writer/output_file.h"
@@ -21,12 +22,6 @@
 namespace {
 
 using namespace test_support;
-
-class DiscardSink : public MessageSink {
-  public:
-    void warning(std::string_view, std::string_view, int) override {}
-    void load_error(std::string_view, std::string_view) override {}
-};
 
 struct Files {
     TempDir dir;
@@ -38,7 +33,7 @@ struct Files {
 
     Files() {
         write_file(source, varn_scenario_file(varn_worst_case_scenario(), {true}));
-        DiscardSink sink;
+        DiscardingSink sink;
         ReportText report;
         convert_varn_scenario(source, report, false, sink);
         document = read_file(output);
@@ -58,7 +53,7 @@ const Files& files() {
 
 void convert_worst_scenario(benchmark::State& state) {
     const Files& f = files();
-    DiscardSink sink;
+    DiscardingSink sink;
     ReportText report;
     for (auto _ : state) {
         convert_varn_scenario(f.source, report, false, sink);
@@ -72,7 +67,7 @@ void convert_worst_scenario(benchmark::State& state) {
 // making the model of the loaded state, and writing the document of a model made beforehand.
 void load_worst_scenario(benchmark::State& state) {
     const Files& f = files();
-    DiscardSink sink;
+    DiscardingSink sink;
     VarnState loaded(sink);
     for (auto _ : state) {
         if (load_varn_scenario(loaded, f.source) != 0)
@@ -83,7 +78,7 @@ void load_worst_scenario(benchmark::State& state) {
 
 void model_of_worst_scenario(benchmark::State& state) {
     const Files& f = files();
-    DiscardSink sink;
+    DiscardingSink sink;
     VarnState loaded(sink);
     if (load_varn_scenario(loaded, f.source) != 0)
         state.SkipWithError("load failed");

@@ -12,17 +12,12 @@
 #include "support/varn_builder.h"
 #include "varn/chunk_file.h"
 #include "varn/packed_stream.h"
+#include "support/recording_sink.h"
 #include "varn/varn_load.h"
 
 namespace {
 
 using namespace test_support;
-
-class DiscardSink : public MessageSink {
-public:
-    void warning(std::string_view, std::string_view, int) override {}
-    void load_error(std::string_view, std::string_view) override {}
-};
 
 class CountingSink : public MessageSink {
 public:
@@ -80,7 +75,7 @@ const Inputs& inputs() {
 }
 
 void load_scenario(benchmark::State& bench, const std::string& path) {
-    DiscardSink sink;
+    DiscardingSink sink;
     VarnState state(sink);
     for (auto _ : bench) {
         if (load_varn_scenario(state, path) != 0) bench.SkipWithError("load failed");
@@ -92,7 +87,7 @@ void BM_load_worst_scenario(benchmark::State& bench) { load_scenario(bench, inpu
 void BM_load_smallest_scenario(benchmark::State& bench) { load_scenario(bench, inputs().smallest); }
 
 void BM_unpack_packed_chunk(benchmark::State& bench) {
-    DiscardSink sink;
+    DiscardingSink sink;
     VarnState state(sink);
     std::vector<std::uint8_t> out(kUnpackSize);
     for (auto _ : bench) {

@@ -48,4 +48,11 @@ public:
     void clear() { messages.clear(); }
 };
 
+/// A message sink that drops every message (benchmarks).
+class DiscardingSink : public MessageSink {
+public:
+    void warning(std::string_view, std::string_view, int) override {}
+    void load_error(std::string_view, std::string_view) override {}
+};
+
 }  // namespace test_support
