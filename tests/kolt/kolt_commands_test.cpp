@@ -10,6 +10,7 @@
 
 #include "support/files.h"
 #include "support/kolt_builder.h"
+#include "writer/documents.h"
 
 using namespace std::string_literals;
 using test_support::file_exists;
@@ -393,4 +394,38 @@ TEST(kolt_commands, two_conversions_run_at_once_on_two_threads) {
         EXPECT_EQ(report_b.str(), "** Map File **\r\nWidth: 300  Height: 200, no wrap\r\n\r\n");
     }
     EXPECT_EQ(read_file(dir.file("a_YORL_SCN")), kSmallScenarioDocument);
+}
+
+TEST(kolt_commands, a_large_source_converts_like_the_same_bytes_in_memory) {
+    // Sources of several megabytes are read into a mapping of their own rather than the heap;
+    // the document must not depend on which.
+    KoltMapSpec map;
+    map.set_size(1500, 1500, 'S');
+    for (int i = 0; i < 1500; ++i) map.set_terrain(i, (i * 7) % 1500, 'f');
+    KoltUnitSpec city;
+    city.id = 0;
+    city.loc = {1499, 1499};
+    city.type = kolt_code("CI");
+    city.name = "Far Corner";
+    map.units.push_back(city);
+    const std::string bytes = kolt_map_bytes(map);
+    ASSERT_GT(bytes.size(), 4u << 20);
+
+    TempDir dir;
+    write_file(dir.file("large.kol"), bytes);
+    ReportText report;
+    convert_kolt_map(dir.path(), "large.kol", report);
+    ASSERT_NE(report.str(), "File Error");
+
+    YORLData model;
+    ReportText expected_report;
+    expected_report.assign("** Map File **\r\n");
+    ASSERT_TRUE(read_kolt_bytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                                KoltFileKind::map, model, expected_report));
+    StringSink expected;
+    TextOut out(expected);
+    write_map_document(out, model);
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(report.str(), expected_report.str());
+    EXPECT_EQ(read_file(dir.file("large_YORL")), expected.bytes);
 }
