@@ -20,15 +20,28 @@ while [ $n -lt 2000 ]; do
   done
 done
 
-run() {  # jobs -> seconds
+# One timed conversion of the folder as a user first converts it: the outputs of the previous run
+# are removed first (replacing existing outputs adds the file system's own flush on rename).
+run_once() {  # jobs -> seconds
   local start end
+  find "$work" -name '*_YORL*' -delete
   start=$(date +%s.%N)
   "$tool" --quiet --jobs "$1" "$work" >/dev/null 2>&1 || true
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }'
 }
 
-run 1 >/dev/null  # warm the page cache
+# The fastest of five runs, so that a moment of other load on the machine does not count.
+run() {  # jobs -> seconds
+  local best="" t
+  for _ in 1 2 3 4 5; do
+    t=$(run_once "$1")
+    best=$(awk -v a="$t" -v b="${best:-$t}" 'BEGIN { print (a < b ? a : b) }')
+  done
+  echo "$best"
+}
+
+run_once 1 >/dev/null  # warm the page cache
 t1=$(run 1)
 t2=$(run 2)
 awk -v t1="$t1" -v t2="$t2" 'BEGIN {
