@@ -46,6 +46,14 @@ std::size_t ChunkFile::read(std::span<std::uint8_t> dest) {
 }
 
 bool ChunkFile::seek(std::uint64_t offset) {
+    // A place inside the bytes already read ahead needs no call: a small file is read once,
+    // however often its chunks are looked up.
+    const std::uint64_t buffered_from = position_ - buffer_at_;
+    if (buffer_end_ > 0 && offset >= buffered_from && offset - buffered_from <= buffer_end_) {
+        buffer_at_ = static_cast<std::size_t>(offset - buffered_from);
+        position_ = offset;
+        return true;
+    }
     const std::int64_t at = ops_.seek(handle_, offset);
     buffer_at_ = buffer_end_ = 0;
     if (at < 0) return false;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <string>
 
 #include "memory_files.h"
@@ -189,8 +191,24 @@ TEST(varn_chunk_file, chunk_header_is_not_compared_with_the_request) {
 }
 
 TEST(varn_chunk_file, failed_seek_fails_the_lookup) {
-    Opened opened(two_chunks().bytes());
+    // The chunk lies beyond the bytes read ahead at the open, so reaching it takes a seek.
+    VarnContainer c = two_chunks();
+    c.chunks.insert(c.chunks.begin(), varn_plain_chunk("FILL", std::string(64 * 1024, 'f')));
+    Opened opened(c.bytes());
     opened.files.fail_seek = true;
     ChunkHeader header;
     EXPECT_EQ(opened.find("MAPD", 0, header), 1);
+}
+
+TEST(varn_chunk_file, lookups_inside_a_small_file_need_no_seek) {
+    // A small file is read ahead whole at the open: every chunk is found in the bytes already
+    // read, in any order, even when the file layer could no longer seek.
+    Opened opened(two_chunks().bytes());
+    opened.files.fail_seek = true;
+    ChunkHeader header;
+    EXPECT_EQ(opened.find("CITY", 0, header), 0);
+    EXPECT_EQ(opened.find("MAPD", 0, header), 0);
+    std::array<std::uint8_t, 3> data{};
+    ASSERT_EQ(opened.file->read(data), 3u);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "map");
 }
