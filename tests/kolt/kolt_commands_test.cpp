@@ -172,24 +172,26 @@ class FolderVanishes : public FileOps {
 
 }  // namespace
 
-TEST(kolt_commands, scenario_command_writes_the_scenario_document) {
-    TempDir dir;
-    write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
-    ReportText report;
-    convert_kolt_scenario(dir.path(), "world.kos", report, false);
-    EXPECT_EQ(report.str(), "** Scenario File **\r\n" + kSmallSummary);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
-    EXPECT_EQ(read_file(dir.file("world_YORL_SCN")), kSmallScenarioDocument);
-}
-
-TEST(kolt_commands, map_from_scenario_command_writes_the_map_document) {
-    TempDir dir;
-    write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
-    ReportText report;
-    convert_kolt_scenario(dir.path(), "world.kos", report, true);
-    EXPECT_EQ(report.str(), "** Scenario File (Source For Map) **\r\n" + kSmallSummary);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN_M"}));
-    EXPECT_EQ(read_file(dir.file("world_YORL_SCN_M")), kSmallMapDocument);
+TEST(kolt_commands, both_scenario_commands_write_their_document) {
+    const struct {
+        bool map_only;
+        const char* header;
+        const char* output;
+        const std::string& document;
+    } cases[] = {
+        {false, "** Scenario File **\r\n", "world_YORL_SCN", kSmallScenarioDocument},
+        {true, "** Scenario File (Source For Map) **\r\n", "world_YORL_SCN_M", kSmallMapDocument},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        TempDir dir;
+        write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
+        ReportText report;
+        convert_kolt_scenario(dir.path(), "world.kos", report, c.map_only);
+        EXPECT_EQ(report.str(), c.header + kSmallSummary);
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", c.output}));
+        EXPECT_EQ(read_file(dir.file(c.output)), c.document);
+    }
 }
 
 TEST(kolt_commands, the_two_scenario_commands_leave_each_others_output_alone) {
