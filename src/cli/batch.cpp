@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -142,33 +141,46 @@ ConversionResult convert_one(Command command, const std::string& path, std::uint
 void run_in_order(std::size_t count, unsigned jobs,
                   const std::function<ConversionResult(std::size_t)>& convert,
                   const std::function<void(std::size_t, ConversionResult&)>& deliver) {
+    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            ConversionResult r = convert(i);
+            deliver(i, r);
+        }
+        return;
+    }
+
+    // Each thread converts the next file not yet taken. Whichever thread finishes the result
+    // that is due next delivers it, and every later one already done, while the others go on
+    // converting; so no thread ever waits for another, and one delivery runs at a time.
     std::vector<ConversionResult> results(count);
     std::vector<char> done(count, 0);
     std::mutex mutex;
-    std::condition_variable ready;
+    std::size_t due = 0;
+    bool delivering = false;
     std::atomic<std::size_t> next{0};
 
     auto worker = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
             ConversionResult r = convert(i);
-            std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
             results[i] = std::move(r);
             done[i] = 1;
-            ready.notify_all();
+            if (delivering) continue;
+            delivering = true;
+            while (due < count && done[due]) {
+                const std::size_t k = due;
+                ConversionResult ready = std::move(results[k]);
+                lock.unlock();
+                deliver(k, ready);
+                lock.lock();
+                ++due;
+            }
+            delivering = false;
         }
     };
 
-    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
     std::vector<std::jthread> pool;
-    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
-
-    for (std::size_t i = 0; i < count; ++i) {
-        ConversionResult r;
-        {
-            std::unique_lock lock(mutex);
-            ready.wait(lock, [&] { return done[i] != 0; });
-            r = std::move(results[i]);
-        }
-        deliver(i, r);
-    }
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
 }

@@ -43,8 +43,8 @@ struct ConversionResult {
 ConversionResult convert_one(Command command, const std::string& path, std::uint8_t scramble_mask);
 
 /// Runs convert for every index 0 .. count - 1 on up to jobs threads and hands each result to
-/// deliver in index order, as soon as it and every earlier one are done. deliver runs on the
-/// calling thread only.
+/// deliver in index order, as soon as it and every earlier one are done. The calling thread is one
+/// of the jobs; deliver may run on any of them, but never two deliveries at once.
 void run_in_order(std::size_t count, unsigned jobs,
                   const std::function<ConversionResult(std::size_t)>& convert,
                   const std::function<void(std::size_t, ConversionResult&)>& deliver);

@@ -2,11 +2,13 @@
 #include "writer/output_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
+#include <chrono>
+#include <cstdint>
 
 namespace {
 
@@ -48,12 +50,23 @@ private:
     int fd_;
 };
 
+// 64 unpredictable bits from the kernel. Should that ever fail, the clock still makes a tag that
+// differs from one attempt to the next; creating with O_EXCL keeps any name collision harmless.
+std::uint64_t random_tag() {
+    std::uint64_t tag = 0;
+    if (::getrandom(&tag, sizeof tag, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof tag)) {
+        tag = static_cast<std::uint64_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    return tag;
+}
+
 // A name in the target's directory that no other writer uses: hidden, random, ".tmp".
-std::string temporary_name(const std::string& target, std::random_device& random) {
+std::string temporary_name(const std::string& target) {
     const std::size_t slash = target.rfind('/');
     const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
     char tag[20];
-    std::snprintf(tag, sizeof tag, "%08x%08x", random(), random());
+    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(random_tag()));
     return target.substr(0, name_at) + "." + target.substr(name_at) + "." + tag + ".tmp";
 }
 
@@ -76,11 +89,10 @@ std::string output_path(std::string_view source_path, std::string_view suffix) {
 
 bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write,
                        FileOps& ops) {
-    std::random_device random;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = temporary_name(target, random);
+        temp = temporary_name(target);
         errno = 0;
         fd = ops.create(temp);
         if (fd < 0 && errno != EEXIST) break;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -59,8 +60,9 @@ TEST(cli_batch, directories_expand_to_their_convertible_files_sorted) {
                                         root + "/c.map", root + "/sub/d.kos"}));
 }
 
-TEST(cli_batch, results_are_delivered_in_index_order_whatever_finishes_first) {
+TEST(cli_batch, results_are_delivered_one_at_a_time_in_index_order_whatever_finishes_first) {
     std::vector<std::size_t> order;
+    std::atomic<int> delivering{0};
     run_in_order(
         8, 4,
         [](std::size_t i) {
@@ -71,8 +73,11 @@ TEST(cli_batch, results_are_delivered_in_index_order_whatever_finishes_first) {
             return r;
         },
         [&](std::size_t i, ConversionResult& r) {
+            EXPECT_EQ(delivering.fetch_add(1), 0) << "two deliveries at once";
             EXPECT_EQ(r.report, std::to_string(i));
             order.push_back(i);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            delivering.fetch_sub(1);
         });
     EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
