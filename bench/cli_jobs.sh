@@ -25,9 +25,10 @@ done
 run_once() {  # jobs -> seconds
   local start end
   find "$work" -name '*_YORL*' -delete
-  start=$(date +%s.%N)
+  # The shell's own clock: starting a clock program would add its start-up to the time.
+  start=$EPOCHREALTIME
   "$tool" --quiet --jobs "$1" "$work" >/dev/null 2>&1 || true
-  end=$(date +%s.%N)
+  end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }'
 }
 

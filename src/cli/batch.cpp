@@ -29,17 +29,24 @@ std::string lower_extension(std::string_view path) {
 
 // Collects the convertible files of one directory, sorted by name, descending when asked.
 void collect_directory(const fs::path& dir, bool recursive, std::vector<std::string>& out) {
-    std::vector<fs::directory_entry> entries;
+    struct Entry {
+        std::string name;
+        fs::path path;
+        bool directory;
+    };
+    std::vector<Entry> entries;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) entries.push_back(entry);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-    for (const auto& entry : entries) {
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
         std::error_code type_ec;
-        if (entry.is_directory(type_ec)) {
-            if (recursive) collect_directory(entry.path(), true, out);
-        } else if (command_for_path(entry.path().string())) {
-            out.push_back(entry.path().string());
+        entries.push_back({entry.path().filename().native(), entry.path(), entry.is_directory(type_ec)});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    for (const Entry& entry : entries) {
+        if (entry.directory) {
+            if (recursive) collect_directory(entry.path, true, out);
+        } else if (command_for_path(entry.name)) {
+            out.push_back(entry.path.native());
         }
     }
 }

@@ -6,14 +6,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
 class SystemFileOps : public FileOps {
 public:
+    // An unnamed file can only be named later through its /proc/self/fd entry (naming it from
+    // the descriptor alone takes a privilege); without /proc the named way is used.
+    SystemFileOps() : can_name_unnamed_(::access("/proc/self/fd", X_OK) == 0) {}
+
     int create(const std::string& path) override {
         int fd;
         do {
@@ -34,10 +38,26 @@ public:
         return true;
     }
     bool close(int fd) override { return ::close(fd) == 0; }
+    int create_unnamed(const std::string& directory) override {
+        if (!can_name_unnamed_) return -1;
+        int fd;
+        do {
+            fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    }
+    bool link(int fd, const std::string& path) override {
+        char self[40];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        return ::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
     bool rename(const std::string& source, const std::string& target) override {
         return std::rename(source.c_str(), target.c_str()) == 0;
     }
     void remove(const std::string& path) override { ::unlink(path.c_str()); }
+
+private:
+    const bool can_name_unnamed_;
 };
 
 class FdSink : public ByteSink {
@@ -87,8 +107,43 @@ std::string output_path(std::string_view source_path, std::string_view suffix) {
     return path;
 }
 
-bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write,
-                       FileOps& ops) {
+namespace {
+
+// Writes the document to fd; false when any write failed.
+bool write_document(FileOps& ops, int fd, const std::function<void(TextOut&)>& write) {
+    FdSink sink(ops, fd);
+    TextOut out(sink);
+    write(out);
+    return out.flush();
+}
+
+// Gives the written unnamed file fd the name target. A fresh target appears whole in one step;
+// an earlier output is replaced by a rename from a temporary name, so it stays intact until then.
+// Closes fd in every case.
+bool name_unnamed_file(const std::string& target, int fd, FileOps& ops) {
+    errno = 0;
+    if (ops.link(fd, target)) {
+        if (ops.close(fd)) return true;
+        ops.remove(target);  // the name did not exist before this call made it
+        return false;
+    }
+    bool linked = false;
+    std::string temp;
+    for (int attempt = 0; attempt < 16 && !linked && errno == EEXIST; ++attempt) {
+        temp = temporary_name(target);
+        errno = 0;
+        linked = ops.link(fd, temp);
+    }
+    bool ok = ops.close(fd) && linked;
+    ok = ok && ops.rename(temp, target);
+    if (!ok && linked) ops.remove(temp);
+    return ok;
+}
+
+// The way without unnamed files: a new hidden temporary file, renamed onto target once written
+// and closed.
+bool write_through_temporary(const std::string& target, const std::function<void(TextOut&)>& write,
+                             FileOps& ops) {
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -99,15 +154,26 @@ bool write_output_file(const std::string& target, const std::function<void(TextO
     }
     if (fd < 0) return false;
 
-    bool ok;
-    {
-        FdSink sink(ops, fd);
-        TextOut out(sink);
-        write(out);
-        ok = out.flush();
-    }
+    bool ok = write_document(ops, fd, write);
     ok = ops.close(fd) && ok;
     ok = ok && ops.rename(temp, target);
     if (!ok) ops.remove(temp);
     return ok;
+}
+
+}  // namespace
+
+bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write,
+                       FileOps& ops) {
+    // Where the file system has unnamed files, the document is written into one: it has no
+    // name until it is complete, so not even a crash can leave a partial or temporary file.
+    const std::size_t slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const int fd = ops.create_unnamed(directory);
+    if (fd < 0) return write_through_temporary(target, write, ops);
+    if (!write_document(ops, fd, write)) {
+        ops.close(fd);  // the unnamed file goes with its last descriptor
+        return false;
+    }
+    return name_unnamed_file(target, fd, ops);
 }

@@ -18,12 +18,18 @@ public:
     /// Writes all bytes; false when they could not all be written.
     virtual bool write(int fd, const char* data, std::size_t size) = 0;
     virtual bool close(int fd) = 0;
+    /// Creates an open file without a name in directory, gone when closed unless linked; -1 when
+    /// the file system (or this set of calls) has no such files.
+    virtual int create_unnamed(const std::string& /*directory*/) { return -1; }
+    /// Gives an unnamed file a name; false (errno EEXIST) when the name is taken.
+    virtual bool link(int /*fd*/, const std::string& /*path*/) { return false; }
     /// Replaces target with source.
     virtual bool rename(const std::string& source, const std::string& target) = 0;
     virtual void remove(const std::string& path) = 0;
 };
 
-/// The real file calls. Stateless, so one instance serves every thread.
+/// The real file calls. Nothing in them changes after they are made, so one instance serves
+/// every thread.
 FileOps& system_file_ops();
 
 /// The output path: the source path less the last four characters of its file name (the dot and
@@ -31,8 +37,9 @@ FileOps& system_file_ops();
 /// directory), followed by the suffix.
 std::string output_path(std::string_view source_path, std::string_view suffix);
 
-/// Writes a document to target. The bytes go to a new temporary file in the target's directory,
-/// which replaces target only after the document was written, flushed and closed without error.
+/// Writes a document to target. The bytes go to a new unnamed (or else hidden temporary) file in
+/// the target's directory, which replaces target only after the document was written, flushed
+/// and closed without error.
 /// Returns false on any failure; then no temporary file remains and an earlier target is intact.
 bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write,
                        FileOps& ops = system_file_ops());

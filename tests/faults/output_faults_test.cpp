@@ -56,29 +56,33 @@ const Case kCases[] = {
 }  // namespace
 
 TEST(output_faults, each_failing_output_call_keeps_the_earlier_output) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.source);
-        // A clean run tells how many output calls there are, and what the document is.
-        TempDir clean;
-        fs::copy_file(example(c.source), clean.file(c.source));
-        FailingFileOps counter;
-        ReportText report;
-        c.run(clean, report, counter);
-        ASSERT_NE(report.str(), c.failure);
-        ASSERT_GE(counter.calls, 4);  // create, at least one write, close, rename
+    const std::string earlier = "an earlier output\r\n";
+    for (const bool unnamed : {true, false}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(::testing::Message() << c.source << ", unnamed " << unnamed);
+            // A clean run that replaces an earlier output tells how many output calls there are.
+            TempDir clean;
+            fs::copy_file(example(c.source), clean.file(c.source));
+            test_support::write_file(clean.file(c.output), earlier);
+            FailingFileOps counter(-1, unnamed);
+            ReportText report;
+            c.run(clean, report, counter);
+            ASSERT_NE(report.str(), c.failure);
+            ASSERT_NE(read_file(clean.file(c.output)), earlier);
+            ASSERT_GE(counter.calls, 4);  // create or link, at least one write, close, rename
 
-        for (int fail_at = 0; fail_at < counter.calls; ++fail_at) {
-            SCOPED_TRACE(fail_at);
-            TempDir dir;
-            fs::copy_file(example(c.source), dir.file(c.source));
-            const std::string earlier = "an earlier output\r\n";
-            test_support::write_file(dir.file(c.output), earlier);
-            FailingFileOps ops(fail_at);
-            report.assign("stale");
-            c.run(dir, report, ops);
-            EXPECT_EQ(report.str(), c.failure);
-            EXPECT_EQ(read_file(dir.file(c.output)), earlier);
-            EXPECT_EQ(dir.entries(), (std::vector<std::string>{c.source, c.output}));
+            for (int fail_at = 0; fail_at < counter.calls; ++fail_at) {
+                SCOPED_TRACE(fail_at);
+                TempDir dir;
+                fs::copy_file(example(c.source), dir.file(c.source));
+                test_support::write_file(dir.file(c.output), earlier);
+                FailingFileOps ops(fail_at, unnamed);
+                report.assign("stale");
+                c.run(dir, report, ops);
+                EXPECT_EQ(report.str(), c.failure);
+                EXPECT_EQ(read_file(dir.file(c.output)), earlier);
+                EXPECT_EQ(dir.entries(), (std::vector<std::string>{c.source, c.output}));
+            }
         }
     }
 }

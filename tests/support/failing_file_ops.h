@@ -1,6 +1,7 @@
 // Output file calls for tests: the real ones, except that the call with a chosen number fails.
 #pragma once
 
+#include <cerrno>
 #include <string>
 
 #include "writer/output_file.h"
@@ -8,15 +9,21 @@
 namespace test_support {
 
 /// Counts every call from 0; the call numbered fail_at fails (-1: none fails), the others go to
-/// the real file calls. remove is never made to fail: it is the clean-up after a failure.
+/// the real file calls. remove is never made to fail: it is the clean-up after a failure. Nor is
+/// create_unnamed: its refusal means a file system without unnamed files, which unnamed = false
+/// stands for.
 class FailingFileOps : public FileOps {
 public:
-    explicit FailingFileOps(int fail_at = -1) : fail_at_(fail_at) {}
+    explicit FailingFileOps(int fail_at = -1, bool unnamed = true)
+        : fail_at_(fail_at), unnamed_(unnamed) {}
     int calls = 0;
 
     int create(const std::string& path) override {
         if (next_fails()) return -1;
         return system_file_ops().create(path);
+    }
+    int create_unnamed(const std::string& directory) override {
+        return unnamed_ ? system_file_ops().create_unnamed(directory) : -1;
     }
     bool write(int fd, const char* data, std::size_t size) override {
         if (next_fails()) return false;
@@ -26,6 +33,10 @@ public:
         const bool closed = system_file_ops().close(fd);
         return !next_fails() && closed;
     }
+    bool link(int fd, const std::string& path) override {
+        if (next_fails()) return false;
+        return system_file_ops().link(fd, path);
+    }
     bool rename(const std::string& source, const std::string& target) override {
         if (next_fails()) return false;
         return system_file_ops().rename(source, target);
@@ -33,8 +44,14 @@ public:
     void remove(const std::string& path) override { system_file_ops().remove(path); }
 
 private:
-    bool next_fails() { return calls++ == fail_at_; }
+    // A failing call sets an errno that asks for no retry under another name.
+    bool next_fails() {
+        if (calls++ != fail_at_) return false;
+        errno = EIO;
+        return true;
+    }
     int fail_at_;
+    bool unnamed_;
 };
 
 }  // namespace test_support

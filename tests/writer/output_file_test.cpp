@@ -55,21 +55,51 @@ TEST(output_file, writes_and_replaces_the_target) {
 }
 
 TEST(output_file, every_failing_call_keeps_the_earlier_output_and_leaves_nothing) {
-    // Count the calls of a clean run, then make each of them fail in turn.
-    FailingFileOps counter;
-    TempDir probe;
-    ASSERT_TRUE(write_output_file(probe.file("t"), write_big, counter));
-    ASSERT_GE(counter.calls, 6);  // create, several writes, close, rename
+    // On a file system with unnamed files and on one without, with and without an earlier
+    // output: count the calls of a clean run, then make each of them fail in turn.
+    for (const bool unnamed : {true, false}) {
+        for (const bool earlier : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed << ", earlier " << earlier);
+            TempDir probe;
+            if (earlier) write_file(probe.file("map_YORL"), "earlier output");
+            FailingFileOps counter(-1, unnamed);
+            ASSERT_TRUE(write_output_file(probe.file("map_YORL"), write_big, counter));
+            EXPECT_EQ(read_file(probe.file("map_YORL")).size(), 3 * TextOut::kBufferSize);
+            EXPECT_EQ(probe.entries(), std::vector<std::string>{"map_YORL"});
+            ASSERT_GE(counter.calls, 5);  // create or link, several writes, close
 
-    for (int fail_at = 0; fail_at < counter.calls; ++fail_at) {
-        TempDir dir;
-        const std::string target = dir.file("map_YORL");
-        write_file(target, "earlier output");
-        FailingFileOps ops(fail_at);
-        EXPECT_FALSE(write_output_file(target, write_big, ops)) << "call " << fail_at;
-        EXPECT_EQ(read_file(target), "earlier output") << "call " << fail_at;
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{"map_YORL"}) << "call " << fail_at;
+            for (int fail_at = 0; fail_at < counter.calls; ++fail_at) {
+                TempDir dir;
+                const std::string target = dir.file("map_YORL");
+                if (earlier) write_file(target, "earlier output");
+                FailingFileOps ops(fail_at, unnamed);
+                EXPECT_FALSE(write_output_file(target, write_big, ops)) << "call " << fail_at;
+                if (earlier) {
+                    EXPECT_EQ(read_file(target), "earlier output") << "call " << fail_at;
+                    EXPECT_EQ(dir.entries(), std::vector<std::string>{"map_YORL"}) << "call " << fail_at;
+                } else {
+                    EXPECT_TRUE(dir.entries().empty()) << "call " << fail_at;
+                }
+            }
+        }
     }
+}
+
+TEST(output_file, an_unnamed_document_shows_no_name_until_it_is_complete) {
+    TempDir dir;
+    const int probe = system_file_ops().create_unnamed(dir.path());
+    if (probe < 0) GTEST_SKIP() << "this file system has no unnamed files";
+    system_file_ops().close(probe);
+
+    write_file(dir.file("map_YORL"), "earlier output");
+    std::vector<std::string> seen_while_writing;
+    ASSERT_TRUE(write_output_file(dir.file("map_YORL"), [&](TextOut& out) {
+        write_big(out);
+        ASSERT_TRUE(out.flush());
+        seen_while_writing = dir.entries();
+    }));
+    EXPECT_EQ(seen_while_writing, std::vector<std::string>{"map_YORL"});
+    EXPECT_EQ(read_file(dir.file("map_YORL")).size(), 3 * TextOut::kBufferSize);
 }
 
 TEST(output_file, cannot_be_created_in_a_missing_folder) {
