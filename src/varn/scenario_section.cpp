@@ -107,7 +107,8 @@ void build_city_index(VarnState& state) {
     std::sort(entries.begin(), entries.end());
     CityIndex& index = state.city_index;
     index.by_loc = {entries.begin(), entries.end()};
-    index.first.assign(std::size_t{NOLOC} + 1, -1);
+    // Up to the highest location in use: a small scenario does not fill a table of all 65,536.
+    index.first.assign(entries.empty() ? 0 : std::size_t{entries.back().first} + 1, -1);
     // Sorted by location, then index: the first entry of each location is its lowest index.
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         index.first[it->first] = it->second;
@@ -232,7 +233,10 @@ void check_scenario(VarnState& state) {
 
 std::int32_t find_city_in_loc(VarnState& state, std::uint16_t loc) {
     if (state.city_d.empty()) varn_warning(state, "city_d", 1595);
-    if (state.city_index.valid) return state.city_index.first[loc];
+    if (state.city_index.valid) {
+        const std::vector<std::int32_t>& first = state.city_index.first;
+        return loc < first.size() ? first[loc] : -1;
+    }
     const std::size_t count = cities_in_use(state);
     for (std::size_t i = 0; i < count; ++i) {
         if (state.city_d[i].loc == loc) return static_cast<std::int32_t>(i);

@@ -109,7 +109,7 @@ struct CityIndex {
     bool valid = false;
     /// (loc, index) of every city in use.
     std::set<std::pair<std::uint16_t, std::int32_t>> by_loc;
-    /// The lowest index at each of the 65,536 locations, or -1.
+    /// The lowest index at each location up to the highest one in use, or -1.
     std::vector<std::int32_t> first;
 };
 

@@ -378,6 +378,8 @@ TEST(varn_scenario_section, find_city_in_loc_gives_the_first_in_table_order) {
     EXPECT_EQ(find_city_in_loc(r.state, varn_loc(1, 1)), 0);
     EXPECT_EQ(find_city_in_loc(r.state, varn_loc(2, 1)), 1);
     EXPECT_EQ(find_city_in_loc(r.state, varn_loc(3, 1)), -1);
+    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(0, 0)), -1);
+    EXPECT_EQ(find_city_in_loc(r.state, NOLOC), -1);  // beyond every city's location
     remove_city(r.state, varn_loc(1, 1));
     // C took A's place.
     EXPECT_EQ(find_city_in_loc(r.state, varn_loc(1, 1)), 0);
