@@ -16,7 +16,8 @@ constexpr std::size_t kReadAhead = 32 * 1024;
 
 ChunkFile::ChunkFile(VarnFileOps& ops, int handle, std::uint64_t file_size)
     : ops_(ops), handle_(handle), file_size_(file_size) {
-    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, file_size + 1)));
+    // No more than the file holds, so that reading a small file whole takes one call.
+    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, file_size)));
 }
 
 ChunkFile::~ChunkFile() { ops_.close(handle_); }
