@@ -25,6 +25,7 @@ done
 run_once() {  # jobs -> seconds
   local start end
   find "$work" -name '*_YORL*' -delete
+  sync  # the removals reach the disk now, not in the middle of the timed run
   # The shell's own clock: starting a clock program would add its start-up to the time.
   start=$EPOCHREALTIME
   "$tool" --quiet --jobs "$1" "$work" >/dev/null 2>&1 || true
@@ -32,19 +33,16 @@ run_once() {  # jobs -> seconds
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }'
 }
 
-# The fastest of five runs, so that a moment of other load on the machine does not count.
-run() {  # jobs -> seconds
-  local best="" t
-  for _ in 1 2 3 4 5; do
-    t=$(run_once "$1")
-    best=$(awk -v a="$t" -v b="${best:-$t}" 'BEGIN { print (a < b ? a : b) }')
-  done
-  echo "$best"
-}
-
+# The fastest of seven runs each, the two settings taking turns, so that a moment of other load
+# on the machine, or the file system catching up on earlier work, does not count against either.
 run_once 1 >/dev/null  # warm the page cache
-t1=$(run 1)
-t2=$(run 2)
+t1="" t2=""
+for _ in 1 2 3 4 5 6 7; do
+  a=$(run_once 1)
+  b=$(run_once 2)
+  t1=$(awk -v a="$a" -v b="${t1:-$a}" 'BEGIN { print (a < b ? a : b) }')
+  t2=$(awk -v a="$b" -v b="${t2:-$b}" 'BEGIN { print (a < b ? a : b) }')
+done
 awk -v t1="$t1" -v t2="$t2" 'BEGIN {
   r = t2 / t1
   printf "cli_jobs: 2000 files, --jobs 1: %.3f s, --jobs 2: %.3f s\n", t1, t2
