@@ -3,7 +3,6 @@
 #include "kolt/kolt_commands.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,30 +13,27 @@
 #include <span>
 #include <string>
 
+#include "model/large_block.h"
 #include "writer/documents.h"
 
 namespace {
 
 constexpr std::string_view kFileError = "File Error";
 
-// A source file's bytes, read whole into memory of the file's size. A large file goes into an
-// anonymous mapping that asks for huge pages: it is then read with a few dozen page faults
-// instead of ten thousand, and the column-to-row reordering of the grid misses the TLB far less
-// often. A small file goes on the heap, where a 2 MB page would only cost its clearing.
+// A source file's bytes, read whole into memory of the file's size. A large file goes into a
+// large block with huge pages: it is then read with a few dozen page faults instead of ten
+// thousand, and the column-to-row reordering of the grid misses the TLB far less often. A small
+// file goes on the heap, where a 2 MB page would only cost its clearing.
 class SourceBytes {
   public:
     SourceBytes() = default;
     SourceBytes(const SourceBytes&) = delete;
     SourceBytes& operator=(const SourceBytes&) = delete;
-    ~SourceBytes() {
-        if (mapping_ != nullptr)
-            ::munmap(mapping_, mapped_);
-    }
+    ~SourceBytes() { free_large_block(large_, large_size_); }
 
     /// Room for size bytes; false when it cannot be had.
     bool allocate(std::size_t size) {
-        constexpr std::size_t kHugePage = std::size_t{2} << 20;
-        if (size < 2 * kHugePage) {
+        if (size < 2 * kLargeBlock) {
             try {
                 heap_ = std::make_unique_for_overwrite<std::uint8_t[]>(size == 0 ? 1 : size);
             } catch (const std::bad_alloc&) {
@@ -46,17 +42,11 @@ class SourceBytes {
             data_ = heap_.get();
             return true;
         }
-        if (size > SIZE_MAX - kHugePage)
+        large_ = static_cast<std::uint8_t*>(allocate_large_block(size));
+        if (large_ == nullptr)
             return false;
-        const std::size_t length = (size + kHugePage - 1) & ~(kHugePage - 1);
-        void* p =
-            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            return false;
-        mapping_ = static_cast<std::uint8_t*>(p);
-        mapped_ = length;
-        ::madvise(mapping_, mapped_, MADV_HUGEPAGE);  // a hint: without it, small pages serve
-        data_ = mapping_;
+        large_size_ = size;
+        data_ = large_;
         return true;
     }
 
@@ -66,8 +56,8 @@ class SourceBytes {
 
   private:
     std::unique_ptr<std::uint8_t[]> heap_;
-    std::uint8_t* mapping_ = nullptr;
-    std::size_t mapped_ = 0;
+    std::uint8_t* large_ = nullptr;
+    std::size_t large_size_ = 0;
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/large_block.h"
+
 /// Flat table with linear probing, at most half full: about one cache line per lookup even for
 /// millions of squares, where a node-based map would chase several pointers.
 class SquareIndex {
@@ -45,7 +47,7 @@ private:
         slots_[i] = Slot{key, position};
     }
     void grow() {
-        std::vector<Slot> old = std::move(slots_);
+        LargeVector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
         mask_ = slots_.size() - 1;
         for (const Slot& s : old) {
@@ -53,7 +55,7 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;
+    LargeVector<Slot> slots_;
     std::size_t mask_ = 0;
     std::size_t count_ = 0;
 };

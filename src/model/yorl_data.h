@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/basic_id.h"
+#include "model/large_block.h"
 #include "model/square_index.h"
 
 /// A map square: column x and row y.
@@ -103,14 +104,14 @@ public:
     std::int32_t city_count = 0;
     std::int32_t important_count = 0;
     std::uint32_t next_id = 0;
-    std::vector<char> grid;
-    std::vector<SquareDetail> square_details;
-    std::vector<CityRecord> cities;
+    LargeVector<char> grid;
+    LargeVector<SquareDetail> square_details;
+    LargeVector<CityRecord> cities;
     std::string description;
     std::vector<PlayerEntry> players;
     std::vector<ScenarioCity> scenario_cities;
-    std::vector<UnitRecord> free_units;
-    std::vector<UnitRecord> held_units;
+    LargeVector<UnitRecord> free_units;
+    LargeVector<UnitRecord> held_units;
 
     /// Stores size and wrap flags and fills a width x height grid with "?". A width or height of
     /// 0 or less makes no grid.
