@@ -1,7 +1,62 @@
 // Fuzz target: a KOLT map or scenario file through its conversion command. Built once per file
-// kind (KOLT_SCENARIO set or not).
+// kind (KOLT_SCENARIO set or not). The same bytes are also read through a small window fed a few
+// bytes at a time, which must give exactly what reading them from memory gives.
+#include <algorithm>
+#include <cstring>
+
 #include "fuzz_target.h"
 #include "kolt/kolt_commands.h"
+#include "writer/documents.h"
+
+namespace {
+
+#if KOLT_SCENARIO
+constexpr bool kScenario = true;
+#else
+constexpr bool kScenario = false;
+#endif
+
+class TrickleSource : public KoltSource {
+  public:
+    TrickleSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    // Copies three bytes at a time, as a file read in small pieces would arrive.
+    std::size_t read(std::uint8_t* dest, std::size_t size) override {
+        std::size_t done = 0;
+        while (done < size && at_ < size_) {
+            const std::size_t n = std::min({size - done, size_ - at_, std::size_t{3}});
+            std::memcpy(dest + done, data_ + at_, n);
+            at_ += n;
+            done += n;
+        }
+        return done;
+    }
+
+  private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+std::string read_outcome(KoltCursor& in, bool is_scenario) {
+    YORLData model;
+    ReportText report;
+    if (!read_kolt_file(in, is_scenario, model, report)) return "failed";
+    StringSink sink;
+    TextOut out(sink);
+    write_scenario_document(out, model);
+    write_map_document(out, model);
+    out.flush();
+    return std::string(report.str()) + "|" + sink.bytes;
+}
+
+void check_window(const std::uint8_t* data, std::size_t size, bool is_scenario) {
+    KoltCursor whole(std::span<const std::uint8_t>(data, size));
+    TrickleSource source(data, size);
+    KoltCursor windowed(source, size, 7 + size % 13);
+    if (read_outcome(whole, is_scenario) != read_outcome(windowed, is_scenario)) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::WorkDir dir;
@@ -21,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* header = "** Map File **\r\n";
 #endif
     fuzz::check_report(report);
+    check_window(data, size, kScenario);
     // Either the whole conversion succeeded, with its document, or nothing was written.
     if (report.str() == "File Error") {
         if (dir.exists(output)) std::abort();

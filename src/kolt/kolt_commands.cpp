@@ -1,5 +1,5 @@
-// The KOLT commands: read the whole source into memory, read it into a model, and only then
-// write the document through the output file.
+// The KOLT commands: read the whole source into a model, and only then write the document
+// through the output file.
 #include "kolt/kolt_commands.h"
 
 #include <fcntl.h>
@@ -8,58 +8,33 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <span>
 #include <string>
 
-#include "model/large_block.h"
 #include "writer/documents.h"
 
 namespace {
 
 constexpr std::string_view kFileError = "File Error";
 
-// A source file's bytes, read whole into memory of the file's size. A large file goes into a
-// large block with huge pages: it is then read with a few dozen page faults instead of ten
-// thousand, and the column-to-row reordering of the grid misses the TLB far less often. A small
-// file goes on the heap, where a 2 MB page would only cost its clearing.
-class SourceBytes {
+// Bytes from an open file, with large reads.
+class FdSource : public KoltSource {
   public:
-    SourceBytes() = default;
-    SourceBytes(const SourceBytes&) = delete;
-    SourceBytes& operator=(const SourceBytes&) = delete;
-    ~SourceBytes() { free_large_block(large_, large_size_); }
-
-    /// Room for size bytes; false when it cannot be had.
-    bool allocate(std::size_t size) {
-        if (size < 2 * kLargeBlock) {
-            try {
-                heap_ = std::make_unique_for_overwrite<std::uint8_t[]>(size == 0 ? 1 : size);
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
-            data_ = heap_.get();
-            return true;
+    explicit FdSource(int fd) : fd_(fd) {}
+    std::size_t read(std::uint8_t* dest, std::size_t size) override {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(fd_, dest + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;  // an error, or the file became shorter while it was read
+            done += static_cast<std::size_t>(n);
         }
-        large_ = static_cast<std::uint8_t*>(allocate_large_block(size));
-        if (large_ == nullptr)
-            return false;
-        large_size_ = size;
-        data_ = large_;
-        return true;
+        return done;
     }
 
-    std::uint8_t* data() { return data_; }
-    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
-    void set_size(std::size_t size) { size_ = size; }
-
   private:
-    std::unique_ptr<std::uint8_t[]> heap_;
-    std::uint8_t* large_ = nullptr;
-    std::size_t large_size_ = 0;
-    std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
+    int fd_;
 };
 
 class FdCloser {
@@ -73,10 +48,12 @@ class FdCloser {
     int fd_;
 };
 
-// Reads the whole source with large reads. Only a regular file is read: its size bounds the
-// buffer (a device or a pipe could have no end). A file too large to hold fails like a file
-// that cannot be read.
-bool read_source(const std::string& path, SourceBytes& source) {
+// The source is read in windows of this size: large reads, and no buffer of the file's size.
+constexpr std::size_t kReadWindow = std::size_t{1} << 20;
+
+// Reads the source file into the model. Only a regular file is read: its size bounds every
+// count and length in it (a device or a pipe could have no end).
+bool read_source(const std::string& path, KoltFileKind kind, YORLData& model, ReportText& report) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -88,23 +65,9 @@ bool read_source(const std::string& path, SourceBytes& source) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
         return false;
-    const auto size = static_cast<std::size_t>(info.st_size);
-    if (!source.allocate(size))
-        return false;
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t n = ::read(fd, source.data() + filled, size - filled);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            break;  // the file became shorter while it was read: take what is there
-        filled += static_cast<std::size_t>(n);
-    }
-    source.set_size(filled);
-    return true;
+    FdSource source(fd);
+    KoltCursor in(source, static_cast<std::uint64_t>(info.st_size), kReadWindow);
+    return read_kolt_file(in, kind == KoltFileKind::scenario, model, report);
 }
 
 void run_command(std::string_view header, KoltFileKind kind, bool map_only,
@@ -140,13 +103,8 @@ bool convert_kolt_file(KoltFileKind kind, bool map_only, std::string_view direct
     source_path += file_name;
 
     YORLData model;
-    {
-        SourceBytes source;
-        if (!read_source(source_path, source))
-            return false;
-        if (!read_kolt_bytes(source.bytes(), kind, model, report))
-            return false;
-    }  // the source bytes are released before the document is written
+    if (!read_source(source_path, kind, model, report))
+        return false;
 
     // The output is written only after the whole file was read; a failure to create, write or
     // rename it leaves no file and keeps an earlier output (write_output_file).

@@ -1,9 +1,10 @@
-// A bounds-checked big-endian cursor over a KOLT file held in memory, and the six primitive
-// readers on top of it.
+// A bounds-checked big-endian cursor over a KOLT file, held in memory whole or read through a
+// window, and the six primitive readers on top of it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,7 +12,20 @@
 
 #include "model/yorl_data.h"
 
-/// Reads forward through bytes in memory; every take fails instead of reading past the end.
+/// Where a windowed cursor gets its bytes.
+class KoltSource {
+  public:
+    virtual ~KoltSource() = default;
+    /// Reads up to size bytes into dest and returns how many; fewer only at the end of the source
+    /// or after an error.
+    virtual std::size_t read(std::uint8_t* dest, std::size_t size) = 0;
+};
+
+/// Reads forward through a file's bytes; every take fails instead of reading past the end.
+///
+/// The bytes are either all in memory, or pulled from a source through a window of a fixed
+/// size (grown only for a single take larger than the window), so a large file needs no buffer
+/// of its own size and its bytes are copied only once, straight from the file into the window.
 class KoltCursor {
   public:
     KoltCursor() = default;
@@ -22,12 +36,16 @@ class KoltCursor {
               reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) {}
     /// The cursor only borrows its bytes: a temporary string would be gone before the reads.
     explicit KoltCursor(std::string&&) = delete;
+    /// The first total bytes of source, through a window of at most window bytes.
+    KoltCursor(KoltSource& source, std::uint64_t total, std::size_t window);
 
-    std::size_t remaining() const { return static_cast<std::size_t>(end_ - at_); }
+    /// The bytes not yet taken, in the window and still in the source.
+    std::uint64_t remaining() const { return static_cast<std::size_t>(end_ - at_) + unread_; }
 
     /// The next n bytes (n at least 1), or null (and nothing consumed) when fewer than n remain.
+    /// The bytes stay valid until the next take or skip.
     const std::uint8_t* take(std::size_t n) {
-        if (n > remaining())
+        if (n > static_cast<std::size_t>(end_ - at_) && !refill(n))
             return nullptr;
         const std::uint8_t* bytes = at_;
         at_ += n;
@@ -36,10 +54,11 @@ class KoltCursor {
 
     /// Moves forward by n bytes; false (and nothing consumed) when fewer than n remain.
     bool skip(std::size_t n) {
-        if (n > remaining())
-            return false;
-        at_ += n;
-        return true;
+        if (n <= static_cast<std::size_t>(end_ - at_)) {
+            at_ += n;
+            return true;
+        }
+        return skip_beyond_window(n);
     }
 
     /// True when count entries of at least entry_bytes each can still be in the file. A count
@@ -50,8 +69,19 @@ class KoltCursor {
     }
 
   private:
+    // Makes the window hold at least n bytes from the current place; false when the file has
+    // fewer left (or the source ended before its size).
+    bool refill(std::size_t n);
+    bool skip_beyond_window(std::size_t n);
+    // Reads into the window after its first kept bytes, as far as the window or the file goes.
+    void fill(std::size_t kept);
+
     const std::uint8_t* at_ = nullptr;
     const std::uint8_t* end_ = nullptr;
+    KoltSource* source_ = nullptr;
+    std::uint64_t unread_ = 0;  // bytes of the source not yet in the window
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::size_t window_size_ = 0;
 };
 
 /// A colour triple: red, green, blue in file order.

@@ -120,27 +120,26 @@ const std::vector<char>& terrain_letters() {
 }
 
 // The grid is stored column by column and the model holds it row by row. It is reordered in
-// square tiles so that both the codes read and the letters written stay in cache (a column-by-
-// column walk of the model's grid would touch a new cache line for every square), and the codes
-// of each column's next tile are fetched ahead while the current tile is reordered.
-void transpose_terrain(const std::uint8_t* codes, std::size_t width, std::size_t height,
-                       char* grid) {
+// strips of kTile columns, each in square tiles, so that both the codes read and the letters
+// written stay in cache (a column-by-column walk of the model's grid would touch a new cache line
+// for every square); the codes of each column's next tile are fetched ahead while the current
+// tile is reordered. A strip is all the cursor needs at once, however large the map.
+constexpr std::size_t kTile = 32;
+
+void transpose_strip(const std::uint8_t* codes, std::size_t first_column, std::size_t columns,
+                     std::size_t width, std::size_t height, char* grid) {
     const char* letters = terrain_letters().data();
-    constexpr std::size_t kTile = 32;
-    for (std::size_t c0 = 0; c0 < width; c0 += kTile) {
-        const std::size_t c1 = std::min(c0 + kTile, width);
-        for (std::size_t r0 = 0; r0 < height; r0 += kTile) {
-            const std::size_t r1 = std::min(r0 + kTile, height);
-            for (std::size_t c = c0; c < c1; ++c) {
-                const std::uint8_t* code = codes + (c * height + r0) * kTerrainCodeBytes;
-                __builtin_prefetch(code + kTile * kTerrainCodeBytes);
-                __builtin_prefetch(code + kTile * kTerrainCodeBytes + 63);
-                char* square = grid + r0 * width + c;
-                for (std::size_t r = r0; r < r1; ++r) {
-                    *square = letters[kolt_be16(code)];
-                    code += kTerrainCodeBytes;
-                    square += width;
-                }
+    for (std::size_t r0 = 0; r0 < height; r0 += kTile) {
+        const std::size_t r1 = std::min(r0 + kTile, height);
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::uint8_t* code = codes + (c * height + r0) * kTerrainCodeBytes;
+            __builtin_prefetch(code + kTile * kTerrainCodeBytes);
+            __builtin_prefetch(code + kTile * kTerrainCodeBytes + 63);
+            char* square = grid + r0 * width + first_column + c;
+            for (std::size_t r = r0; r < r1; ++r) {
+                *square = letters[kolt_be16(code)];
+                code += kTerrainCodeBytes;
+                square += width;
             }
         }
     }
@@ -162,12 +161,13 @@ bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
         return false;
 
     model.init_grid(header.width, header.height, header.wrap_we, header.wrap_ns);
-    if (squares == 0)
-        return true;
-    const std::uint8_t* codes = in.take(static_cast<std::size_t>(squares) * kTerrainCodeBytes);
-    if (codes == nullptr)
-        return false;
-    transpose_terrain(codes, width, height, model.grid.data());
+    for (std::size_t c0 = 0; c0 < width; c0 += kTile) {
+        const std::size_t columns = std::min(kTile, width - c0);
+        const std::uint8_t* codes = in.take(columns * height * kTerrainCodeBytes);
+        if (codes == nullptr)
+            return false;
+        transpose_strip(codes, c0, columns, width, height, model.grid.data());
+    }
     return true;
 }
 

@@ -399,8 +399,8 @@ TEST(kolt_commands, two_conversions_run_at_once_on_two_threads) {
 }
 
 TEST(kolt_commands, a_large_source_converts_like_the_same_bytes_in_memory) {
-    // Sources of several megabytes are read into a mapping of their own rather than the heap;
-    // the document must not depend on which.
+    // A source of several megabytes is read in several windows, its grid in strips of columns;
+    // the document must not depend on where the windows end.
     KoltMapSpec map;
     map.set_size(1500, 1500, 'S');
     for (int i = 0; i < 1500; ++i) map.set_terrain(i, (i * 7) % 1500, 'f');

@@ -1,9 +1,11 @@
-// The six KOLT primitive readers over the in-memory cursor.
+// The six KOLT primitive readers over the in-memory cursor and through a window onto a source.
 #include "kolt/kolt_cursor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "piece_source.h"
 
 using namespace std::string_literals;
 
@@ -182,4 +184,76 @@ TEST(kolt_cursor, empty_input_reads_nothing) {
     EXPECT_FALSE(read_int32(v, in));
     EXPECT_TRUE(in.skip(0));
     EXPECT_TRUE(in.fits(0, 4));
+}
+
+using test_support::PieceSource;
+
+TEST(kolt_window, primitives_read_the_same_through_any_window) {
+    // Every value straddles window edges for some window size; a string longer than the window
+    // grows it for that one take.
+    const std::string bytes =
+        "\x00\x00\x01\x2C\xE9\xBE\xEF\x00\x05\x00\x07\x01\x02\x03\x00\x00\x00\x0Btwelve bytes"
+        "\xFF\xFF\xFF\xFF"s;
+    for (const std::size_t window : {1u, 2u, 3u, 5u, 8u, 64u}) {
+        for (const std::size_t piece : {1u, 3u, 100u}) {
+            SCOPED_TRACE(::testing::Message() << "window " << window << ", piece " << piece);
+            PieceSource source(bytes, piece);
+            KoltCursor in(source, bytes.size(), window);
+            EXPECT_EQ(in.remaining(), bytes.size());
+            std::int32_t i32 = 0;
+            std::uint8_t byte = 0;
+            std::uint16_t u16 = 0;
+            Loc loc;
+            KoltRgb rgb;
+            KoltString text;
+            ASSERT_TRUE(read_int32(i32, in));
+            EXPECT_EQ(i32, 300);
+            ASSERT_TRUE(read_byte(byte, in));
+            EXPECT_EQ(byte, 0xE9);
+            ASSERT_TRUE(read_int16(u16, in));
+            EXPECT_EQ(u16, 0xBEEF);
+            ASSERT_TRUE(read_loc(loc, in));
+            EXPECT_EQ(loc.x, 5);
+            EXPECT_EQ(loc.y, 7);
+            ASSERT_TRUE(read_rgb(rgb, in));
+            EXPECT_EQ(rgb.b, 3);
+            ASSERT_TRUE(read_string(text, in));
+            EXPECT_EQ(text, "twelve byte");
+            EXPECT_TRUE(in.skip(1));  // the string's last byte
+            EXPECT_TRUE(in.fits(1, 4));
+            EXPECT_FALSE(in.fits(2, 4));
+            ASSERT_TRUE(read_int32(i32, in));
+            EXPECT_EQ(i32, -1);
+            EXPECT_FALSE(read_byte(byte, in));
+            EXPECT_EQ(in.remaining(), 0u);
+        }
+    }
+}
+
+TEST(kolt_window, skips_across_windows_and_refuses_to_pass_the_end) {
+    std::string bytes(1000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+    PieceSource source(bytes, 7);
+    KoltCursor in(source, bytes.size(), 16);
+    EXPECT_FALSE(in.skip(1001));
+    EXPECT_EQ(in.remaining(), 1000u);  // nothing consumed
+    ASSERT_TRUE(in.skip(500));
+    std::uint8_t b = 0;
+    ASSERT_TRUE(read_byte(b, in));
+    EXPECT_EQ(b, 500 % 251);
+    const std::uint8_t* rest = in.take(499);  // more than the window: it grows
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(rest[498], 999 % 251);
+    EXPECT_EQ(in.take(1), nullptr);
+}
+
+TEST(kolt_window, a_source_that_ends_early_fails_the_take_that_needs_the_missing_bytes) {
+    const std::string bytes = "\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00\x03"s;
+    PieceSource source(bytes, 100, 6);  // the file lost its last six bytes while it was read
+    KoltCursor in(source, bytes.size(), 4);
+    std::int32_t v = 0;
+    ASSERT_TRUE(read_int32(v, in));
+    EXPECT_EQ(v, 1);
+    EXPECT_FALSE(read_int32(v, in));
+    EXPECT_FALSE(read_int32(v, in));
 }

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "alloc_probe.h"
+#include "piece_source.h"
 #include "support/kolt_builder.h"
+#include "writer/documents.h"
 
 using namespace std::string_literals;
 using test_support::kolt_code;
@@ -802,5 +804,68 @@ TEST(kolt_damaged, every_prefix_of_a_scenario_fails_to_read) {
         Read r;
         read_into(r, bytes.substr(0, n), KoltFileKind::scenario);
         EXPECT_FALSE(r.ok) << "prefix of " << n << " bytes";
+    }
+}
+
+namespace {
+
+KoltScenarioSpec windowed_scenario() {
+    KoltScenarioSpec s;
+    s.players.resize(2);
+    s.players[1].type_list = {kolt_code("AR"), kolt_code("IN")};
+    s.triples = {{1, 2, 3}};
+    s.description = "A description longer than the smallest windows of the test";
+    s.map.set_size(70, 9, 'N');  // three strips of columns, the last one narrow
+    for (int x = 0; x < 70; ++x) s.map.set_terrain(x, (x * 5) % 9, 'S');
+    s.map.resources = {{3, {69, 8}}, {1, {0, 0}}};
+    s.map.roads = {{1, 0}, {69, 8}};
+    s.map.mines = {{2, 0}};
+    s.map.ctf_spawns = {{0, 1}};
+    s.map.koth_squares = {{1, 1}};
+    s.map.wasteland = {{2, 1}};
+    s.map.loc_strings = {{{0, 0}, "Spot"}};
+    s.map.units = {city(0, 33, 4, 1), unit(1, "AR", 33, 4), unit(2, "TR", 69, 8)};
+    return s;
+}
+
+// The report and both documents of a model, for comparing two reads.
+std::string everything(const YORLData& model, const ReportText& report) {
+    StringSink sink;
+    TextOut out(sink);
+    write_scenario_document(out, model);
+    write_map_document(out, model);
+    EXPECT_TRUE(out.flush());
+    return report.str() + "|" + sink.bytes;
+}
+
+}  // namespace
+
+TEST(kolt_window, reading_through_any_window_gives_the_same_model_and_report) {
+    const std::string bytes = kolt_scenario_bytes(windowed_scenario());
+    Read whole;
+    read_into(whole, bytes, KoltFileKind::scenario);
+    ASSERT_TRUE(whole.ok);
+    const std::string expected = everything(whole.model, whole.report);
+
+    for (const std::size_t window : {1u, 7u, 64u, 4096u}) {
+        for (const std::size_t piece : {1u, 5u, 1u << 20}) {
+            SCOPED_TRACE(::testing::Message() << "window " << window << ", piece " << piece);
+            test_support::PieceSource source(bytes, piece);
+            KoltCursor in(source, bytes.size(), window);
+            Read r;
+            r.ok = read_kolt_file(in, true, r.model, r.report);
+            ASSERT_TRUE(r.ok);
+            EXPECT_EQ(everything(r.model, r.report), expected);
+        }
+    }
+}
+
+TEST(kolt_window, a_file_that_becomes_shorter_while_it_is_read_fails_at_every_length) {
+    const std::string bytes = kolt_scenario_bytes(windowed_scenario());
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        test_support::PieceSource source(bytes, 3, n);
+        KoltCursor in(source, bytes.size(), 16);
+        Read r;
+        EXPECT_FALSE(read_kolt_file(in, true, r.model, r.report)) << "ends after " << n << " bytes";
     }
 }

@@ -1,0 +1,37 @@
+// A KOLT source for tests: the bytes of a string, handed out a few at a time.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "kolt/kolt_cursor.h"
+
+namespace test_support {
+
+/// Hands out at most piece bytes per read; it can stop early, like a file that became shorter
+/// while it was read.
+class PieceSource : public KoltSource {
+  public:
+    PieceSource(std::string bytes, std::size_t piece, std::size_t ends_after = std::string::npos)
+        : bytes_(std::move(bytes)), piece_(piece), ends_after_(ends_after) {}
+    std::size_t read(std::uint8_t* dest, std::size_t size) override {
+        std::size_t done = 0;
+        const std::size_t end = std::min(bytes_.size(), ends_after_);
+        while (done < size && at_ < end) {
+            const std::size_t n = std::min({piece_, size - done, end - at_});
+            std::memcpy(dest + done, bytes_.data() + at_, n);
+            at_ += n;
+            done += n;
+        }
+        return done;
+    }
+
+  private:
+    std::string bytes_;
+    std::size_t piece_;
+    std::size_t ends_after_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace test_support
