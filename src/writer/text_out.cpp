@@ -1,7 +1,6 @@
 // Buffered text-mode output with line-feed translation and a sticky error.
 #include "writer/text_out.h"
 
-#include <charconv>
 #include <cstring>
 
 TextOut::TextOut(ByteSink& sink) : sink_(sink), buffer_(kBufferSize) {}
@@ -14,12 +13,7 @@ void TextOut::drain() {
     used_ = 0;
 }
 
-char* TextOut::reserve(std::size_t n) {
-    if (buffer_.size() - used_ < n) drain();
-    return buffer_.data() + used_;
-}
-
-void TextOut::put_raw(std::string_view text) {
+void TextOut::put_raw_in_parts(std::string_view text) {
     while (!text.empty()) {
         if (used_ == buffer_.size()) drain();
         const std::size_t n = std::min(text.size(), buffer_.size() - used_);
@@ -41,25 +35,6 @@ void TextOut::put(std::string_view text) {
         put_raw("\r\n");
         text.remove_prefix(before + 1);
     }
-}
-
-void TextOut::put_char(char c) {
-    if (c == '\n') {
-        put_raw("\r\n");
-        return;
-    }
-    *reserve(1) = c;
-    ++used_;
-}
-
-void TextOut::put_int(std::int64_t value) {
-    char* p = reserve(24);
-    used_ += static_cast<std::size_t>(std::to_chars(p, p + 24, value).ptr - p);
-}
-
-void TextOut::put_uint(std::uint64_t value) {
-    char* p = reserve(24);
-    used_ += static_cast<std::size_t>(std::to_chars(p, p + 24, value).ptr - p);
 }
 
 bool TextOut::flush() {

@@ -2,6 +2,8 @@
 // feed as carriage return and line feed and remembers the first write error.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,11 +39,32 @@ public:
 
     /// Writes text, translating each line feed.
     void put(std::string_view text);
-    /// Writes text that is known to hold no line feed.
-    void put_raw(std::string_view text);
-    void put_char(char c);
-    void put_int(std::int64_t value);
-    void put_uint(std::uint64_t value);
+    /// Writes text that is known to hold no line feed. The documents are made of many short
+    /// pieces, so the common case (the piece fits in the buffer) is inline.
+    void put_raw(std::string_view text) {
+        if (text.size() > kBufferSize - used_) {
+            put_raw_in_parts(text);
+            return;
+        }
+        std::copy_n(text.data(), text.size(), buffer_.data() + used_);
+        used_ += text.size();
+    }
+    void put_char(char c) {
+        if (c == '\n') {
+            put_raw("\r\n");
+            return;
+        }
+        *reserve(1) = c;
+        ++used_;
+    }
+    void put_int(std::int64_t value) {
+        char* p = reserve(kNumberRoom);
+        used_ += static_cast<std::size_t>(std::to_chars(p, p + kNumberRoom, value).ptr - p);
+    }
+    void put_uint(std::uint64_t value) {
+        char* p = reserve(kNumberRoom);
+        used_ += static_cast<std::size_t>(std::to_chars(p, p + kNumberRoom, value).ptr - p);
+    }
     /// "T" for non-zero, "F" for zero.
     void put_flag(bool flag) { put_char(flag ? 'T' : 'F'); }
 
@@ -50,8 +73,14 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    static constexpr std::size_t kNumberRoom = 24;  // any 64-bit number with its sign
+
     void drain();
-    char* reserve(std::size_t n);
+    void put_raw_in_parts(std::string_view text);
+    char* reserve(std::size_t n) {
+        if (kBufferSize - used_ < n) drain();
+        return buffer_.data() + used_;
+    }
 
     ByteSink& sink_;
     std::vector<char> buffer_;
