@@ -56,7 +56,9 @@ constexpr std::size_t kReadWindow = std::size_t{1} << 20;
 bool read_source(const std::string& path, KoltFileKind kind, YORLData& model, ReportText& report) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking, so that a pipe or a device with the name of a source fails the check
+        // below instead of waiting forever for a writer; reads of a regular file ignore it.
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;

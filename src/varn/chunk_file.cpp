@@ -34,7 +34,9 @@ std::size_t ChunkFile::read(std::span<std::uint8_t> dest) {
         }
         const std::size_t wanted = dest.size() - done;
         if (wanted >= buffer_.size()) {
-            // A large read goes straight into its destination.
+            // A large read goes straight into its destination; the bytes read ahead before it no
+            // longer lie just behind the position, so a later seek must not use them.
+            buffer_at_ = buffer_end_ = 0;
             done += ops_.read(handle_, dest.data() + done, wanted);
             break;
         }

@@ -14,7 +14,9 @@ public:
     int open(const std::string& path) override {
         int fd;
         do {
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            // Non-blocking, so that a pipe or a device with the name of a source fails the check
+            // below instead of waiting forever for a writer; reads of a regular file ignore it.
+            fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) return -1;
         // Only a regular file has a length to check the file's sizes against; a directory or

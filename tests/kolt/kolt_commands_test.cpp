@@ -2,6 +2,8 @@
 // every failure with nothing written, and an earlier output kept.
 #include "kolt/kolt_commands.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -266,12 +268,16 @@ TEST(kolt_commands, missing_source_is_a_file_error_and_creates_nothing) {
 }
 
 TEST(kolt_commands, a_source_that_cannot_be_read_is_a_file_error) {
+    // A folder, and a pipe without a writer, which must fail at once rather than wait for one.
     TempDir dir;
     std::filesystem::create_directory(dir.file("folder.kol"));
-    ReportText report;
-    convert_kolt_map(dir.path(), "folder.kol", report);
-    EXPECT_EQ(report.str(), "File Error");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"folder.kol"}));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.kol").c_str(), 0600), 0);
+    for (const char* name : {"folder.kol", "pipe.kol"}) {
+        ReportText report;
+        convert_kolt_map(dir.path(), name, report);
+        EXPECT_EQ(report.str(), "File Error") << name;
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"folder.kol", "pipe.kol"}));
 }
 
 TEST(kolt_commands, damaged_source_is_a_file_error_and_keeps_the_earlier_output) {

@@ -211,3 +211,25 @@ TEST(varn_chunk_file, lookups_inside_a_small_file_need_no_seek) {
     ASSERT_EQ(opened.file->read(data), 3u);
     EXPECT_EQ(std::string(data.begin(), data.end()), "map");
 }
+
+TEST(varn_chunk_file, a_chunk_inside_one_just_read_whole_gets_its_own_bytes) {
+    // A large plain chunk is read in one piece, past the bytes read ahead; a table entry then
+    // points into its last part. Those bytes must come from the file, not from the read-ahead
+    // buffer, which holds the chunk's first part.
+    std::string big(70 * 1024, 'b');
+    big.replace(60000, 4, "ZZZZ");
+    VarnContainer c;
+    c.magic = "TMAP";
+    c.chunks = {varn_plain_chunk("FILL", big)};
+    c.table = std::vector<VarnTableEntry>{{"FILL", 0, 0}, {"MAPD", 0, -1, 0}};
+    (*c.table)[1].offset = c.chunk_offset(0) + 12 + 60000;  // past the chunk's 12-byte header
+    Opened opened(c.bytes());
+    ChunkHeader header;
+    ASSERT_EQ(opened.find("FILL", 0, header), 0);
+    std::string data(big.size(), '\0');
+    ASSERT_EQ(opened.file->read({reinterpret_cast<std::uint8_t*>(data.data()), data.size()}),
+              big.size());
+    EXPECT_EQ(data, big);
+    ASSERT_EQ(opened.find("MAPD", 0, header), 0);
+    EXPECT_EQ(header.id, four_cc("ZZZZ"));
+}

@@ -2,6 +2,8 @@
 // state, and damaged files.
 #include "varn/varn_load.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -255,8 +257,10 @@ TEST(varn_load, files_on_disk) {
     EXPECT_EQ(load_varn_scenario(state, dir.file("war.scn")), 0);
     EXPECT_EQ(state.city_count, 3);
     varn_release(state);
-    // Neither a missing file nor a directory is found.
-    for (const std::string& path : {dir.file("none.scn"), dir.path()}) {
+    // Neither a missing file, a directory nor a pipe is found (the pipe at once: it has no
+    // writer, and waiting for one would hang the conversion).
+    ASSERT_EQ(::mkfifo(dir.file("pipe.scn").c_str(), 0600), 0);
+    for (const std::string& path : {dir.file("none.scn"), dir.path(), dir.file("pipe.scn")}) {
         sink.clear();
         EXPECT_EQ(load_varn_scenario(state, path), 1);
         EXPECT_EQ(sink.load_errors(),
