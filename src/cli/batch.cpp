@@ -38,7 +38,10 @@ void collect_directory(const fs::path& dir, bool recursive, std::vector<std::str
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         std::error_code type_ec;
-        entries.push_back({entry.path().filename().native(), entry.path(), entry.is_directory(type_ec)});
+        const bool directory = entry.is_directory(type_ec);
+        // A link to a folder is passed over: a link back to a parent would never end.
+        if (directory && entry.is_symlink(type_ec)) continue;
+        entries.push_back({entry.path().filename().native(), entry.path(), directory});
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -139,9 +142,8 @@ ConversionResult convert_one(Command command, const std::string& path, std::uint
             break;
     }
     result.report = report.str();
-    // The commands tell failure only through their report: "File Error" for KOLT,
-    // "Conversion Failed\n\n" for VARN.
-    result.ok = result.report != "File Error" && result.report != "Conversion Failed\n\n";
+    // The commands tell failure only through their report, which is then their failure text.
+    result.ok = result.report != kKoltFileError && result.report != kVarnFailed;
     return result;
 }
 

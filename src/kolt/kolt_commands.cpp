@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::string_view kFileError = "File Error";
-
 // Bytes from an open file, with large reads.
 class FdSource : public KoltSource {
   public:
@@ -79,7 +77,7 @@ void run_command(std::string_view header, KoltFileKind kind, bool map_only,
     // The only failure text of the KOLT commands, also when the output cannot be created or
     // written (the product's own rule): no partial summary is ever shown.
     if (!convert_kolt_file(kind, map_only, directory, file_name, report, file_ops)) {
-        report.assign(kFileError);
+        report.assign(kKoltFileError);
     }
 }
 

@@ -9,6 +9,9 @@
 #include "writer/output_file.h"
 #include "writer/text_out.h"
 
+/// The only failure text of the KOLT commands.
+inline constexpr std::string_view kKoltFileError = "File Error";
+
 /// Converts a KOLT map file: report "** Map File **\r\n" and the summary, or "File Error".
 void convert_kolt_map(std::string_view directory, std::string_view file_name, ReportText& report,
                       FileOps& file_ops = system_file_ops());

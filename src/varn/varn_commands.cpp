@@ -13,9 +13,6 @@
 namespace {
 
 constexpr std::string_view kConverted = "File Converted\n\n";
-// The only failure text of the VARN commands, also when the output cannot be created or written
-// (the product's rule): no file is left then, and an earlier output stays as it was.
-constexpr std::string_view kFailed = "Conversion Failed\n\n";
 
 enum class VarnDocument { map, scenario };
 
@@ -34,7 +31,7 @@ void write_document(const YORLData& model, VarnDocument document, const std::str
         },
         file_ops);
     if (!written) {
-        report.assign(kFailed);
+        report.assign(kVarnFailed);
         return;
     }
     report.assign(kConverted);
@@ -55,7 +52,7 @@ void convert_varn_map(const std::string& path, ReportText& report, MessageSink& 
     varn_release(state);
 
     if (!loaded) {
-        report.assign(kFailed);
+        report.assign(kVarnFailed);
         return;
     }
     write_document(model, VarnDocument::map, path, "_YORL", report, *options.file_ops);
@@ -75,7 +72,7 @@ void convert_varn_scenario(const std::string& path, ReportText& report, bool map
     varn_release(state);
 
     if (!loaded) {
-        report.assign(kFailed);
+        report.assign(kVarnFailed);
         return;
     }
     write_document(model, map_only ? VarnDocument::map : VarnDocument::scenario, path,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/report_text.h"
 #include "varn/message_sink.h"
@@ -15,6 +16,10 @@ struct VarnOptions {
     /// The file calls used for the output document.
     FileOps* file_ops = &system_file_ops();
 };
+
+/// The only failure text of the VARN commands, also when the output cannot be created or written
+/// (the product's rule): no file is left then, and an earlier output stays as it was.
+inline constexpr std::string_view kVarnFailed = "Conversion Failed\n\n";
 
 /// Converts a VARN map file (full path) into "<path less 4>_YORL". The report becomes
 /// "File Converted\n\n" and the output path, or "Conversion Failed\n\n".

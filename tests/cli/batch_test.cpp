@@ -60,6 +60,22 @@ TEST(cli_batch, directories_expand_to_their_convertible_files_sorted) {
                                         root + "/c.map", root + "/sub/d.kos"}));
 }
 
+TEST(cli_batch, recursion_passes_over_links_to_folders) {
+    // A link back to the folder itself, and one to a folder elsewhere named like a source:
+    // neither is followed nor taken for a file, so each file is listed once and the walk ends.
+    TempDir dir;
+    TempDir elsewhere;
+    std::filesystem::create_directories(dir.file("sub"));
+    write_file(dir.file("a.kol"), "x");
+    write_file(dir.file("sub/b.map"), "x");
+    write_file(elsewhere.file("c.scn"), "x");
+    std::filesystem::create_directory_symlink(dir.path(), dir.file("sub/loop"));
+    std::filesystem::create_directory_symlink(elsewhere.path(), dir.file("linked.map"));
+    const std::string root = dir.path().substr(0, dir.path().size() - 1);
+    EXPECT_EQ(expand_arguments({root}, true),
+              (std::vector<std::string>{root + "/a.kol", root + "/sub/b.map"}));
+}
+
 TEST(cli_batch, results_are_delivered_one_at_a_time_in_index_order_whatever_finishes_first) {
     std::vector<std::size_t> order;
     std::atomic<int> delivering{0};
