@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "writer/documents.h"
@@ -66,8 +67,14 @@ bool read_source(const std::string& path, KoltFileKind kind, YORLData& model, Re
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
         return false;
     FdSource source(fd);
-    KoltCursor in(source, static_cast<std::uint64_t>(info.st_size), kReadWindow);
-    return read_kolt_file(in, kind == KoltFileKind::scenario, model, report);
+    try {
+        KoltCursor in(source, static_cast<std::uint64_t>(info.st_size), kReadWindow);
+        return read_kolt_file(in, kind == KoltFileKind::scenario, model, report);
+    } catch (const std::bad_alloc&) {
+        // Counts are checked against the file's size, but a large file with holes can still
+        // claim more memory than the machine has: it fails like any other unreadable file.
+        return false;
+    }
 }
 
 void run_command(std::string_view header, KoltFileKind kind, bool map_only,

@@ -125,6 +125,8 @@ const std::vector<char>& terrain_letters() {
 // for every square); the codes of each column's next tile are fetched ahead while the current
 // tile is reordered. A strip is all the cursor needs at once, however large the map.
 constexpr std::size_t kTile = 32;
+// The most bytes of codes a strip takes, while the map is low enough for a strip of one column.
+constexpr std::size_t kStripBytes = std::size_t{1} << 20;
 
 void transpose_strip(const std::uint8_t* codes, std::size_t first_column, std::size_t columns,
                      std::size_t width, std::size_t height, char* grid) {
@@ -161,8 +163,11 @@ bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
         return false;
 
     model.init_grid(header.width, header.height, header.wrap_we, header.wrap_ns);
-    for (std::size_t c0 = 0; c0 < width; c0 += kTile) {
-        const std::size_t columns = std::min(kTile, width - c0);
+    // A tall map takes fewer columns at a time, so that a strip still fits the cursor's window.
+    const std::size_t strip = std::clamp<std::size_t>(
+        kStripBytes / (kTerrainCodeBytes * std::max<std::size_t>(height, 1)), 1, kTile);
+    for (std::size_t c0 = 0; c0 < width; c0 += strip) {
+        const std::size_t columns = std::min(strip, width - c0);
         const std::uint8_t* codes = in.take(columns * height * kTerrainCodeBytes);
         if (codes == nullptr)
             return false;

@@ -3,10 +3,12 @@
 #include "kolt/kolt_commands.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -328,6 +330,27 @@ TEST(kolt_commands, hostile_source_is_a_file_error_and_keeps_the_earlier_output)
     EXPECT_EQ(read_file(dir.file("bad_YORL")), "earlier");
 }
 
+TEST(kolt_commands, a_grid_larger_than_memory_in_a_file_with_holes_is_a_file_error) {
+    // 2^21 x 2^21 squares in an 8 TB file that is almost all hole: the file's size allows the
+    // grid, but no machine holds its 4 TB. The read fails instead of ending the program.
+    std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
+    int mode = 0;
+    if (overcommit >> mode && mode == 1)
+        GTEST_SKIP() << "memory is never refused on this machine";
+    TempDir dir;
+    KoltMapSpec m;
+    m.width = m.height = 1 << 21;  // no codes written: the hole supplies them
+    write_file(dir.file("huge.kol"), kolt_map_bytes(m));
+    const off_t size = (off_t{1} << 43) + (off_t{1} << 20);
+    if (::truncate(dir.file("huge.kol").c_str(), size) != 0)
+        GTEST_SKIP() << "this file system holds no file of " << size << " bytes";
+    write_file(dir.file("huge_YORL"), "earlier");
+    ReportText report;
+    convert_kolt_map(dir.path(), "huge.kol", report);
+    EXPECT_EQ(report.str(), "File Error");
+    EXPECT_EQ(read_file(dir.file("huge_YORL")), "earlier");
+}
+
 TEST(kolt_commands, a_folder_at_the_output_name_is_a_file_error) {
     TempDir dir;
     write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
@@ -405,35 +428,45 @@ TEST(kolt_commands, two_conversions_run_at_once_on_two_threads) {
 }
 
 TEST(kolt_commands, a_large_source_converts_like_the_same_bytes_in_memory) {
-    // A source of several megabytes is read in several windows, its grid in strips of columns;
-    // the document must not depend on where the windows end.
-    KoltMapSpec map;
-    map.set_size(1500, 1500, 'S');
-    for (int i = 0; i < 1500; ++i) map.set_terrain(i, (i * 7) % 1500, 'f');
-    KoltUnitSpec city;
-    city.id = 0;
-    city.loc = {1499, 1499};
-    city.type = kolt_code("CI");
-    city.name = "Far Corner";
-    map.units.push_back(city);
-    const std::string bytes = kolt_map_bytes(map);
-    ASSERT_GT(bytes.size(), 4u << 20);
+    // A source of several megabytes is read in several windows, its grid in strips of columns
+    // (fewer columns at a time for a tall map); the document must not depend on where the
+    // windows and strips end.
+    const struct {
+        int width;
+        int height;
+    } shapes[] = {{1500, 1500}, {45, 60000}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
+        KoltMapSpec map;
+        map.set_size(shape.width, shape.height, 'S');
+        for (int i = 0; i < shape.height; i += 3) map.set_terrain(i % shape.width, i, 'f');
+        KoltUnitSpec city;
+        city.id = 0;
+        city.loc = {static_cast<std::uint16_t>(shape.width - 1),
+                    static_cast<std::uint16_t>(shape.height - 1)};
+        city.type = kolt_code("CI");
+        city.name = "Far Corner";
+        map.units.push_back(city);
+        const std::string bytes = kolt_map_bytes(map);
+        ASSERT_GT(bytes.size(), 4u << 20);
 
-    TempDir dir;
-    write_file(dir.file("large.kol"), bytes);
-    ReportText report;
-    convert_kolt_map(dir.path(), "large.kol", report);
-    ASSERT_NE(report.str(), "File Error");
+        TempDir dir;
+        write_file(dir.file("large.kol"), bytes);
+        ReportText report;
+        convert_kolt_map(dir.path(), "large.kol", report);
+        ASSERT_NE(report.str(), "File Error");
 
-    YORLData model;
-    ReportText expected_report;
-    expected_report.assign("** Map File **\r\n");
-    ASSERT_TRUE(read_kolt_bytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
-                                KoltFileKind::map, model, expected_report));
-    StringSink expected;
-    TextOut out(expected);
-    write_map_document(out, model);
-    ASSERT_TRUE(out.flush());
-    EXPECT_EQ(report.str(), expected_report.str());
-    EXPECT_EQ(read_file(dir.file("large_YORL")), expected.bytes);
+        YORLData model;
+        ReportText expected_report;
+        expected_report.assign("** Map File **\r\n");
+        ASSERT_TRUE(read_kolt_bytes(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, KoltFileKind::map,
+            model, expected_report));
+        StringSink expected;
+        TextOut out(expected);
+        write_map_document(out, model);
+        ASSERT_TRUE(out.flush());
+        EXPECT_EQ(report.str(), expected_report.str());
+        EXPECT_EQ(read_file(dir.file("large_YORL")), expected.bytes);
+    }
 }

@@ -747,6 +747,12 @@ TEST(kolt_hostile, every_case_fails_without_allocating_for_its_claims) {
         // Nothing near what the file claims (gigabytes): the largest single allocation stays
         // small (the reader's one-time 64 KB terrain letter table may be among them).
         EXPECT_LE(alloc_probe::largest(), 64u * 1024u);
+        // The model's large tables take their memory from the system directly, past the probe.
+        EXPECT_LE(r.model.grid.capacity(), 64u * 1024u);
+        EXPECT_LE(r.model.square_details.capacity() * sizeof(SquareDetail), 64u * 1024u);
+        EXPECT_LE(r.model.cities.capacity() * sizeof(CityRecord), 64u * 1024u);
+        EXPECT_LE(r.model.free_units.capacity() * sizeof(UnitRecord), 64u * 1024u);
+        EXPECT_LE(r.model.held_units.capacity() * sizeof(UnitRecord), 64u * 1024u);
     }
 }
 
