@@ -244,7 +244,7 @@ TEST(yorl_convert, directory_argument_converts_its_files_sorted_by_name) {
 TEST(yorl_convert, quiet_still_prints_failures) {
     TempDir dir;
     put_example(dir, "island.kol");
-    write_file(dir.file("broken.kol"), "\x00\x00");
+    write_file(dir.file("broken.kol"), std::string("\0\0", 2));
     const RunResult run = run_tool({"-q", dir.file("island.kol"), dir.file("broken.kol")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "File Error\n");

@@ -263,8 +263,10 @@ TEST(varn_packed_stream, scramble_mask_given_at_run_time) {
     {
         Stream s(stored, kPackedMode);
         std::uint16_t result = 0;
+        // Read with the build's mask, the packets' lengths come out wrong and the read fails.
         const std::string text = s.read(8, result);
-        EXPECT_TRUE(result != 0 || end_chunk(s.r.state) != 0 || text != "hello!!!");
+        EXPECT_EQ(result, 1);
+        EXPECT_NE(text, "hello!!!");
     }
 }
 

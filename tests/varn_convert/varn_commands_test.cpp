@@ -167,19 +167,27 @@ std::string scenario_cities_of(const std::string& document) {
     return document.substr(begin, end + 9 - begin);
 }
 
-// Real file calls, except the one chosen to fail.
+// Real file calls, except the one chosen to fail; with unnamed, the document is first written to
+// a file without a name, as where the system offers that, and the rename fault hits the link.
 class FaultyOutput : public FileOps {
   public:
     enum class Fault { create, write, close, rename };
-    explicit FaultyOutput(Fault fault) : fault_(fault) {}
+    FaultyOutput(Fault fault, bool unnamed) : fault_(fault), unnamed_(unnamed) {}
 
     int create(const std::string& path) override {
         return fault_ == Fault::create ? -1 : system_file_ops().create(path);
+    }
+    int create_unnamed(const std::string& directory) override {
+        if (!unnamed_) return -1;
+        return fault_ == Fault::create ? -1 : system_file_ops().create_unnamed(directory);
     }
     bool write(int fd, const char* data, std::size_t size) override {
         return fault_ != Fault::write && system_file_ops().write(fd, data, size);
     }
     bool close(int fd) override { return system_file_ops().close(fd) && fault_ != Fault::close; }
+    bool link(int fd, const std::string& path) override {
+        return fault_ != Fault::rename && system_file_ops().link(fd, path);
+    }
     bool rename(const std::string& source, const std::string& target) override {
         return fault_ != Fault::rename && system_file_ops().rename(source, target);
     }
@@ -187,6 +195,7 @@ class FaultyOutput : public FileOps {
 
   private:
     Fault fault_;
+    bool unnamed_;
 };
 
 }  // namespace
@@ -305,30 +314,33 @@ TEST(varn_commands, failed_loads_report_and_write_nothing) {
 TEST(varn_commands, failed_outputs_leave_no_file_and_keep_the_earlier_one) {
     using Fault = FaultyOutput::Fault;
     for (const Fault fault : {Fault::create, Fault::write, Fault::close, Fault::rename}) {
-        for (int command = 0; command < 3; ++command) {
-            TempDir dir;
-            const std::string source = dir.file(command == 0 ? "land.map" : "land.scn");
-            const std::string output = dir.file(command == 0   ? "land_YORL"
-                                                : command == 1 ? "land_YORL_SCN"
-                                                               : "land_YORL_SCN_M");
-            write_file(source, command == 0 ? varn_map_file(small_map())
-                                            : varn_scenario_file(small_scenario()));
-            write_file(output, "earlier output");
-            FaultyOutput ops(fault);
-            VarnOptions options;
-            options.file_ops = &ops;
-            ReportText report;
-            RecordingSink sink;
-            if (command == 0) {
-                convert_varn_map(source, report, sink, options);
-            } else {
-                convert_varn_scenario(source, report, command == 2, sink, options);
+        for (const bool unnamed : {false, true}) {
+            for (int command = 0; command < 3; ++command) {
+                TempDir dir;
+                const std::string source = dir.file(command == 0 ? "land.map" : "land.scn");
+                const std::string output = dir.file(command == 0   ? "land_YORL"
+                                                    : command == 1 ? "land_YORL_SCN"
+                                                                   : "land_YORL_SCN_M");
+                write_file(source, command == 0 ? varn_map_file(small_map())
+                                                : varn_scenario_file(small_scenario()));
+                write_file(output, "earlier output");
+                FaultyOutput ops(fault, unnamed);
+                VarnOptions options;
+                options.file_ops = &ops;
+                ReportText report;
+                RecordingSink sink;
+                if (command == 0) {
+                    convert_varn_map(source, report, sink, options);
+                } else {
+                    convert_varn_scenario(source, report, command == 2, sink, options);
+                }
+                const std::string label = "fault " + std::to_string(static_cast<int>(fault)) +
+                                          ", unnamed " + std::to_string(unnamed) + ", command " +
+                                          std::to_string(command);
+                EXPECT_EQ(report.str(), kFailed) << label;
+                EXPECT_EQ(dir.entries().size(), 2u) << label;
+                EXPECT_EQ(read_file(output), "earlier output") << label;
             }
-            const std::string label = "fault " + std::to_string(static_cast<int>(fault)) +
-                                      ", command " + std::to_string(command);
-            EXPECT_EQ(report.str(), kFailed) << label;
-            EXPECT_EQ(dir.entries().size(), 2u) << label;
-            EXPECT_EQ(read_file(output), "earlier output") << label;
         }
     }
 }
@@ -379,6 +391,8 @@ TEST(varn_commands, two_conversions_at_once) {
             ReportText report;
             RecordingSink sink;
             convert_varn_scenario(source, report, false, sink);
+            const std::string output = source.substr(0, source.size() - 4) + "_YORL_SCN";
+            EXPECT_EQ(report.str(), "File Converted\n\n" + output) << source << ", run " << i;
         }
     };
     std::thread a(convert, dir.file("a.scn"));

@@ -229,5 +229,6 @@ TEST(varn_examples, invasion_converts) {
     convert_varn_scenario(dir.file("invasion.scn"), report, true, sink);
     ASSERT_EQ(report.str(), "File Converted\n\n" + dir.file("invasion_YORL_SCN_M"));
     const std::string map = read_file(dir.file("invasion_YORL_SCN_M"));
+    EXPECT_FALSE(map.empty());
     EXPECT_NE(document.find(map), std::string::npos);
 }
