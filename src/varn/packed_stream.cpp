@@ -30,12 +30,93 @@ constexpr std::array<std::uint16_t, 256> make_crc_table() {
 
 constexpr std::array<std::uint16_t, 256> kCrcTable = make_crc_table();
 
+constexpr std::uint16_t feed_byte(std::uint16_t reg, std::uint8_t byte) {
+    return static_cast<std::uint16_t>(((reg << 8) | byte) ^ kCrcTable[reg >> 8]);
+}
+
+// Feeding is linear: four bytes into a register give the four bytes fed into 0 (the last two
+// unchanged, the first two carried through two more byte steps) combined with the register
+// carried through four zero bytes. Each of those carries splits into its high and its low byte,
+// so four bytes take four independent lookups instead of four dependent ones.
+struct CrcSlices {
+    std::array<std::uint16_t, 256> two_high{};   // byte << 8 through two zero bytes
+    std::array<std::uint16_t, 256> two_low{};    // byte through two zero bytes
+    std::array<std::uint16_t, 256> four_high{};  // byte << 8 through four zero bytes
+    std::array<std::uint16_t, 256> four_low{};   // byte through four zero bytes
+};
+
+constexpr CrcSlices make_crc_slices() {
+    CrcSlices slices;
+    auto zeros = [](std::uint16_t reg, int count) {
+        for (int i = 0; i < count; ++i) reg = feed_byte(reg, 0);
+        return reg;
+    };
+    for (unsigned b = 0; b < 256; ++b) {
+        const auto high = static_cast<std::uint16_t>(b << 8);
+        const auto low = static_cast<std::uint16_t>(b);
+        slices.two_high[b] = zeros(high, 2);
+        slices.two_low[b] = zeros(low, 2);
+        slices.four_high[b] = zeros(high, 4);
+        slices.four_low[b] = zeros(low, 4);
+    }
+    return slices;
+}
+
+constexpr CrcSlices kCrcSlices = make_crc_slices();
+
+// Reads a packet's header and body and expands it: straight into room when the whole packet
+// fits there (the caller takes all of it), else into packet_buf. Returns the bytes placed in
+// room, 0 when the packet went to packet_buf.
+std::size_t next_packet(VarnState& state, std::span<std::uint8_t> room) {
+    StreamState& s = state.stream;
+    ChunkFile& file = *state.chunk_file;
+    const std::uint8_t mask = state.scramble_mask;
+
+    std::uint8_t stored = 0;
+    if (!file.read_byte(stored)) s.stream_error = 1;
+    const auto h = static_cast<std::uint8_t>(stored ^ mask);
+    std::uint16_t crc = feed_byte(s.stream_crc, h);
+
+    // A run packet holds (h AND 0x7F) + 1 copies of one fill byte, fed once; a literal packet
+    // h + 1 scrambled bytes.
+    const bool run = (h & 0x80) != 0;
+    const auto length = static_cast<std::uint16_t>(run ? (h & 0x7F) + 1 : h + 1);
+    const bool direct = length <= room.size();
+    std::uint8_t* const out = direct ? room.data() : s.packet_buf.data();
+    if (run) {
+        std::uint8_t fill = 0;
+        if (!file.read_byte(fill)) s.stream_error = 1;
+        fill = static_cast<std::uint8_t>(fill ^ mask);
+        crc = feed_byte(crc, fill);
+        std::memset(out, fill, length);
+    } else {
+        const std::span<std::uint8_t> bytes(out, length);
+        const std::size_t got = file.read(bytes);
+        if (got < bytes.size()) {
+            s.stream_error = 1;
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), 0);
+        }
+        for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(b ^ mask);
+        crc = crc_feed(crc, bytes);
+    }
+    s.stream_crc = crc;
+    s.packet_len = length;
+    s.packet_pos = direct ? length : 0;
+    return direct ? length : 0;
+}
+
 }  // namespace
 
 std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t byte : bytes) {
-        reg = static_cast<std::uint16_t>(((reg << 8) | byte) ^ kCrcTable[reg >> 8]);
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const end = at + bytes.size();
+    const CrcSlices& t = kCrcSlices;
+    for (; end - at >= 4; at += 4) {
+        reg = static_cast<std::uint16_t>(((at[2] << 8) | at[3]) ^ t.two_high[at[0]] ^
+                                         t.two_low[at[1]] ^ t.four_high[reg >> 8] ^
+                                         t.four_low[reg & 0xFF]);
     }
+    for (; at != end; ++at) reg = feed_byte(reg, *at);
     return reg;
 }
 
@@ -54,39 +135,6 @@ std::uint16_t begin_chunk(VarnState& state, ChunkHeader& header) {
     return 0;
 }
 
-void next_packet(VarnState& state) {
-    StreamState& s = state.stream;
-    ChunkFile& file = *state.chunk_file;
-    const std::uint8_t mask = state.scramble_mask;
-    s.packet_pos = 0;
-
-    std::uint8_t stored = 0;
-    if (!file.read_byte(stored)) s.stream_error = 1;
-    const auto h = static_cast<std::uint8_t>(stored ^ mask);
-    s.stream_crc = crc_feed(s.stream_crc, {&h, 1});
-
-    if ((h & 0x80) != 0) {
-        // Run packet: one fill byte, fed once, repeated (h AND 0x7F) + 1 times.
-        s.packet_len = static_cast<std::uint16_t>((h & 0x7F) + 1);
-        std::uint8_t fill = 0;
-        if (!file.read_byte(fill)) s.stream_error = 1;
-        fill = static_cast<std::uint8_t>(fill ^ mask);
-        s.stream_crc = crc_feed(s.stream_crc, {&fill, 1});
-        std::fill_n(s.packet_buf.begin(), s.packet_len, fill);
-    } else {
-        // Literal packet: h + 1 scrambled bytes.
-        s.packet_len = static_cast<std::uint16_t>(h + 1);
-        const std::span<std::uint8_t> bytes(s.packet_buf.data(), s.packet_len);
-        const std::size_t got = file.read(bytes);
-        if (got < bytes.size()) {
-            s.stream_error = 1;
-            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), 0);
-        }
-        for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(b ^ mask);
-        s.stream_crc = crc_feed(s.stream_crc, bytes);
-    }
-}
-
 std::uint16_t read_chunk(VarnState& state, std::span<std::uint8_t> dest) {
     StreamState& s = state.stream;
     if (!state.chunk_file) return 1;
@@ -101,7 +149,10 @@ std::uint16_t read_chunk(VarnState& state, std::span<std::uint8_t> dest) {
             std::fill(dest.begin() + static_cast<std::ptrdiff_t>(done), dest.end(), 0);
             break;
         }
-        if (s.packet_pos >= s.packet_len) next_packet(state);
+        if (s.packet_pos >= s.packet_len) {
+            done += next_packet(state, dest.subspan(done));
+            continue;
+        }
         const std::size_t take =
             std::min<std::size_t>(s.packet_len - s.packet_pos, dest.size() - done);
         std::memcpy(dest.data() + done, s.packet_buf.data() + s.packet_pos, take);

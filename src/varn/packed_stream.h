@@ -22,7 +22,8 @@ struct StreamState {
     StreamMode stream_mode = StreamMode::plain;
     /// 1 once anything went wrong in the current packed chunk, until the next chunk is begun.
     std::uint16_t stream_error = 0;
-    /// The unscrambled, expanded bytes of the current packet.
+    /// The unscrambled, expanded bytes of the current packet, when it did not fit whole into
+    /// the read that pulled it (a packet that fits goes straight to the reader's bytes).
     std::array<std::uint8_t, kPacketMax> packet_buf{};
     std::uint16_t packet_len = 0;
     std::uint16_t packet_pos = 0;
@@ -38,8 +39,6 @@ std::uint16_t read_chunk(VarnState& state, std::span<std::uint8_t> dest);
 /// Finishes the current chunk: for a packed chunk, reads and compares the check value. Returns
 /// 0, or 1 for a damaged packed chunk.
 std::uint16_t end_chunk(VarnState& state);
-/// Reads the next packet of the current packed chunk into packet_buf.
-void next_packet(VarnState& state);
 /// Feeds bytes into a check register, most significant bit first, with the polynomial
 /// x^16 + x^12 + x^5 + 1 and no final step: the first two bytes into 0 come out unchanged.
 std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes);
