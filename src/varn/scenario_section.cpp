@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -97,30 +96,72 @@ void add_to_count(std::int32_t& count, std::int32_t delta) {
                                       static_cast<std::uint32_t>(delta));
 }
 
-void build_city_index(VarnState& state) {
-    std::vector<std::pair<std::uint16_t, std::int32_t>> entries;
-    const std::size_t count = cities_in_use(state);
-    entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        entries.emplace_back(state.city_d[i].loc, static_cast<std::int32_t>(i));
+// The heap operations on one location's stretch of the index, which begins at base.
+class CityHeap {
+public:
+    CityHeap(CityIndex& index, std::size_t base) : index_(index), base_(base) {}
+
+    void sift_up(std::size_t at) {
+        while (at > base_) {
+            const std::size_t parent = base_ + (at - base_ - 1) / 2;
+            if (index_.heap[parent] <= index_.heap[at]) break;
+            swap(parent, at);
+            at = parent;
+        }
     }
-    std::sort(entries.begin(), entries.end());
+    void sift_down(std::size_t at, std::size_t end) {
+        for (;;) {
+            const std::size_t left = base_ + 2 * (at - base_) + 1;
+            if (left >= end) break;
+            std::size_t least = left;
+            if (left + 1 < end && index_.heap[left + 1] < index_.heap[left]) least = left + 1;
+            if (index_.heap[at] <= index_.heap[least]) break;
+            swap(at, least);
+            at = least;
+        }
+    }
+    void swap(std::size_t a, std::size_t b) {
+        std::swap(index_.heap[a], index_.heap[b]);
+        index_.place[static_cast<std::size_t>(index_.heap[a])] = static_cast<std::int32_t>(a);
+        index_.place[static_cast<std::size_t>(index_.heap[b])] = static_cast<std::int32_t>(b);
+    }
+
+private:
+    CityIndex& index_;
+    std::size_t base_;
+};
+
+}  // namespace
+
+void build_city_index(VarnState& state) {
+    const std::size_t count = cities_in_use(state);
     CityIndex& index = state.city_index;
-    index.by_loc = {entries.begin(), entries.end()};
+    std::uint16_t highest = 0;
+    for (std::size_t i = 0; i < count; ++i) highest = std::max(highest, state.city_d[i].loc);
     // Up to the highest location in use: a small scenario does not fill a table of all 65,536.
-    index.first.assign(entries.empty() ? 0 : std::size_t{entries.back().first} + 1, -1);
-    // Sorted by location, then index: the first entry of each location is its lowest index.
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        index.first[it->first] = it->second;
+    const std::size_t locations = count == 0 ? 0 : std::size_t{highest} + 1;
+    index.size.assign(locations, 0);
+    for (std::size_t i = 0; i < count; ++i) ++index.size[state.city_d[i].loc];
+    index.start.assign(locations, 0);
+    std::int32_t at = 0;
+    for (std::size_t loc = 0; loc < locations; ++loc) {
+        index.start[loc] = at;
+        at += index.size[loc];
+        index.size[loc] = 0;  // counted again as the stretch fills
+    }
+    // Each location's indexes go in rising order, which already makes its stretch a min-heap.
+    index.heap.assign(count, 0);
+    index.place.assign(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t loc = state.city_d[i].loc;
+        const std::int32_t slot = index.start[loc] + index.size[loc]++;
+        index.heap[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(i);
+        index.place[i] = slot;
     }
     index.valid = true;
 }
 
-// After a change at loc, the lowest index left there.
-void update_first(CityIndex& index, std::uint16_t loc) {
-    const auto it = index.by_loc.lower_bound({loc, std::numeric_limits<std::int32_t>::min()});
-    index.first[loc] = it != index.by_loc.end() && it->first == loc ? it->second : -1;
-}
+namespace {
 
 // A city stands where it belongs when its cell inside the map holds a city icon. A location
 // outside the map has no cell and is no place for a city either.
@@ -234,8 +275,9 @@ void check_scenario(VarnState& state) {
 std::int32_t find_city_in_loc(VarnState& state, std::uint16_t loc) {
     if (state.city_d.empty()) varn_warning(state, "city_d", 1595);
     if (state.city_index.valid) {
-        const std::vector<std::int32_t>& first = state.city_index.first;
-        return loc < first.size() ? first[loc] : -1;
+        const CityIndex& index = state.city_index;
+        if (loc >= index.size.size() || index.size[loc] == 0) return -1;
+        return index.heap[static_cast<std::size_t>(index.start[loc])];
     }
     const std::size_t count = cities_in_use(state);
     for (std::size_t i = 0; i < count; ++i) {
@@ -257,14 +299,24 @@ void remove_city(VarnState& state, std::uint16_t loc) {
     --state.city_count;
 
     if (state.city_index.valid) {
+        // The removed city is the top of its location's stretch: the stretch's last entry takes
+        // its place and sinks to where it belongs.
         CityIndex& city_index = state.city_index;
-        city_index.by_loc.erase({city.loc, found});
-        update_first(city_index, city.loc);
+        const auto base = static_cast<std::size_t>(city_index.start[loc]);
+        const std::size_t end = base + --city_index.size[loc];
+        CityHeap heap(city_index, base);
+        if (end != base) {
+            heap.swap(base, end);
+            heap.sift_down(base, end);
+        }
         if (index != last) {
-            const std::uint16_t moved = state.city_d[last].loc;
-            city_index.by_loc.erase({moved, static_cast<std::int32_t>(last)});
-            city_index.by_loc.insert({moved, found});
-            update_first(city_index, moved);
+            // The last city moves to the removed one's index, lower than every index it had
+            // in the table: its entry rises in its own location's stretch.
+            const auto at = static_cast<std::size_t>(city_index.place[last]);
+            city_index.heap[at] = found;
+            city_index.place[index] = static_cast<std::int32_t>(at);
+            CityHeap(city_index, static_cast<std::size_t>(city_index.start[state.city_d[last].loc]))
+                .sift_up(at);
         }
     }
     if (index != last) city = state.city_d[last];

@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -103,14 +102,21 @@ struct VarnScenarioDef {
     std::string_view desc_line(std::size_t line) const;
 };
 
-/// Cities by location, in table order, so that find_city_in_loc needs no walk of city_d. Valid
-/// only while city_d changes through remove_city; a load drops it.
+/// Cities by location, so that find_city_in_loc needs no walk of city_d. Valid only while
+/// city_d changes through remove_city; a load drops it. The indexes of the cities at each
+/// location form a min-heap in a stretch of heap of their own, so the first city in table order
+/// at a location is the top of its stretch, and a removal takes a few steps however many cities
+/// share the location.
 struct CityIndex {
     bool valid = false;
-    /// (loc, index) of every city in use.
-    std::set<std::pair<std::uint16_t, std::int32_t>> by_loc;
-    /// The lowest index at each location up to the highest one in use, or -1.
-    std::vector<std::int32_t> first;
+    /// Per location up to the highest one in use: where its stretch of heap begins.
+    std::vector<std::int32_t> start;
+    /// Per location: how many cities its stretch holds now (at most 32767, like the city count).
+    std::vector<std::uint16_t> size;
+    /// The indexes of the cities in use, by location.
+    std::vector<std::int32_t> heap;
+    /// For each city index in use, where it stands in heap.
+    std::vector<std::int32_t> place;
 };
 
 class VarnState {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "memory_files.h"
@@ -408,6 +409,43 @@ TEST(varn_scenario_section, find_and_remove_on_a_state_made_by_hand) {
     EXPECT_EQ(st.city_d[0].loc, varn_loc(1, 0));
     EXPECT_EQ(st.unit_cnt[1][0], 3);
     EXPECT_EQ(find_city_in_loc(st, varn_loc(0, 0)), -1);
+}
+
+TEST(varn_scenario_section, the_city_index_agrees_with_a_walk_of_the_table) {
+    // Many cities on a few locations, removed in a random order: after every removal the index
+    // finds what a walk of the table finds, and the table is the same as without the index.
+    const std::vector<std::uint16_t> locations = {varn_loc(0, 0), varn_loc(3, 0), varn_loc(1, 2),
+                                                  varn_loc(7, 7), NOLOC};
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 random(seed);
+        test_support::RecordingSink sink;
+        VarnState indexed(sink);
+        VarnState walked(sink);
+        const std::size_t count = 1 + random() % 300;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint16_t loc = locations[random() % (locations.size() - 1 + (i % 50 == 0))];
+            indexed.city_d.push_back(VarnCity{loc, NO_NAME, 0, NO_TYPE, NO_OWNER});
+        }
+        indexed.city_count = static_cast<std::int16_t>(count);
+        walked.city_d = indexed.city_d;
+        walked.city_count = indexed.city_count;
+        build_city_index(indexed);
+        ASSERT_TRUE(indexed.city_index.valid);
+
+        while (indexed.city_count > 0) {
+            const std::uint16_t loc = locations[random() % locations.size()];
+            remove_city(indexed, loc);
+            remove_city(walked, loc);
+            ASSERT_EQ(indexed.city_count, walked.city_count) << "seed " << seed;
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_EQ(indexed.city_d[i].loc, walked.city_d[i].loc) << "seed " << seed;
+            }
+            for (const std::uint16_t at : locations) {
+                ASSERT_EQ(find_city_in_loc(indexed, at), find_city_in_loc(walked, at))
+                    << "seed " << seed << ", location " << at;
+            }
+        }
+    }
 }
 
 TEST(varn_scenario_section, unit_slots_beyond_the_blocks_are_empty) {
