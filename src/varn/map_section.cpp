@@ -99,8 +99,9 @@ bool read_name(VarnState& state, std::string_view& text, bool& present,
     if (length == 0) return true;
     if (read_chunk(state, {room.data(), length}) != 0) return false;
     const auto* bytes = reinterpret_cast<const char*>(room.data());
-    text = std::string_view(bytes, length);
-    text = text.substr(0, text.find('\0'));
+    // Names are short: a plain search beats a call into the library for each one.
+    const char* const end = std::find(bytes, bytes + length, '\0');
+    text = std::string_view(bytes, static_cast<std::size_t>(end - bytes));
     return true;
 }
 
@@ -121,18 +122,27 @@ std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
         } catch (const std::bad_alloc&) {
             return LOAD_ERR_MEMORY;
         }
-        for (VarnCity& city : state.city_d) {
-            std::array<std::uint8_t, kCityRecordSize> stored{};
-            if (read_chunk(state, stored) != 0) return LOAD_ERR_DATA;
-            ByteCursor in(stored);
-            city.loc = in.u16();
-            in.skip(2);
-            city.name = in.u16();
-            in.skip(1);
-            city.e_value = in.u8();
-            in.skip(1);
-            city.production = in.u8();
-            city.owner = in.u8();
+        // The records are read a few hundred at a time: one read per record would cost more
+        // than taking its fields apart.
+        constexpr std::size_t kRecordsPerRead = 256;
+        std::array<std::uint8_t, kRecordsPerRead * kCityRecordSize> stored{};
+        for (std::size_t first = 0; first < cities; first += kRecordsPerRead) {
+            const std::size_t n = std::min(kRecordsPerRead, cities - first);
+            const std::span<const std::uint8_t> records(stored.data(), n * kCityRecordSize);
+            if (read_chunk(state, {stored.data(), records.size()}) != 0) return LOAD_ERR_DATA;
+            ByteCursor in(records);
+            for (std::size_t i = first; i < first + n; ++i) {
+                VarnCity& city = state.city_d[i];
+                city.loc = in.u16();
+                in.skip(2);
+                city.name = in.u16();
+                in.skip(1);
+                city.e_value = in.u8();
+                in.skip(1);
+                city.production = in.u8();
+                city.owner = in.u8();
+                in.skip(kCityRecordSize - 11);
+            }
         }
         std::array<std::uint8_t, 255> room{};
         for (VarnCity& city : state.city_d) {

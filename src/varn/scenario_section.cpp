@@ -77,8 +77,11 @@ std::int16_t read_unit_names(VarnState& state) {
             std::uint8_t length = 0;
             if (read_chunk(state, {&length, 1}) != 0) return LOAD_ERR_DATA;
             if (read_chunk(state, {room.data(), length}) != 0) return LOAD_ERR_DATA;
-            std::string_view text(reinterpret_cast<const char*>(room.data()), length);
-            unit.name = add_name(state.name_table, text.substr(0, text.find('\0')));
+            const auto* text = reinterpret_cast<const char*>(room.data());
+            // Names are short: a plain search beats a call into the library for each one.
+            const std::size_t size =
+                static_cast<std::size_t>(std::find(text, text + length, '\0') - text);
+            unit.name = add_name(state.name_table, {text, size});
         }
     }
     return 0;
