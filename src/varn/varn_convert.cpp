@@ -2,6 +2,7 @@
 #include "varn/varn_convert.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "varn/map_section.h"
@@ -51,15 +52,14 @@ void varn_map_to_model(VarnState& state, YORLData& model) {
     const std::int32_t height = mapa.height;
     // A VARN map never wraps north-south.
     model.init_grid(width, height, mapa.wrap != 0 ? 1 : 0, 0);
-    for (std::int32_t y = 0; y < height; ++y) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            const auto cell = static_cast<std::size_t>(y * width + x);
-            // The loader keeps exactly width x height cells; a cell it lacks stays unknown.
-            if (cell >= state.map_i.size())
-                continue;
-            model.set_terrain(cell, terrain_code(icon_type(state.map_i[cell])));
-        }
+    // The letter of each of the 256 icons, worked out once rather than once per cell.
+    std::array<char, 256> letters{};
+    for (std::size_t icon = 0; icon < letters.size(); ++icon) {
+        letters[icon] = terrain_letter(terrain_code(icon_type(static_cast<std::uint8_t>(icon))));
     }
+    // The loader keeps exactly width x height cells; a cell it lacks stays unknown.
+    const std::size_t cells = std::min(model.grid.size(), state.map_i.size());
+    for (std::size_t cell = 0; cell < cells; ++cell) model.grid[cell] = letters[state.map_i[cell]];
 
     // Local to one conversion, so that the first city of every conversion has the id 0.
     std::int32_t next_city_id = 0;
