@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "kolt/kolt_commands.h"
 #include "varn/varn_commands.h"
+#include "writer/output_file.h"
 
 namespace fs = std::filesystem;
 
@@ -147,9 +150,40 @@ ConversionResult convert_one(Command command, const std::string& path, std::uint
     return result;
 }
 
+std::string output_of(Command command, const std::string& path) {
+    switch (command) {
+        case Command::kolt_map:
+        case Command::varn_map: return output_path(path, "_YORL");
+        case Command::kolt_scenario:
+        case Command::varn_scenario: return output_path(path, "_YORL_SCN");
+        case Command::kolt_map_from_scenario:
+        case Command::varn_map_from_scenario: break;
+    }
+    return output_path(path, "_YORL_SCN_M");
+}
+
+std::vector<std::size_t> same_output_before(const std::vector<Command>& commands,
+                                            const std::vector<std::string>& files) {
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    std::unordered_map<std::string, std::size_t> last_writer;
+    std::vector<std::size_t> after(files.size(), kNoEarlier);
+    for (std::size_t i = 0; i < files.size() && i < commands.size(); ++i) {
+        const fs::path output(output_of(commands[i], files[i]));
+        const std::string key = (output.is_absolute() ? output : here / output).lexically_normal();
+        const auto [it, first] = last_writer.try_emplace(key, i);
+        if (!first) {
+            after[i] = it->second;
+            it->second = i;
+        }
+    }
+    return after;
+}
+
 void run_in_order(std::size_t count, unsigned jobs,
                   const std::function<ConversionResult(std::size_t)>& convert,
-                  const std::function<void(std::size_t, ConversionResult&)>& deliver) {
+                  const std::function<void(std::size_t, ConversionResult&)>& deliver,
+                  const std::vector<std::size_t>& after) {
     const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -165,16 +199,24 @@ void run_in_order(std::size_t count, unsigned jobs,
     std::vector<ConversionResult> results(count);
     std::vector<char> done(count, 0);
     std::mutex mutex;
+    std::condition_variable finished;
     std::size_t due = 0;
     bool delivering = false;
     std::atomic<std::size_t> next{0};
 
     auto worker = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            if (i < after.size() && after[i] < i) {
+                // The earlier file was taken before this one and waits for nothing later, so
+                // this wait ends.
+                std::unique_lock lock(mutex);
+                finished.wait(lock, [&] { return done[after[i]] != 0; });
+            }
             ConversionResult r = convert(i);
             std::unique_lock lock(mutex);
             results[i] = std::move(r);
             done[i] = 1;
+            finished.notify_all();
             if (delivering) continue;
             delivering = true;
             while (due < count && done[due]) {

@@ -42,9 +42,26 @@ struct ConversionResult {
 /// Runs one conversion of a file with a command.
 ConversionResult convert_one(Command command, const std::string& path, std::uint8_t scramble_mask);
 
+/// The document a command writes for a file: the path less its last four characters, with the
+/// command's suffix.
+std::string output_of(Command command, const std::string& path);
+
+/// No earlier index.
+inline constexpr std::size_t kNoEarlier = static_cast<std::size_t>(-1);
+
+/// For each file, the nearest earlier file in the list whose conversion writes the same document
+/// (the same file given twice, or a.kol beside a.map), or kNoEarlier. Paths are compared after
+/// making them absolute and removing "." and ".." steps.
+std::vector<std::size_t> same_output_before(const std::vector<Command>& commands,
+                                            const std::vector<std::string>& files);
+
 /// Runs convert for every index 0 .. count - 1 on up to jobs threads and hands each result to
 /// deliver in index order, as soon as it and every earlier one are done. The calling thread is one
-/// of the jobs; deliver may run on any of them, but never two deliveries at once.
+/// of the jobs; deliver may run on any of them, but never two deliveries at once. An index i with
+/// after[i] not kNoEarlier starts converting only once index after[i] is done, so that a later
+/// file's document replaces an earlier one's, as one job at a time would leave it; after may be
+/// empty, for no such order.
 void run_in_order(std::size_t count, unsigned jobs,
                   const std::function<ConversionResult(std::size_t)>& convert,
-                  const std::function<void(std::size_t, ConversionResult&)>& deliver);
+                  const std::function<void(std::size_t, ConversionResult&)>& deliver,
+                  const std::vector<std::size_t>& after = {});

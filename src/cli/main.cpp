@@ -121,7 +121,9 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             }
             progress.show(i + 1);
-        });
+        },
+        // One job at a time converts in argument order anyway.
+        jobs > 1 ? same_output_before(commands, files) : std::vector<std::size_t>{});
     progress.clear();
     return all_ok ? 0 : 1;
 }

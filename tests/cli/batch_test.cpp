@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "support/files.h"
@@ -96,4 +97,61 @@ TEST(cli_batch, results_are_delivered_one_at_a_time_in_index_order_whatever_fini
             delivering.fetch_sub(1);
         });
     EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(cli_batch, files_that_write_the_same_document_are_found) {
+    const std::string here = std::filesystem::current_path().string();
+    const struct {
+        Command command;
+        std::string file;
+        std::size_t after;
+    } cases[] = {
+        {Command::kolt_map, "a.kol", kNoEarlier},
+        {Command::varn_map, "a.map", 0},                    // both write a_YORL
+        {Command::kolt_scenario, "a.kos", kNoEarlier},      // a_YORL_SCN
+        {Command::kolt_map_from_scenario, "a.kos", kNoEarlier},  // a_YORL_SCN_M
+        {Command::varn_scenario, "./a.scn", 2},
+        {Command::varn_map_from_scenario, "sub/../a.scn", 3},
+        {Command::kolt_map, here + "/a.kol", 1},            // the nearest earlier one
+        {Command::kolt_map, "other/a.kol", kNoEarlier},
+    };
+    std::vector<Command> commands;
+    std::vector<std::string> files;
+    std::vector<std::size_t> expected;
+    for (const auto& c : cases) {
+        commands.push_back(c.command);
+        files.push_back(c.file);
+        expected.push_back(c.after);
+    }
+    EXPECT_EQ(same_output_before(commands, files), expected);
+    EXPECT_EQ(output_of(Command::varn_map_from_scenario, "dir/w.scn"), "dir/w_YORL_SCN_M");
+}
+
+TEST(cli_batch, a_file_waits_for_the_earlier_one_that_writes_its_document) {
+    // Index 0 is slow; index 2 writes the same document and must not start before it is done,
+    // while the others run meanwhile.
+    std::mutex mutex;
+    std::vector<std::string> events;
+    std::vector<std::size_t> delivered;
+    run_in_order(
+        5, 3,
+        [&](std::size_t i) {
+            {
+                std::lock_guard lock(mutex);
+                events.push_back("start " + std::to_string(i));
+            }
+            if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            std::lock_guard lock(mutex);
+            events.push_back("end " + std::to_string(i));
+            return ConversionResult{};
+        },
+        [&](std::size_t i, ConversionResult&) { delivered.push_back(i); },
+        {kNoEarlier, kNoEarlier, 0, kNoEarlier, 2});
+    auto at = [&](const std::string& event) {
+        return std::find(events.begin(), events.end(), event) - events.begin();
+    };
+    EXPECT_GT(at("start 2"), at("end 0"));
+    EXPECT_GT(at("start 4"), at("end 2"));
+    EXPECT_LT(at("end 1"), at("end 0"));  // not held up by the slow one
+    EXPECT_EQ(delivered, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
 }

@@ -216,6 +216,25 @@ TEST(yorl_convert, parallel_jobs_keep_argument_order) {
     EXPECT_EQ(run.err, expected_err);
 }
 
+TEST(yorl_convert, with_jobs_the_last_file_of_a_shared_output_name_wins_as_with_one_job) {
+    // world.kol and world.map both write world_YORL: with two jobs as with one, the document
+    // left is that of the last of them in argument order.
+    TempDir dir, own;
+    put_example(dir, "island.kol", "world.kol");
+    put_example(dir, "continent.map", "world.map");
+    put_example(own, "continent.map", "world.map");
+    convert_in_process("varn-map", own, "world.map", dir);
+    const std::string expected = read_file(own.file("world_YORL"));
+    std::vector<std::string> args{"--jobs", "2"};
+    for (int i = 0; i < 4; ++i) {
+        args.push_back(dir.file("world.kol"));
+        args.push_back(dir.file("world.map"));
+    }
+    const RunResult run = run_tool(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read_file(dir.file("world_YORL")), expected);
+}
+
 TEST(yorl_convert, directory_argument_converts_its_files_sorted_by_name) {
     TempDir dir;
     const std::string folder = dir.file("maps");
