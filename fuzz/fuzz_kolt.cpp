@@ -6,6 +6,7 @@
 
 #include "fuzz_target.h"
 #include "kolt/kolt_commands.h"
+#include "support/piece_source.h"
 #include "writer/documents.h"
 
 namespace {
@@ -15,27 +16,6 @@ constexpr bool kScenario = true;
 #else
 constexpr bool kScenario = false;
 #endif
-
-class TrickleSource : public KoltSource {
-  public:
-    TrickleSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    // Copies three bytes at a time, as a file read in small pieces would arrive.
-    std::size_t read(std::uint8_t* dest, std::size_t size) override {
-        std::size_t done = 0;
-        while (done < size && at_ < size_) {
-            const std::size_t n = std::min({size - done, size_ - at_, std::size_t{3}});
-            std::memcpy(dest + done, data_ + at_, n);
-            at_ += n;
-            done += n;
-        }
-        return done;
-    }
-
-  private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
 
 std::string read_outcome(KoltCursor& in, bool is_scenario) {
     YORLData model;
@@ -51,7 +31,8 @@ std::string read_outcome(KoltCursor& in, bool is_scenario) {
 
 void check_window(const std::uint8_t* data, std::size_t size, bool is_scenario) {
     KoltCursor whole(std::span<const std::uint8_t>(data, size));
-    TrickleSource source(data, size);
+    // Three bytes per read, as a file read in small pieces would arrive.
+    test_support::PieceSource source(std::string(reinterpret_cast<const char*>(data), size), 3);
     KoltCursor windowed(source, size, 7 + size % 13);
     if (read_outcome(whole, is_scenario) != read_outcome(windowed, is_scenario)) std::abort();
 }

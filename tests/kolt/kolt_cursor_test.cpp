@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "piece_source.h"
+#include "support/piece_source.h"
 
 using namespace std::string_literals;
 

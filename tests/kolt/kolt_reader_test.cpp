@@ -7,7 +7,7 @@
 #include <string>
 
 #include "alloc_probe.h"
-#include "piece_source.h"
+#include "support/piece_source.h"
 #include "support/kolt_builder.h"
 #include "writer/documents.h"
 
