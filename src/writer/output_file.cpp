@@ -117,6 +117,19 @@ bool write_document(FileOps& ops, int fd, const std::function<void(TextOut&)>& w
     return out.flush();
 }
 
+// Calls make with fresh temporary names beside target, up to 16, for as long as it fails because
+// the name is taken; temp keeps the last name tried. True once make succeeds.
+bool try_temporary_names(const std::string& target, std::string& temp,
+                         const std::function<bool(const std::string&)>& make) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temp = temporary_name(target);
+        errno = 0;
+        if (make(temp)) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 // Gives the written unnamed file fd the name target. A fresh target appears whole in one step;
 // an earlier output is replaced by a rename from a temporary name, so it stays intact until then.
 // Closes fd in every case.
@@ -127,13 +140,11 @@ bool name_unnamed_file(const std::string& target, int fd, FileOps& ops) {
         ops.remove(target);  // the name did not exist before this call made it
         return false;
     }
-    bool linked = false;
     std::string temp;
-    for (int attempt = 0; attempt < 16 && !linked && errno == EEXIST; ++attempt) {
-        temp = temporary_name(target);
-        errno = 0;
-        linked = ops.link(fd, temp);
-    }
+    const bool linked =
+        errno == EEXIST && try_temporary_names(target, temp, [&](const std::string& name) {
+            return ops.link(fd, name);
+        });
     bool ok = ops.close(fd) && linked;
     ok = ok && ops.rename(temp, target);
     if (!ok && linked) ops.remove(temp);
@@ -146,13 +157,12 @@ bool write_through_temporary(const std::string& target, const std::function<void
                              FileOps& ops) {
     std::string temp;
     int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = temporary_name(target);
-        errno = 0;
-        fd = ops.create(temp);
-        if (fd < 0 && errno != EEXIST) break;
+    if (!try_temporary_names(target, temp, [&](const std::string& name) {
+            fd = ops.create(name);
+            return fd >= 0;
+        })) {
+        return false;
     }
-    if (fd < 0) return false;
 
     bool ok = write_document(ops, fd, write);
     ok = ops.close(fd) && ok;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <string>
 
@@ -115,4 +117,75 @@ TEST(output_file, a_folder_standing_at_the_output_name_is_a_failure) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"out_YORL"});
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("out_YORL")));
     EXPECT_FALSE(file_exists(dir.file("out_YORL/x")));
+}
+
+namespace {
+
+// The real file calls, except that the first taken temporary names are already taken: creating
+// or linking one fails as for a name that exists.
+class TakenNames : public FileOps {
+public:
+    TakenNames(int taken, bool unnamed) : taken_(taken), unnamed_(unnamed) {}
+    int tried = 0;
+
+    int create(const std::string& path) override {
+        if (take()) return -1;
+        return system_file_ops().create(path);
+    }
+    int create_unnamed(const std::string& directory) override {
+        return unnamed_ ? system_file_ops().create_unnamed(directory) : -1;
+    }
+    bool write(int fd, const char* data, std::size_t size) override {
+        return system_file_ops().write(fd, data, size);
+    }
+    bool close(int fd) override { return system_file_ops().close(fd); }
+    bool link(int fd, const std::string& path) override {
+        // The first link goes to the target itself, which exists: the real call refuses it.
+        if (!linked_target_) {
+            linked_target_ = true;
+            return system_file_ops().link(fd, path);
+        }
+        if (take()) return false;
+        return system_file_ops().link(fd, path);
+    }
+    bool rename(const std::string& source, const std::string& target) override {
+        return system_file_ops().rename(source, target);
+    }
+    void remove(const std::string& path) override { system_file_ops().remove(path); }
+
+private:
+    bool take() {
+        if (tried++ >= taken_) return false;
+        errno = EEXIST;
+        return true;
+    }
+    int taken_;
+    bool unnamed_;
+    bool linked_target_ = false;
+};
+
+}  // namespace
+
+TEST(output_file, taken_temporary_names_are_passed_over_up_to_sixteen) {
+    for (const bool unnamed : {true, false}) {
+        if (unnamed) {
+            TempDir probe_dir;
+            const int probe = system_file_ops().create_unnamed(probe_dir.path());
+            if (probe < 0) continue;  // no unnamed files here: only the other way can be tried
+            system_file_ops().close(probe);
+        }
+        for (const int taken : {3, 15, 16}) {
+            SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed << ", taken " << taken);
+            TempDir dir;
+            const std::string target = dir.file("map_YORL");
+            write_file(target, "earlier output");
+            TakenNames ops(taken, unnamed);
+            const bool written = write_output_file(target, write_big, ops);
+            EXPECT_EQ(written, taken < 16);
+            EXPECT_EQ(ops.tried, std::min(taken + 1, 16));
+            EXPECT_EQ(read_file(target).size(),
+                      written ? 3 * TextOut::kBufferSize : std::string("earlier output").size());
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"map_YORL"});
+        }
+    }
 }
