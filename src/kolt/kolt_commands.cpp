@@ -2,15 +2,13 @@
 // through the output file.
 #include "kolt/kolt_commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <new>
 #include <string>
 
+#include "model/source_file.h"
 #include "writer/documents.h"
 
 namespace {
@@ -20,16 +18,7 @@ class FdSource : public KoltSource {
   public:
     explicit FdSource(int fd) : fd_(fd) {}
     std::size_t read(std::uint8_t* dest, std::size_t size) override {
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::read(fd_, dest + done, size - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;  // an error, or the file became shorter while it was read
-            done += static_cast<std::size_t>(n);
-        }
-        return done;
+        return read_source_bytes(fd_, dest, size);
     }
 
   private:
@@ -50,25 +39,17 @@ class FdCloser {
 // The source is read in windows of this size: large reads, and no buffer of the file's size.
 constexpr std::size_t kReadWindow = std::size_t{1} << 20;
 
-// Reads the source file into the model. Only a regular file is read: its size bounds every
-// count and length in it (a device or a pipe could have no end).
+// Reads the source file into the model.
 bool read_source(const std::string& path, KoltFileKind kind, YORLData& model, ReportText& report) {
-    int fd;
-    do {
-        // Non-blocking, so that a pipe or a device with the name of a source fails the check
-        // below instead of waiting forever for a writer; reads of a regular file ignore it.
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    std::uint64_t size = 0;
+    const int fd = open_source_file(path, size);
     if (fd < 0)
         return false;
     FdCloser closer(fd);
 
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
-        return false;
     FdSource source(fd);
     try {
-        KoltCursor in(source, static_cast<std::uint64_t>(info.st_size), kReadWindow);
+        KoltCursor in(source, size, kReadWindow);
         return read_kolt_file(in, kind == KoltFileKind::scenario, model, report);
     } catch (const std::bad_alloc&) {
         // Counts are checked against the file's size, but a large file with holes can still
