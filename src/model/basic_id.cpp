@@ -19,11 +19,14 @@ struct Renamed {
 // table is written as itself, which the fallback below already gives.
 constexpr Renamed kRenamed[] = {{"DD", "DE"}, {"ST", "AS"}, {"SC", "AC"}};
 
+// The code's two characters as a text, which ends at its first zero byte: a code whose low byte
+// is zero gives one character, and one whose high byte is zero the empty text.
 constexpr CodeEntry own_characters(std::uint16_t value) {
     CodeEntry entry{{0, 0}, 0};
     const auto first = static_cast<char>(value >> 8);
     const auto second = static_cast<char>(value & 0xFF);
-    if (first != 0) entry.text[entry.length++] = first;
+    if (first == 0) return entry;
+    entry.text[entry.length++] = first;
     if (second != 0) entry.text[entry.length++] = second;
     return entry;
 }

@@ -14,7 +14,8 @@ void write_unit(TextOut& out, const UnitRecord& unit, bool held) {
     out.put_raw("\" H=\"");
     out.put_int(held ? unit.holder_gid : 0);
     out.put_raw("\" U=\"");
-    out.put_raw(unit.type_text);
+    // A KOLT code may hold any byte, a line feed too, which the text output turns into "\r\n".
+    out.put(unit.type_text);
     out.put_raw("\" X=\"");
     out.put_int(unit.x);
     out.put_raw("\" Y=\"");
@@ -116,7 +117,7 @@ void write_map_document(TextOut& out, const YORLData& model) {
             latin1_to_utf8(c.name, utf8);
             out.put(utf8);
             out.put_raw("]]></N><S><![CDATA[");
-            out.put_raw(c.unit_text);
+            out.put(c.unit_text);
             out.put_raw("]]></S></CD>\r\n");
         }
         out.put_raw("</CIS>\r\n");

@@ -38,9 +38,9 @@ TEST(basic_id, code_text_of_the_table_and_its_renamed_codes) {
     EXPECT_EQ(code_text(BasicId()), "NE");
 }
 
-TEST(basic_id, code_text_never_holds_a_zero_byte) {
+TEST(basic_id, code_text_ends_at_the_first_zero_byte) {
     EXPECT_EQ(code_text(BasicId(0x4100u)), "A");
-    EXPECT_EQ(code_text(BasicId(0x0041u)), "A");
+    EXPECT_EQ(code_text(BasicId(0x0041u)), "");
     EXPECT_EQ(code_text(BasicId(0u)), "");
     for (std::uint32_t v = 0; v < 65536; ++v) {
         const std::string_view text = code_text(BasicId(v));

@@ -126,6 +126,21 @@ TEST(map_document, texts_are_written_unescaped) {
     EXPECT_NE(map_document(m).find("<N><![CDATA[a]]>b<&\"\r\n]]></N>"), std::string::npos);
 }
 
+TEST(scenario_document, line_feeds_in_type_codes_become_crlf_too) {
+    // A KOLT file may store any two bytes as a type code; a line feed among them is written as
+    // every line feed of the document is.
+    YORLData m;
+    m.init_grid(1, 1, 0, 0);
+    ObjectDesc city = object(0, ID_CI, 0, 0, "C");
+    city.city_unit_code = BasicId(0x410Au);
+    m.add_object(city);
+    m.add_object(object(1, BasicId(0x0A42u), 0, 0, "U"));
+    const std::string doc = scenario_document(m);
+    EXPECT_NE(doc.find("<S><![CDATA[A\r\n]]></S>"), std::string::npos);
+    EXPECT_NE(doc.find(" U=\"\r\nB\" "), std::string::npos);
+    EXPECT_EQ(doc.find("A\n"), std::string::npos);
+}
+
 TEST(scenario_document, full_scenario) {
     YORLData m = sample_scenario();
     m.set_description("First line\r\nSecond line");
