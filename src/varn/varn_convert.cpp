@@ -125,6 +125,30 @@ std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t bas
         state.unit_slots, static_cast<std::int32_t>(state.unit_d.size() * kUnitsPerBlock));
     std::vector<PendingUnit> units;
     units.reserve(static_cast<std::size_t>(std::max(slots, 0)));
+
+    // Many units look up their square's city once each: then a table over the squares up to the
+    // last column with a city answers faster than the tree, whose keys come in column order. Its
+    // squares are those a VARN location can name, x and y below 256; few units keep to the tree.
+    constexpr std::size_t kSide = 256;
+    std::vector<std::int32_t> city_at;
+    if (slots >= 1024 && !state.city_id_by_loc.empty()) {
+        const std::size_t columns =
+            std::min<std::size_t>(state.city_id_by_loc.rbegin()->first.first, kSide - 1) + 1;
+        city_at.assign(columns * kSide, -1);
+        for (const auto& [square, id] : state.city_id_by_loc) {
+            if (square.first < columns && square.second < kSide)
+                city_at[square.first * kSide + square.second] = id;
+        }
+    }
+    auto city_on = [&](Loc loc) -> std::int32_t {
+        if (!city_at.empty()) {
+            if (loc.y >= kSide) return -1;
+            const std::size_t at = std::size_t{loc.x} * kSide + loc.y;
+            return at < city_at.size() ? city_at[at] : -1;
+        }
+        const auto city = state.city_id_by_loc.find({loc.x, loc.y});
+        return city != state.city_id_by_loc.end() ? city->second : -1;
+    };
     for (std::int32_t slot = 0; slot < slots; ++slot) {
         const VarnUnit* unit = unit_in_slot(state, slot);
         if (unit == nullptr)
@@ -146,9 +170,7 @@ std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t bas
         pending.name = unit->name;
         if (pending.holder == -1) {
             // A unit standing in a city is held by the city.
-            const auto city = state.city_id_by_loc.find({pending.loc.x, pending.loc.y});
-            if (city != state.city_id_by_loc.end())
-                pending.holder = city->second;
+            pending.holder = city_on(pending.loc);
         }
         pending.status =
             pending.holder == -1 && is_flying_type(unit->type) ? kStatusInAir : kStatusReady;

@@ -384,12 +384,17 @@ TEST(varn_pending_units, holders) {
         varn_unit(varn_loc(4, 1)),                              // next to Gamma
         varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, 3),
     };
-    LoadedFile f;
-    const std::vector<PendingUnit> units = collect(f, s);
-    ASSERT_EQ(units.size(), 8u);
-    const std::int32_t holders[] = {-1, 3, 2, 10, 1, -1, -1, -1};
-    for (std::size_t i = 0; i < 8; ++i)
-        EXPECT_EQ(units[i].holder, holders[i]) << "slot " << i;
+    // With many slots the cities are looked up another way: the holders must not change.
+    for (const std::size_t empty_slots : {0, 1100}) {
+        VarnScenarioDesc padded = s;
+        padded.units.resize(padded.units.size() + empty_slots, empty_slot());
+        LoadedFile f;
+        const std::vector<PendingUnit> units = collect(f, padded);
+        ASSERT_EQ(units.size(), 8u);
+        const std::int32_t holders[] = {-1, 3, 2, 10, 1, -1, -1, -1};
+        for (std::size_t i = 0; i < 8; ++i)
+            EXPECT_EQ(units[i].holder, holders[i]) << "slot " << i << ", " << empty_slots;
+    }
 }
 
 TEST(varn_pending_units, aircraft_outside_cities_are_in_the_air) {
