@@ -64,6 +64,48 @@ constexpr CrcSlices make_crc_slices() {
 
 constexpr CrcSlices kCrcSlices = make_crc_slices();
 
+// Expands whole packets that lie in the container's read-ahead bytes straight into dest, for as
+// long as each fits into what is left of it; the slower way below takes over at the end of the
+// read-ahead bytes, for a packet larger than the room left, and after any failure. Returns the
+// bytes placed.
+std::size_t packets_in_place(VarnState& state, std::span<std::uint8_t> dest) {
+    StreamState& s = state.stream;
+    ChunkFile& file = *state.chunk_file;
+    const std::uint8_t mask = state.scramble_mask;
+    const std::span<const std::uint8_t> ahead = file.read_ahead();
+    std::size_t used = 0;
+    std::size_t done = 0;
+    std::uint16_t crc = s.stream_crc;
+    std::uint16_t length = 0;
+    while (ahead.size() - used >= 2) {
+        const std::uint8_t* const packet = ahead.data() + used;
+        const auto h = static_cast<std::uint8_t>(packet[0] ^ mask);
+        std::uint8_t* const out = dest.data() + done;
+        if ((h & 0x80) != 0) {
+            length = static_cast<std::uint16_t>((h & 0x7F) + 1);
+            if (length > dest.size() - done) break;
+            const auto fill = static_cast<std::uint8_t>(packet[1] ^ mask);
+            crc = feed_byte(feed_byte(crc, h), fill);
+            std::memset(out, fill, length);
+            used += 2;
+        } else {
+            length = static_cast<std::uint16_t>(h + 1);
+            if (length > dest.size() - done || std::size_t{length} + 1 > ahead.size() - used) break;
+            for (std::size_t i = 0; i < length; ++i) {
+                out[i] = static_cast<std::uint8_t>(packet[1 + i] ^ mask);
+            }
+            crc = crc_feed(feed_byte(crc, h), {out, length});
+            used += 1 + std::size_t{length};
+        }
+        done += length;
+        s.packet_len = length;
+        s.packet_pos = length;
+    }
+    file.skip(used);
+    s.stream_crc = crc;
+    return done;
+}
+
 // Reads a packet's header and body and expands it: straight into room when the whole packet
 // fits there (the caller takes all of it), else into packet_buf. Returns the bytes placed in
 // room, 0 when the packet went to packet_buf.
@@ -150,7 +192,9 @@ std::uint16_t read_chunk(VarnState& state, std::span<std::uint8_t> dest) {
             break;
         }
         if (s.packet_pos >= s.packet_len) {
-            done += next_packet(state, dest.subspan(done));
+            const std::size_t placed = packets_in_place(state, dest.subspan(done));
+            done += placed;
+            if (placed == 0) done += next_packet(state, dest.subspan(done));
             continue;
         }
         const std::size_t take =

@@ -295,6 +295,56 @@ TEST(varn_packed_stream, large_reads) {
     }
 }
 
+TEST(varn_packed_stream, reads_of_any_size_give_the_packed_bytes) {
+    // Runs and random stretches of every length, packed with small and large packets, read in
+    // pieces of random sizes that end anywhere, also across the container's read-ahead: the
+    // bytes come back whole. Cut short, the file fails a read; with a wrong check value, only
+    // the end fails.
+    std::mt19937 random(11);
+    std::string data;
+    while (data.size() < 200 * 1024) {
+        const std::size_t n = 1 + random() % 300;
+        if (random() % 2 == 0) {
+            data.append(n, static_cast<char>(random() & 0xFF));
+        } else {
+            data += random_bytes(n, static_cast<unsigned>(random()));
+        }
+    }
+    for (const int max_packet : {1, 7, 128}) {
+        SCOPED_TRACE(::testing::Message() << "packets of at most " << max_packet);
+        const VarnPacker packer = VarnPacker().data(data, max_packet);
+        auto read_all = [&](Stream& s, std::string& read) {
+            std::uint16_t result = 0;
+            while (read.size() < data.size() && result == 0) {
+                const std::size_t n = std::min<std::size_t>(1 + random() % 700, data.size() - read.size());
+                read += s.read(n, result);
+            }
+            return result;
+        };
+        {
+            Stream s = Stream::packed(packer);
+            std::string read;
+            EXPECT_EQ(read_all(s, read), 0);
+            EXPECT_EQ(read, data);
+            EXPECT_EQ(end_chunk(s.r.state), 0);
+        }
+        {
+            Stream s(packer.finish(0x1234), kPackedMode);
+            std::string read;
+            EXPECT_EQ(read_all(s, read), 0);
+            EXPECT_EQ(read, data);
+            EXPECT_EQ(end_chunk(s.r.state), 1);
+        }
+        {
+            // The next chunk (16 bytes), the check value and a part of the last packets gone.
+            Stream s(packer.finish(), kPackedMode, 16 + 2 + 1 + random() % 5000);
+            std::string read;
+            EXPECT_NE(read_all(s, read), 0);
+            EXPECT_EQ(end_chunk(s.r.state), 1);
+        }
+    }
+}
+
 TEST(varn_packed_stream, capacity_bounds_what_a_chunk_can_deliver) {
     Stream plain("0123456789", 0);
     // The data, then the next chunk (header and 4 bytes).

@@ -218,7 +218,8 @@ TEST(varn_load, scramble_mask_given_at_run_time) {
     {
         Reader r;
         r.state.scramble_mask = other;
-        EXPECT_EQ(load_varn_scenario(r.state, r.put("f", bytes)), 0);
+        ASSERT_EQ(load_varn_scenario(r.state, r.put("f", bytes)), 0);
+        ASSERT_GE(r.state.city_d.size(), 2u);
         EXPECT_EQ(get_name(r.state.name_table, r.state.city_d[1].name), "West");
     }
     {
