@@ -74,6 +74,7 @@ public:
 
 private:
     static constexpr std::size_t kNumberRoom = 24;  // any 64-bit number with its sign
+    static constexpr std::size_t kShortText = 64;   // put copies texts up to this long itself
 
     void drain();
     void put_raw_in_parts(std::string_view text);

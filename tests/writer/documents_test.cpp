@@ -241,6 +241,25 @@ TEST(text_out, line_feeds_become_crlf_across_buffer_boundaries) {
     EXPECT_EQ(sink.bytes, expected);
 }
 
+TEST(text_out, short_and_long_texts_translate_alike_across_buffer_boundaries) {
+    // Pieces of every length around the one where put stops copying byte by byte, with line
+    // feeds first, last and doubled, written until the buffer has been drained several times.
+    StringSink sink;
+    TextOut out(sink);
+    std::string expected;
+    for (std::size_t round = 0; expected.size() < 3 * TextOut::kBufferSize; ++round) {
+        for (std::size_t n = 0; n <= 70; ++n) {
+            std::string piece(n, static_cast<char>('a' + round % 26));
+            for (std::size_t i = round % 5; i < n; i += 7) piece[i] = '\n';
+            if (n >= 2 && round % 3 == 0) piece[n - 1] = piece[n - 2] = '\n';
+            out.put(piece);
+            for (const char c : piece) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+    }
+    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(sink.bytes, expected);
+}
+
 TEST(text_out, first_write_error_is_kept) {
     struct FailingSink : ByteSink {
         int calls = 0;
