@@ -165,13 +165,23 @@ std::string output_of(Command command, const std::string& path) {
 std::vector<std::size_t> same_output_before(const std::vector<Command>& commands,
                                             const std::vector<std::string>& files) {
     std::error_code ec;
-    const fs::path here = fs::current_path(ec);
+    const std::string here = fs::current_path(ec).string() + "/";
+    // Most paths need no "." or ".." steps removed; the general normalisation costs more than
+    // the rest of this together, so it runs only for the paths that have such steps.
+    auto needs_normalising = [](std::string_view path) {
+        return path.find("//") != std::string_view::npos ||
+               path.find("/./") != std::string_view::npos ||
+               path.find("/../") != std::string_view::npos || path.ends_with("/.") ||
+               path.ends_with("/..");
+    };
     std::unordered_map<std::string, std::size_t> last_writer;
+    last_writer.reserve(files.size());
     std::vector<std::size_t> after(files.size(), kNoEarlier);
     for (std::size_t i = 0; i < files.size() && i < commands.size(); ++i) {
-        const fs::path output(output_of(commands[i], files[i]));
-        const std::string key = (output.is_absolute() ? output : here / output).lexically_normal();
-        const auto [it, first] = last_writer.try_emplace(key, i);
+        const std::string output = output_of(commands[i], files[i]);
+        std::string key = output.starts_with('/') ? output : here + output;
+        if (needs_normalising(key)) key = fs::path(key).lexically_normal().string();
+        const auto [it, first] = last_writer.try_emplace(std::move(key), i);
         if (!first) {
             after[i] = it->second;
             it->second = i;
