@@ -8,8 +8,11 @@ namespace {
 
 // A text up to its first zero byte, cut to at most max bytes: the model's fixed-size fields.
 std::string bounded_copy(std::string_view text, std::size_t max) {
-    const std::size_t end = std::min(text.find('\0'), text.size());
-    return std::string(text.substr(0, std::min(end, max)));
+    // Names are a few bytes long: a plain search, and only as far as the field reaches, costs
+    // less than a library search of the whole text.
+    const char* const begin = text.data();
+    const char* const end = std::find(begin, begin + std::min(text.size(), max), '\0');
+    return std::string(begin, end);
 }
 
 std::string_view status_letter_for(std::int32_t status) {
