@@ -88,23 +88,6 @@ std::int16_t read_map_chunk(VarnState& state) {
     return end_chunk(state) == 0 ? 0 : LOAD_ERR_DATA;
 }
 
-// Reads a length byte and, when it is not 0, that many bytes: the text up to the first zero
-// byte among them. Returns false on a failed read; sets present to false for length 0.
-bool read_name(VarnState& state, std::string_view& text, bool& present,
-               std::array<std::uint8_t, 255>& room) {
-    std::uint8_t length = 0;
-    if (read_chunk(state, {&length, 1}) != 0) return false;
-    present = length != 0;
-    text = {};
-    if (length == 0) return true;
-    if (read_chunk(state, {room.data(), length}) != 0) return false;
-    const auto* bytes = reinterpret_cast<const char*>(room.data());
-    // Names are short: a plain search beats a call into the library for each one.
-    const char* const end = std::find(bytes, bytes + length, '\0');
-    text = std::string_view(bytes, static_cast<std::size_t>(end - bytes));
-    return true;
-}
-
 std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
     ChunkHeader header{four_cc("CITY"), 0, 0};
     if (begin_chunk(state, header) != 0) return LOAD_ERR_DATA;
@@ -159,6 +142,21 @@ std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
 }
 
 }  // namespace
+
+bool read_name(VarnState& state, std::string_view& text, bool& present,
+               std::array<std::uint8_t, 255>& room) {
+    std::uint8_t length = 0;
+    if (read_chunk(state, {&length, 1}) != 0) return false;
+    present = length != 0;
+    text = {};
+    if (length == 0) return true;
+    if (read_chunk(state, {room.data(), length}) != 0) return false;
+    const auto* bytes = reinterpret_cast<const char*>(room.data());
+    // Names are short: a plain search beats a call into the library for each one.
+    const char* const end = std::find(bytes, bytes + length, '\0');
+    text = std::string_view(bytes, static_cast<std::size_t>(end - bytes));
+    return true;
+}
 
 std::uint8_t icon_type(std::uint8_t icon) { return kIconTypes[icon]; }
 

@@ -3,7 +3,9 @@
 // meaning.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "varn/varn_state.h"
 
@@ -20,6 +22,12 @@ bool is_ship_type(std::uint8_t type);
 /// True when one of the eight cells around loc is water. The column wraps modulo the width; a
 /// row above the first or below the last is outside the map and not water.
 bool city_is_coastal(const VarnState& state, std::uint16_t loc);
+
+/// Reads a name of the current chunk: a length byte and, when it is not 0, that many bytes. text
+/// is the text up to the first zero byte among them, in room; present is false for length 0.
+/// Returns false on a failed read.
+bool read_name(VarnState& state, std::string_view& text, bool& present,
+               std::array<std::uint8_t, 255>& room);
 
 /// Reads "MAPD" and "CITY" from the open container into mapa, map_i, map_c, city_count, city_d
 /// and the name table. Returns 0, LOAD_ERR_DATA or LOAD_ERR_MEMORY. A map file's cities lose

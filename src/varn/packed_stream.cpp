@@ -64,6 +64,20 @@ constexpr CrcSlices make_crc_slices() {
 
 constexpr CrcSlices kCrcSlices = make_crc_slices();
 
+// A packet's header (unscrambled): a run packet holds (h AND 0x7F) + 1 copies of one fill byte,
+// fed once; a literal packet h + 1 scrambled bytes.
+constexpr bool is_run(std::uint8_t h) { return (h & 0x80) != 0; }
+constexpr std::uint16_t packet_length(std::uint8_t h) {
+    return static_cast<std::uint16_t>(is_run(h) ? (h & 0x7F) + 1 : h + 1);
+}
+
+// Unscrambles n literal bytes from stored into out (the two may be the same) and feeds them.
+std::uint16_t unscramble(const std::uint8_t* stored, std::uint8_t* out, std::size_t n,
+                         std::uint8_t mask, std::uint16_t crc) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(stored[i] ^ mask);
+    return crc_feed(crc, {out, n});
+}
+
 // Expands whole packets that lie in the container's read-ahead bytes straight into dest, for as
 // long as each fits into what is left of it; the slower way below takes over at the end of the
 // read-ahead bytes, for a packet larger than the room left, and after any failure. Returns the
@@ -76,27 +90,22 @@ std::size_t packets_in_place(VarnState& state, std::span<std::uint8_t> dest) {
     std::size_t used = 0;
     std::size_t done = 0;
     std::uint16_t crc = s.stream_crc;
-    std::uint16_t length = 0;
     while (ahead.size() - used >= 2) {
         const std::uint8_t* const packet = ahead.data() + used;
         const auto h = static_cast<std::uint8_t>(packet[0] ^ mask);
+        const std::uint16_t length = packet_length(h);
+        const std::size_t stored = is_run(h) ? 2 : 1 + std::size_t{length};
+        if (length > dest.size() - done || stored > ahead.size() - used) break;
         std::uint8_t* const out = dest.data() + done;
-        if ((h & 0x80) != 0) {
-            length = static_cast<std::uint16_t>((h & 0x7F) + 1);
-            if (length > dest.size() - done) break;
+        crc = feed_byte(crc, h);
+        if (is_run(h)) {
             const auto fill = static_cast<std::uint8_t>(packet[1] ^ mask);
-            crc = feed_byte(feed_byte(crc, h), fill);
+            crc = feed_byte(crc, fill);
             std::memset(out, fill, length);
-            used += 2;
         } else {
-            length = static_cast<std::uint16_t>(h + 1);
-            if (length > dest.size() - done || std::size_t{length} + 1 > ahead.size() - used) break;
-            for (std::size_t i = 0; i < length; ++i) {
-                out[i] = static_cast<std::uint8_t>(packet[1 + i] ^ mask);
-            }
-            crc = crc_feed(feed_byte(crc, h), {out, length});
-            used += 1 + std::size_t{length};
+            crc = unscramble(packet + 1, out, length, mask, crc);
         }
+        used += stored;
         done += length;
         s.packet_len = length;
         s.packet_pos = length;
@@ -119,13 +128,10 @@ std::size_t next_packet(VarnState& state, std::span<std::uint8_t> room) {
     const auto h = static_cast<std::uint8_t>(stored ^ mask);
     std::uint16_t crc = feed_byte(s.stream_crc, h);
 
-    // A run packet holds (h AND 0x7F) + 1 copies of one fill byte, fed once; a literal packet
-    // h + 1 scrambled bytes.
-    const bool run = (h & 0x80) != 0;
-    const auto length = static_cast<std::uint16_t>(run ? (h & 0x7F) + 1 : h + 1);
+    const std::uint16_t length = packet_length(h);
     const bool direct = length <= room.size();
     std::uint8_t* const out = direct ? room.data() : s.packet_buf.data();
-    if (run) {
+    if (is_run(h)) {
         std::uint8_t fill = 0;
         if (!file.read_byte(fill)) s.stream_error = 1;
         fill = static_cast<std::uint8_t>(fill ^ mask);
@@ -138,8 +144,7 @@ std::size_t next_packet(VarnState& state, std::span<std::uint8_t> room) {
             s.stream_error = 1;
             std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), 0);
         }
-        for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(b ^ mask);
-        crc = crc_feed(crc, bytes);
+        crc = unscramble(out, out, length, mask, crc);
     }
     s.stream_crc = crc;
     s.packet_len = length;

@@ -74,14 +74,11 @@ std::int16_t read_unit_names(VarnState& state) {
                 unit.name = NO_NAME;
                 continue;
             }
-            std::uint8_t length = 0;
-            if (read_chunk(state, {&length, 1}) != 0) return LOAD_ERR_DATA;
-            if (read_chunk(state, {room.data(), length}) != 0) return LOAD_ERR_DATA;
-            const auto* text = reinterpret_cast<const char*>(room.data());
-            // Names are short: a plain search beats a call into the library for each one.
-            const std::size_t size =
-                static_cast<std::size_t>(std::find(text, text + length, '\0') - text);
-            unit.name = add_name(state.name_table, {text, size});
+            // A live unit always takes a name slot; a name of length 0 is the empty text.
+            std::string_view text;
+            bool present = false;
+            if (!read_name(state, text, present, room)) return LOAD_ERR_DATA;
+            unit.name = add_name(state.name_table, text);
         }
     }
     return 0;

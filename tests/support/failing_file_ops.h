@@ -8,6 +8,24 @@
 
 namespace test_support {
 
+/// The real file calls, every one of them: a base for test file calls that change a few.
+class SystemFileOps : public FileOps {
+public:
+    int create(const std::string& path) override { return system_file_ops().create(path); }
+    int create_unnamed(const std::string& directory) override {
+        return system_file_ops().create_unnamed(directory);
+    }
+    bool write(int fd, const char* data, std::size_t size) override {
+        return system_file_ops().write(fd, data, size);
+    }
+    bool close(int fd) override { return system_file_ops().close(fd); }
+    bool link(int fd, const std::string& path) override { return system_file_ops().link(fd, path); }
+    bool rename(const std::string& source, const std::string& target) override {
+        return system_file_ops().rename(source, target);
+    }
+    void remove(const std::string& path) override { system_file_ops().remove(path); }
+};
+
 /// Counts every call from 0; the call numbered fail_at fails (-1: none fails), the others go to
 /// the real file calls. remove is never made to fail: it is the clean-up after a failure. Nor is
 /// create_unnamed: its refusal means a file system without unnamed files, which unnamed = false

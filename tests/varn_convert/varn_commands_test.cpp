@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/failing_file_ops.h"
 #include "support/files.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
@@ -169,29 +170,28 @@ std::string scenario_cities_of(const std::string& document) {
 
 // Real file calls, except the one chosen to fail; with unnamed, the document is first written to
 // a file without a name, as where the system offers that, and the rename fault hits the link.
-class FaultyOutput : public FileOps {
+class FaultyOutput : public test_support::SystemFileOps {
   public:
     enum class Fault { create, write, close, rename };
     FaultyOutput(Fault fault, bool unnamed) : fault_(fault), unnamed_(unnamed) {}
 
     int create(const std::string& path) override {
-        return fault_ == Fault::create ? -1 : system_file_ops().create(path);
+        return fault_ == Fault::create ? -1 : SystemFileOps::create(path);
     }
     int create_unnamed(const std::string& directory) override {
         if (!unnamed_) return -1;
-        return fault_ == Fault::create ? -1 : system_file_ops().create_unnamed(directory);
+        return fault_ == Fault::create ? -1 : SystemFileOps::create_unnamed(directory);
     }
     bool write(int fd, const char* data, std::size_t size) override {
-        return fault_ != Fault::write && system_file_ops().write(fd, data, size);
+        return fault_ != Fault::write && SystemFileOps::write(fd, data, size);
     }
-    bool close(int fd) override { return system_file_ops().close(fd) && fault_ != Fault::close; }
+    bool close(int fd) override { return SystemFileOps::close(fd) && fault_ != Fault::close; }
     bool link(int fd, const std::string& path) override {
-        return fault_ != Fault::rename && system_file_ops().link(fd, path);
+        return fault_ != Fault::rename && SystemFileOps::link(fd, path);
     }
     bool rename(const std::string& source, const std::string& target) override {
-        return fault_ != Fault::rename && system_file_ops().rename(source, target);
+        return fault_ != Fault::rename && SystemFileOps::rename(source, target);
     }
-    void remove(const std::string& path) override { system_file_ops().remove(path); }
 
   private:
     Fault fault_;

@@ -123,35 +123,27 @@ namespace {
 
 // The real file calls, except that the first taken temporary names are already taken: creating
 // or linking one fails as for a name that exists.
-class TakenNames : public FileOps {
+class TakenNames : public test_support::SystemFileOps {
 public:
     TakenNames(int taken, bool unnamed) : taken_(taken), unnamed_(unnamed) {}
     int tried = 0;
 
     int create(const std::string& path) override {
         if (take()) return -1;
-        return system_file_ops().create(path);
+        return SystemFileOps::create(path);
     }
     int create_unnamed(const std::string& directory) override {
-        return unnamed_ ? system_file_ops().create_unnamed(directory) : -1;
+        return unnamed_ ? SystemFileOps::create_unnamed(directory) : -1;
     }
-    bool write(int fd, const char* data, std::size_t size) override {
-        return system_file_ops().write(fd, data, size);
-    }
-    bool close(int fd) override { return system_file_ops().close(fd); }
     bool link(int fd, const std::string& path) override {
         // The first link goes to the target itself, which exists: the real call refuses it.
         if (!linked_target_) {
             linked_target_ = true;
-            return system_file_ops().link(fd, path);
+            return SystemFileOps::link(fd, path);
         }
         if (take()) return false;
-        return system_file_ops().link(fd, path);
+        return SystemFileOps::link(fd, path);
     }
-    bool rename(const std::string& source, const std::string& target) override {
-        return system_file_ops().rename(source, target);
-    }
-    void remove(const std::string& path) override { system_file_ops().remove(path); }
 
 private:
     bool take() {
