@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kolt/kolt_report.h"
+#include "model/square_mentions.h"
 
 namespace {
 
@@ -176,36 +177,45 @@ bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
     return true;
 }
 
-bool read_resources(KoltCursor& in, YORLData& model, ReportText& report) {
+// The square lists are gathered and merged into the model's square details in one step after
+// the last of them, which gives the same details as setting them one entry at a time.
+using Mentions = LargeVector<SquareMention>;
+
+bool read_resources(KoltCursor& in, Mentions& mentions, ReportText& report) {
     std::int32_t count = 0;
     if (!read_int32(count, in))
         return false;
     if (!in.fits(count, kResourceBytes))
         return false;
+    if (count > 0)
+        mentions.reserve(mentions.size() + static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        std::int32_t value = 0;
-        Loc loc;
-        if (!read_int32(value, in) || !read_loc(loc, in))
+        SquareMention m;
+        m.kind = SquareMention::Kind::resource;
+        if (!read_int32(m.value, in) || !read_loc(m.loc, in))
             return false;
-        model.set_resource(value, loc);
+        mentions.push_back(m);
     }
     report_count(report, count, "Resources");
     return true;
 }
 
-// Roads, mines and wasteland: a count, then that many locations, each marked in the model.
-bool read_marked_squares(KoltCursor& in, YORLData& model, void (YORLData::*mark)(Loc),
+// Roads, mines and wasteland: a count, then that many locations, each marked.
+bool read_marked_squares(KoltCursor& in, Mentions& mentions, SquareMention::Kind kind,
                          ReportText& report, std::string_view words) {
     std::int32_t count = 0;
     if (!read_int32(count, in))
         return false;
     if (!in.fits(count, kLocBytes))
         return false;
+    if (count > 0)
+        mentions.reserve(mentions.size() + static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        Loc loc;
-        if (!read_loc(loc, in))
+        SquareMention m;
+        m.kind = kind;
+        if (!read_loc(m.loc, in))
             return false;
-        (model.*mark)(loc);
+        mentions.push_back(m);
     }
     report_count(report, count, words);
     return true;
@@ -242,13 +252,18 @@ bool skip_location_strings(KoltCursor& in) {
 }
 
 bool read_square_lists(KoltCursor& in, YORLData& model, ReportText& report) {
-    return read_resources(in, model, report) &&
-           read_marked_squares(in, model, &YORLData::set_road, report, "Road Squares") &&
-           read_marked_squares(in, model, &YORLData::set_mine, report, "Mines") &&
-           skip_square_list(in, report, "CTF Spawn Locations") &&
-           skip_square_list(in, report, "KOTH Region Squares") &&
-           read_marked_squares(in, model, &YORLData::set_wasteland, report, "Wasteland Squares") &&
-           skip_location_strings(in);
+    using Kind = SquareMention::Kind;
+    Mentions mentions;
+    if (!read_resources(in, mentions, report) ||
+        !read_marked_squares(in, mentions, Kind::road, report, "Road Squares") ||
+        !read_marked_squares(in, mentions, Kind::mine, report, "Mines") ||
+        !skip_square_list(in, report, "CTF Spawn Locations") ||
+        !skip_square_list(in, report, "KOTH Region Squares") ||
+        !read_marked_squares(in, mentions, Kind::wasteland, report, "Wasteland Squares")) {
+        return false;
+    }
+    add_square_mentions(model, mentions);
+    return skip_location_strings(in);
 }
 
 bool read_unit_section(KoltCursor& in, YORLData& model, ReportText& report) {

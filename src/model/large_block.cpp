@@ -1,19 +1,89 @@
-// Large blocks: anonymous mappings aligned to 2 MB with a huge-page hint.
+// Large blocks: anonymous mappings, aligned to 2 MB with a huge-page hint from that size on, kept
+// for reuse once freed.
 #include "model/large_block.h"
 
 #include <sys/mman.h>
 
+#include <array>
 #include <cstdint>
+#include <mutex>
 
 namespace {
 
-std::size_t round_up(std::size_t bytes) { return (bytes + kLargeBlock - 1) & ~(kLargeBlock - 1); }
+constexpr std::size_t kPage = 4096;
 
-}  // namespace
+// The mapped length of a block: whole pages, and whole 2 MB runs for a large block.
+std::size_t block_length(std::size_t bytes) {
+    const std::size_t unit = bytes >= kLargeBlock ? kLargeBlock : kPage;
+    return (bytes + unit - 1) & ~(unit - 1);
+}
 
-void* allocate_large_block(std::size_t bytes) noexcept {
-    if (bytes > SIZE_MAX - 2 * kLargeBlock) return nullptr;
-    const std::size_t length = round_up(bytes);
+// Freed blocks wait here for the next conversion in the process, which takes them with their
+// pages already present: the kernel's fault and zeroing of fresh pages costs more than the work
+// done in them. The cache holds a bounded amount, so an idle program keeps little memory.
+class BlockCache {
+public:
+    static constexpr std::size_t kMaxBytes = std::size_t{128} << 20;
+
+    // A cached block of exactly length bytes, or else, for a large block, the smallest larger
+    // large one cut to length (the cut pages go back to the system); null when there is none.
+    void* take(std::size_t length) {
+        const std::lock_guard lock(mutex_);
+        const bool large = length >= kLargeBlock;
+        std::size_t best = kSlots;
+        for (std::size_t i = 0; i < kSlots; ++i) {
+            const Entry& e = entries_[i];
+            if (e.block == nullptr || e.length < length) continue;
+            if (e.length != length && !large) continue;
+            if (best == kSlots || e.length < entries_[best].length) best = i;
+            if (e.length == length) break;
+        }
+        if (best == kSlots) return nullptr;
+        Entry taken = entries_[best];
+        entries_[best] = Entry{};
+        cached_ -= taken.length;
+        if (taken.length > length)
+            ::munmap(static_cast<char*>(taken.block) + length, taken.length - length);
+        return taken.block;
+    }
+
+    // Keeps a freed block when there is room for it; false when the caller must unmap it.
+    bool keep(void* block, std::size_t length) {
+        const std::lock_guard lock(mutex_);
+        if (length > kMaxBytes - cached_) return false;
+        for (Entry& e : entries_) {
+            if (e.block != nullptr) continue;
+            e = Entry{block, length};
+            cached_ += length;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    struct Entry {
+        void* block = nullptr;
+        std::size_t length = 0;
+    };
+    // A conversion frees a few blocks per table, one for each size the table grew through.
+    static constexpr std::size_t kSlots = 64;
+
+    std::mutex mutex_;
+    std::array<Entry, kSlots> entries_{};
+    std::size_t cached_ = 0;
+};
+
+BlockCache& block_cache() {
+    static BlockCache cache;
+    return cache;
+}
+
+void* map_block(std::size_t length) {
+    if (length < kLargeBlock) {
+        void* block =
+            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return block == MAP_FAILED ? nullptr : block;
+    }
     // Map one block more than needed, then give back the parts before and after the aligned run.
     const std::size_t padded = length + kLargeBlock;
     void* raw = ::mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -28,6 +98,17 @@ void* allocate_large_block(std::size_t bytes) noexcept {
     return block;
 }
 
+}  // namespace
+
+void* allocate_large_block(std::size_t bytes) noexcept {
+    if (bytes > SIZE_MAX - 2 * kLargeBlock) return nullptr;
+    const std::size_t length = block_length(bytes);
+    if (void* block = block_cache().take(length)) return block;
+    return map_block(length);
+}
+
 void free_large_block(void* block, std::size_t bytes) noexcept {
-    if (block != nullptr) ::munmap(block, round_up(bytes));
+    if (block == nullptr) return;
+    const std::size_t length = block_length(bytes);
+    if (!block_cache().keep(block, length)) ::munmap(block, length);
 }

@@ -1,5 +1,7 @@
-// Memory for the model's large tables. A fresh 4 KB page costs a fault on first touch, which for
-// tables of many megabytes takes longer than filling them; blocks of 2 MB and more are therefore
+// Memory for the model's large tables. A fresh page costs the kernel a fault and a zero fill on
+// first touch, which for tables of many megabytes takes longer than filling them. Tables from
+// 64 KB on therefore live in mappings of their own that are kept, once freed, for the next
+// conversion in the process (which finds their pages present); blocks of 2 MB and more are also
 // aligned to 2 MB and offered huge pages, so a 16 MB grid needs a handful of faults instead of
 // four thousand.
 #pragma once
@@ -8,17 +10,21 @@
 #include <new>
 #include <vector>
 
-/// Allocations from this size on are large blocks.
+/// Allocations from this size on are mapped blocks.
+inline constexpr std::size_t kMappedBlock = std::size_t{64} << 10;
+/// Mapped blocks from this size on are aligned to it and offered huge pages.
 inline constexpr std::size_t kLargeBlock = std::size_t{2} << 20;
 
-/// A zero-filled block of its own mapping, at least bytes long (at least kLargeBlock) and aligned
-/// to kLargeBlock; null when the system has no room. Its memory goes back to the system when it
-/// is freed.
+/// A block at least bytes long (at least kMappedBlock), page-aligned, and aligned to kLargeBlock
+/// from that size on. Its contents are undefined (fresh, or a block freed before); null when the
+/// system has no room. A freed block is kept for reuse while the kept blocks stay under a bound;
+/// past it, its memory goes back to the system.
 void* allocate_large_block(std::size_t bytes) noexcept;
 /// Releases a block from allocate_large_block of the same size.
 void free_large_block(void* block, std::size_t bytes) noexcept;
 
-/// The standard allocator's behaviour, except that large blocks come from allocate_large_block.
+/// The standard allocator's behaviour, except that large allocations come from
+/// allocate_large_block.
 template <class T>
 class LargeBlockAllocator {
 public:
@@ -52,9 +58,9 @@ public:
     }
 
 private:
-    static constexpr bool on_heap(std::size_t bytes) { return bytes < kLargeBlock; }
+    static constexpr bool on_heap(std::size_t bytes) { return bytes < kMappedBlock; }
 };
 
-/// A vector whose storage, once large, lives in huge pages.
+/// A vector whose storage, once large, lives in kept mappings (huge pages from 2 MB on).
 template <class T>
 using LargeVector = std::vector<T, LargeBlockAllocator<T>>;

@@ -112,6 +112,11 @@ void YORLData::add_object(const ObjectDesc& desc) {
 }
 
 SquareDetail& YORLData::detail_at(Loc loc) {
+    // Details appended to the list directly (merged in bulk) enter the index at the next lookup.
+    for (std::size_t k = detail_index_.size(); k < square_details.size(); ++k) {
+        const SquareDetail& d = square_details[k];
+        detail_index_.insert(Loc{d.x, d.y}.packed(), static_cast<std::uint32_t>(k));
+    }
     std::uint32_t at = detail_index_.find(loc.packed());
     if (at == SquareIndex::kNone) {
         at = static_cast<std::uint32_t>(square_details.size());
