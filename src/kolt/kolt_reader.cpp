@@ -3,10 +3,10 @@
 #include "kolt/kolt_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "kolt/kolt_report.h"
+#include "kolt/terrain_grid.h"
 #include "model/square_mentions.h"
 
 namespace {
@@ -107,46 +107,11 @@ bool read_map_header(KoltCursor& in, MapHeader& header, ReportText& report) {
     return true;
 }
 
-// The map letter of every 16-bit terrain code, made once from the model's own mapping and never
-// changed afterwards (so it is safe to read from several conversions at once).
-const std::vector<char>& terrain_letters() {
-    static const std::vector<char> letters = [] {
-        std::vector<char> table(65536);
-        for (std::size_t code = 0; code < table.size(); ++code) {
-            table[code] = terrain_letter(static_cast<std::uint16_t>(code));
-        }
-        return table;
-    }();
-    return letters;
-}
-
-// The grid is stored column by column and the model holds it row by row. It is reordered in
-// strips of kTile columns, each in square tiles, so that both the codes read and the letters
-// written stay in cache (a column-by-column walk of the model's grid would touch a new cache line
-// for every square); the codes of each column's next tile are fetched ahead while the current
-// tile is reordered. A strip is all the cursor needs at once, however large the map.
-constexpr std::size_t kTile = 32;
+// The grid is taken in strips of kStrip columns, so that the codes of a strip are all the
+// cursor needs at once, however large the map.
+constexpr std::size_t kStrip = 32;
 // The most bytes of codes a strip takes, while the map is low enough for a strip of one column.
 constexpr std::size_t kStripBytes = std::size_t{1} << 20;
-
-void transpose_strip(const std::uint8_t* codes, std::size_t first_column, std::size_t columns,
-                     std::size_t width, std::size_t height, char* grid) {
-    const char* letters = terrain_letters().data();
-    for (std::size_t r0 = 0; r0 < height; r0 += kTile) {
-        const std::size_t r1 = std::min(r0 + kTile, height);
-        for (std::size_t c = 0; c < columns; ++c) {
-            const std::uint8_t* code = codes + (c * height + r0) * kTerrainCodeBytes;
-            __builtin_prefetch(code + kTile * kTerrainCodeBytes);
-            __builtin_prefetch(code + kTile * kTerrainCodeBytes + 63);
-            char* square = grid + r0 * width + first_column + c;
-            for (std::size_t r = r0; r < r1; ++r) {
-                *square = letters[kolt_be16(code)];
-                code += kTerrainCodeBytes;
-                square += width;
-            }
-        }
-    }
-}
 
 bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
     // The product's own rules for hostile files: a negative width or height, or a width or
@@ -166,13 +131,13 @@ bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
     model.init_grid(header.width, header.height, header.wrap_we, header.wrap_ns);
     // A tall map takes fewer columns at a time, so that a strip still fits the cursor's window.
     const std::size_t strip = std::clamp<std::size_t>(
-        kStripBytes / (kTerrainCodeBytes * std::max<std::size_t>(height, 1)), 1, kTile);
+        kStripBytes / (kTerrainCodeBytes * std::max<std::size_t>(height, 1)), 1, kStrip);
     for (std::size_t c0 = 0; c0 < width; c0 += strip) {
         const std::size_t columns = std::min(strip, width - c0);
         const std::uint8_t* codes = in.take(columns * height * kTerrainCodeBytes);
         if (codes == nullptr)
             return false;
-        transpose_strip(codes, c0, columns, width, height, model.grid.data());
+        place_terrain_columns(codes, c0, columns, width, height, model.grid.data());
     }
     return true;
 }
