@@ -107,9 +107,9 @@ bool read_map_header(KoltCursor& in, MapHeader& header, ReportText& report) {
     return true;
 }
 
-// The grid is taken in strips of kStrip columns, so that the codes of a strip are all the
-// cursor needs at once, however large the map.
-constexpr std::size_t kStrip = 32;
+// The grid is taken in strips of kStrip columns (a cache line of each row), so that the codes of
+// a strip are all the cursor needs at once, however large the map.
+constexpr std::size_t kStrip = 64;
 // The most bytes of codes a strip takes, while the map is low enough for a strip of one column.
 constexpr std::size_t kStripBytes = std::size_t{1} << 20;
 

@@ -143,8 +143,9 @@ __attribute__((target("ssse3"))) void place_tile(const std::uint8_t* codes, std:
     }
 }
 
-// Groups of 16 columns in 16 x 16 tiles; the rows below the last whole tile one square at a time.
-// Returns the number of columns placed.
+// Groups of 16 columns in 16 x 16 tiles, row band by row band, so that the tiles of neighbouring
+// groups complete each row's cache lines together; the rows below the last whole band one square
+// at a time. Returns the number of columns placed.
 __attribute__((target("ssse3"))) std::size_t place_tiles(const std::uint8_t* codes,
                                                          std::size_t first_column,
                                                          std::size_t columns, std::size_t width,
@@ -154,14 +155,14 @@ __attribute__((target("ssse3"))) std::size_t place_tiles(const std::uint8_t* cod
     for (int k = 0; k < 4; ++k)
         t.table[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.letters[k].data()));
     const std::size_t whole_rows = height - height % 16;
-    std::size_t c = 0;
-    for (; c + 16 <= columns; c += 16) {
-        const std::uint8_t* group = codes + c * height * kCodeBytes;
-        for (std::size_t r0 = 0; r0 < whole_rows; r0 += 16)
-            place_tile(group, height, r0, grid + r0 * width + first_column + c, width, t);
-        place_plain(group, first_column + c, 16, width, height, whole_rows, grid);
+    const std::size_t tiled = columns - columns % 16;
+    for (std::size_t r0 = 0; r0 < whole_rows; r0 += 16) {
+        char* row0 = grid + r0 * width + first_column;
+        for (std::size_t c = 0; c < tiled; c += 16)
+            place_tile(codes + c * height * kCodeBytes, height, r0, row0 + c, width, t);
     }
-    return c;
+    place_plain(codes, first_column, tiled, width, height, whole_rows, grid);
+    return tiled;
 }
 
 #endif
