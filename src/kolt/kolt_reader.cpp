@@ -128,7 +128,8 @@ bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
     if (!in.fits(static_cast<std::int64_t>(squares), kTerrainCodeBytes))
         return false;
 
-    model.init_grid(header.width, header.height, header.wrap_we, header.wrap_ns);
+    // Every square is placed below.
+    model.init_grid_unfilled(header.width, header.height, header.wrap_we, header.wrap_ns);
     // A tall map takes fewer columns at a time, so that a strip still fits the cursor's window.
     const std::size_t strip = std::clamp<std::size_t>(
         kStripBytes / (kTerrainCodeBytes * std::max<std::size_t>(height, 1)), 1, kStrip);

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 /// Allocations from this size on are mapped blocks.
@@ -64,3 +66,26 @@ private:
 /// A vector whose storage, once large, lives in kept mappings (huge pages from 2 MB on).
 template <class T>
 using LargeVector = std::vector<T, LargeBlockAllocator<T>>;
+
+/// The same allocator, except that elements made without a value (resize) are left as they
+/// come: for a buffer whose every element the caller sets before reading it.
+template <class T>
+class LargeBufferAllocator : public LargeBlockAllocator<T> {
+public:
+    LargeBufferAllocator() = default;
+    template <class U>
+    LargeBufferAllocator(const LargeBufferAllocator<U>&) noexcept {}
+
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+/// A LargeVector whose resize leaves new elements unset.
+template <class T>
+using LargeBuffer = std::vector<T, LargeBufferAllocator<T>>;

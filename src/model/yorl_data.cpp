@@ -42,12 +42,18 @@ char terrain_letter(std::uint16_t code) {
 }
 
 void YORLData::init_grid(std::int32_t w, std::int32_t h, std::uint8_t we, std::uint8_t ns) {
+    init_grid_unfilled(w, h, we, ns);
+    std::fill(grid.begin(), grid.end(), '?');
+}
+
+void YORLData::init_grid_unfilled(std::int32_t w, std::int32_t h, std::uint8_t we,
+                                  std::uint8_t ns) {
     width = w;
     height = h;
     wrap_we = we;
     wrap_ns = ns;
     grid.clear();
-    if (w > 0 && h > 0) grid.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), '?');
+    if (w > 0 && h > 0) grid.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
 }
 
 std::string_view YORLData::row_text(std::int32_t row) const {

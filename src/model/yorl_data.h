@@ -104,7 +104,7 @@ public:
     std::int32_t city_count = 0;
     std::int32_t important_count = 0;
     std::uint32_t next_id = 0;
-    LargeVector<char> grid;
+    LargeBuffer<char> grid;
     LargeVector<SquareDetail> square_details;
     LargeVector<CityRecord> cities;
     std::string description;
@@ -116,6 +116,9 @@ public:
     /// Stores size and wrap flags and fills a width x height grid with "?". A width or height of
     /// 0 or less makes no grid.
     void init_grid(std::int32_t w, std::int32_t h, std::uint8_t we, std::uint8_t ns);
+    /// The same without the fill, for a reader that stores every square's letter before the grid
+    /// is read (a reader that fails part way leaves a grid nobody reads).
+    void init_grid_unfilled(std::int32_t w, std::int32_t h, std::uint8_t we, std::uint8_t ns);
     /// The width letters of one row; valid until the grid changes.
     std::string_view row_text(std::int32_t row) const;
     /// Stores the map letter of a terrain code; an index outside the grid is ignored.
