@@ -95,15 +95,19 @@ struct KoltRgb {
 /// no string for a length of 0.
 using KoltString = std::optional<std::string>;
 
-/// The text of a string as the report and the model use it: up to its first zero byte, or all
-/// of the stored bytes when none of them is zero (so nothing past the stored bytes is read); the
-/// empty text for no string.
-inline std::string_view kolt_text(const KoltString& s) {
-    if (!s) return {};
+/// The text of stored string bytes: up to the first zero byte, or all of them when none is zero
+/// (so nothing past the stored bytes is read).
+inline std::string_view kolt_text(const char* bytes, std::size_t size) {
     // A plain scan: names are a few bytes long, where a library search costs more than it saves.
     std::size_t n = 0;
-    while (n < s->size() && (*s)[n] != '\0') ++n;
-    return {s->data(), n};
+    while (n < size && bytes[n] != '\0') ++n;
+    return {bytes, n};
+}
+
+/// The text of a string as the report and the model use it (see above); the empty text for no
+/// string.
+inline std::string_view kolt_text(const KoltString& s) {
+    return s ? kolt_text(s->data(), s->size()) : std::string_view{};
 }
 
 inline std::uint16_t kolt_be16(const std::uint8_t* p) {

@@ -21,7 +21,9 @@ constexpr std::size_t kTerrainCodeBytes = 2;
 constexpr std::size_t kResourceBytes = 8;
 constexpr std::size_t kLocBytes = 4;
 constexpr std::size_t kLocStringMinBytes = 8;  // a location and a string length
-constexpr std::size_t kUnitMinBytes = 38;      // every field but the name's bytes
+// A unit record: id 0, location 4, status 8, owner 12, aboard 16, capital 20, important 21,
+// e-value 22, production 26, type 30, name length 34, then the name's bytes.
+constexpr std::size_t kUnitMinBytes = 38;  // every field but the name's bytes
 
 constexpr std::string_view kDefaultDescription = "Converted KOLT Scenario";
 
@@ -242,39 +244,45 @@ bool read_unit_section(KoltCursor& in, YORLData& model, ReportText& report) {
         return false;
     if (!in.fits(unit_count, kUnitMinBytes))
         return false;
-    KoltString name;
     for (std::int32_t i = 0; i < unit_count; ++i) {
-        std::int32_t id = 0, status = 0, owner = 0, aboard = 0, e_value = 0, production = 0;
-        std::int32_t type = 0;
-        Loc loc;
-        std::uint8_t capital = 0, important = 0;
-        if (!read_int32(id, in) || !read_loc(loc, in) || !read_int32(status, in) ||
-            !read_int32(owner, in) || !read_int32(aboard, in) || !read_byte(capital, in) ||
-            !read_byte(important, in) || !read_int32(e_value, in) || !read_int32(production, in) ||
-            !read_int32(type, in) || !read_string(name, in)) {
+        // The fixed fields and the name's length in one piece, then the name's bytes, which the
+        // model copies before the next take.
+        const std::uint8_t* p = in.take(kUnitMinBytes);
+        if (p == nullptr)
             return false;
+        const std::int32_t type = kolt_be32(p + 30);
+        const std::int32_t name_length = kolt_be32(p + 34);
+        ObjectDesc desc;
+        desc.id = kolt_be32(p);
+        desc.loc = Loc{kolt_be16(p + 4), kolt_be16(p + 6)};
+        desc.status = kolt_be32(p + 8);
+        desc.owner = kolt_be32(p + 12);
+        desc.holder = kolt_be32(p + 16);
+        desc.capital = p[20] != 0;
+        desc.important = p[21] != 0;
+        desc.e_value = kolt_be32(p + 22);
+        desc.city_unit_code = BasicId(static_cast<std::uint32_t>(kolt_be32(p + 26)));
+        desc.type = BasicId(static_cast<std::uint32_t>(type));
+
+        // An absent name (length 0) becomes the empty text (the product's own rule); a name is
+        // the text up to its terminator, never past the stored bytes. A negative length, or one
+        // beyond the file, fails like any unreadable string.
+        if (name_length < 0)
+            return false;
+        if (name_length > 0) {
+            const std::uint8_t* name = in.take(static_cast<std::size_t>(name_length));
+            if (name == nullptr)
+                return false;
+            desc.name = kolt_text(reinterpret_cast<const char*>(name),
+                                  static_cast<std::size_t>(name_length));
         }
+
         // Every record is counted, whatever the model does with it (FG and SP are dropped).
-        if (important != 0)
+        if (desc.important)
             ++importants;
         ++types[type];
-        if (capital != 0)
+        if (desc.capital)
             ++capitals;
-
-        ObjectDesc desc;
-        desc.id = id;
-        desc.loc = loc;
-        desc.status = status;
-        desc.owner = owner;
-        desc.holder = aboard;
-        desc.type = BasicId(static_cast<std::uint32_t>(type));
-        desc.capital = capital != 0;
-        desc.important = important != 0;
-        desc.e_value = e_value;
-        desc.city_unit_code = BasicId(static_cast<std::uint32_t>(production));
-        // An absent name becomes the empty text (the product's own rule); a name is the text
-        // up to its terminator, never past the stored bytes.
-        desc.name = kolt_text(name);
         model.add_object(desc);
     }
     if (unit_count != 0)
