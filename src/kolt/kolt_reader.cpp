@@ -149,44 +149,55 @@ bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
 // the last of them, which gives the same details as setting them one entry at a time.
 using Mentions = LargeVector<SquareMention>;
 
-bool read_resources(KoltCursor& in, Mentions& mentions, ReportText& report) {
-    std::int32_t count = 0;
-    if (!read_int32(count, in))
-        return false;
-    if (!in.fits(count, kResourceBytes))
-        return false;
-    if (count > 0)
-        mentions.reserve(mentions.size() + static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-        SquareMention m;
-        m.kind = SquareMention::Kind::resource;
-        if (!read_int32(m.value, in) || !read_loc(m.loc, in))
-            return false;
-        mentions.push_back(m);
-    }
-    report_count(report, count, "Resources");
-    return true;
-}
+// Entries of a list are taken from the cursor this many at a time.
+constexpr std::int32_t kEntryBatch = 4096;
 
-// Roads, mines and wasteland: a count, then that many locations, each marked.
-bool read_marked_squares(KoltCursor& in, Mentions& mentions, SquareMention::Kind kind,
-                         ReportText& report, std::string_view words) {
+// A count, then that many entries of entry_bytes each, every one made into a mention by
+// make(bytes, mention).
+template <class MakeMention>
+bool read_square_list(KoltCursor& in, Mentions& mentions, std::size_t entry_bytes,
+                      ReportText& report, std::string_view words, MakeMention make) {
     std::int32_t count = 0;
     if (!read_int32(count, in))
         return false;
-    if (!in.fits(count, kLocBytes))
+    if (!in.fits(count, entry_bytes))
         return false;
     if (count > 0)
         mentions.reserve(mentions.size() + static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-        SquareMention m;
-        m.kind = kind;
-        if (!read_loc(m.loc, in))
+    for (std::int32_t done = 0; done < count;) {
+        const std::int32_t batch = std::min(count - done, kEntryBatch);
+        const std::uint8_t* p = in.take(static_cast<std::size_t>(batch) * entry_bytes);
+        if (p == nullptr)
             return false;
-        mentions.push_back(m);
+        for (std::int32_t i = 0; i < batch; ++i, p += entry_bytes) {
+            SquareMention m;
+            make(p, m);
+            mentions.push_back(m);
+        }
+        done += batch;
     }
     report_count(report, count, words);
     return true;
+}
+
+// Resources: a value, then a location.
+bool read_resources(KoltCursor& in, Mentions& mentions, ReportText& report) {
+    return read_square_list(in, mentions, kResourceBytes, report, "Resources",
+                            [](const std::uint8_t* p, SquareMention& m) {
+                                m.kind = SquareMention::Kind::resource;
+                                m.value = kolt_be32(p);
+                                m.loc = Loc{kolt_be16(p + 4), kolt_be16(p + 6)};
+                            });
+}
+
+// Roads, mines and wasteland: locations, each marked.
+bool read_marked_squares(KoltCursor& in, Mentions& mentions, SquareMention::Kind kind,
+                         ReportText& report, std::string_view words) {
+    return read_square_list(in, mentions, kLocBytes, report, words,
+                            [kind](const std::uint8_t* p, SquareMention& m) {
+                                m.kind = kind;
+                                m.loc = Loc{kolt_be16(p), kolt_be16(p + 2)};
+                            });
 }
 
 // CTF spawns and KOTH squares: a count, then that many locations skipped without being read.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 
 #include "alloc_probe.h"
@@ -814,6 +816,43 @@ TEST(kolt_damaged, every_prefix_of_a_scenario_fails_to_read) {
 }
 
 namespace {
+
+TEST(kolt_layout, long_square_lists_read_in_batches_match_entry_by_entry_setting) {
+    // Lists longer than the reader's batch of entries, with repeated squares across them.
+    KoltMapSpec m;
+    m.set_size(60, 50);
+    std::mt19937 rng(5);
+    const auto loc = [&] {
+        return test_support::KoltLoc{static_cast<std::uint16_t>(rng() % 60),
+                                     static_cast<std::uint16_t>(rng() % 50)};
+    };
+    for (int i = 0; i < 9000; ++i) m.resources.push_back({static_cast<int>(rng() % 9), loc()});
+    for (int i = 0; i < 10001; ++i) m.roads.push_back(loc());
+    for (int i = 0; i < 5000; ++i) m.wasteland.push_back(loc());
+    YORLData want;
+    for (const auto& r : m.resources) want.set_resource(r.value, {r.loc.x, r.loc.y});
+    for (const auto& l : m.roads) want.set_road({l.x, l.y});
+    for (const auto& l : m.wasteland) want.set_wasteland({l.x, l.y});
+
+    const std::string bytes = kolt_map_bytes(m);
+    Read r;
+    read_into(r, bytes, KoltFileKind::map);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.model.square_details.size(), want.square_details.size());
+    for (std::size_t i = 0; i < want.square_details.size(); ++i) {
+        const SquareDetail& g = r.model.square_details[i];
+        const SquareDetail& w = want.square_details[i];
+        ASSERT_EQ(std::tie(g.x, g.y, g.resource, g.road, g.mine, g.wasteland),
+                  std::tie(w.x, w.y, w.resource, w.road, w.mine, w.wasteland))
+            << "detail " << i;
+    }
+
+    // Cut about 10,000 bytes before the end of the road entries (after them come the 20,000
+    // bytes of wasteland and a few counts), inside the second batch of roads: the read fails.
+    Read cut;
+    read_into(cut, bytes.substr(0, bytes.size() - 5000 * 4 - 10000 - 64), KoltFileKind::map);
+    EXPECT_FALSE(cut.ok);
+}
 
 KoltScenarioSpec windowed_scenario() {
     KoltScenarioSpec s;
