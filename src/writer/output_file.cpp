@@ -3,14 +3,66 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
+
+// Closes descriptors of replaced outputs on a thread of its own, so that the file system frees
+// their blocks while the converter goes on. It lives as long as the process: its thread may still
+// wait for work when the program ends, and the system closes whatever is left.
+class Releaser {
+public:
+    static Releaser& instance() {
+        static Releaser* releaser = new Releaser;
+        return *releaser;
+    }
+
+    // Closes fd later; at once when too many wait already (each holds a descriptor).
+    void close_later(int fd) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (waiting_.size() < kMaxWaiting) {
+                waiting_.push_back(fd);
+                wake_.notify_one();
+                return;
+            }
+        }
+        ::close(fd);
+    }
+
+private:
+    static constexpr std::size_t kMaxWaiting = 64;
+
+    Releaser() { std::thread([this] { run(); }).detach(); }
+
+    [[noreturn]] void run() {
+        for (;;) {
+            int fd = -1;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return !waiting_.empty(); });
+                fd = waiting_.front();
+                waiting_.pop_front();
+            }
+            ::close(fd);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<int> waiting_;
+};
 
 class SystemFileOps : public FileOps {
 public:
@@ -55,8 +107,30 @@ public:
         return std::rename(source.c_str(), target.c_str()) == 0;
     }
     void remove(const std::string& path) override { ::unlink(path.c_str()); }
+    int hold(const std::string& path) override {
+        // A path-only descriptor: it keeps the file without opening it for reading, which for
+        // anything but a plain file could have effects of its own.
+        const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return -1;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kHoldFrom) {
+            ::close(fd);  // small files are freed quickly enough in the rename itself
+            return -1;
+        }
+        return fd;
+    }
+    void release(int handle) override {
+        if (handle < 0) return;
+        try {
+            Releaser::instance().close_later(handle);
+        } catch (const std::system_error&) {
+            ::close(handle);  // no thread to be had: freed here
+        }
+    }
 
 private:
+    static constexpr off_t kHoldFrom = off_t{4} << 20;
+
     const bool can_name_unnamed_;
 };
 
@@ -173,8 +247,10 @@ bool write_through_temporary(const std::string& target, const std::function<void
 
 }  // namespace
 
-bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write,
-                       FileOps& ops) {
+namespace {
+
+bool write_new_output(const std::string& target, const std::function<void(TextOut&)>& write,
+                      FileOps& ops) {
     // Where the file system has unnamed files, the document is written into one: it has no
     // name until it is complete, so not even a crash can leave a partial or temporary file.
     const std::size_t slash = target.rfind('/');
@@ -186,4 +262,15 @@ bool write_output_file(const std::string& target, const std::function<void(TextO
         return false;
     }
     return name_unnamed_file(target, fd, ops);
+}
+
+}  // namespace
+
+bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write,
+                       FileOps& ops) {
+    // An earlier output is kept by a descriptor while it is replaced, and let go afterwards.
+    const int earlier = ops.hold(target);
+    const bool ok = write_new_output(target, write, ops);
+    ops.release(earlier);
+    return ok;
 }

@@ -26,6 +26,13 @@ public:
     /// Replaces target with source.
     virtual bool rename(const std::string& source, const std::string& target) = 0;
     virtual void remove(const std::string& path) = 0;
+    /// Keeps the file now named path (an earlier output about to be replaced) from being freed
+    /// inside the rename that replaces it; returns a handle for release, or -1 when nothing is
+    /// kept. Freeing a large file can take the file system a while (it may discard its blocks
+    /// on the disk), which is then done off the converting thread.
+    virtual int hold(const std::string& /*path*/) { return -1; }
+    /// Lets go of a file from hold (nothing for -1).
+    virtual void release(int /*handle*/) {}
 };
 
 /// The real file calls. Nothing in them changes after they are made, so one instance serves
