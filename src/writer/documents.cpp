@@ -1,51 +1,127 @@
 // Writes the map and scenario documents piece by piece, in the exact order and bytes the YORL
 // edition reads. Line feeds become CR LF in the output layer.
+//
+// The lines repeated once per square detail, city and unit write their numbers and fixed parts
+// in pieces of the output buffer: one check of the room for a piece costs less than one per part.
 #include "writer/documents.h"
+
+#include <charconv>
+#include <cstring>
 
 namespace {
 
 constexpr std::string_view kDateTime = "<DSV><![CDATA[2017.08.28  19:00:00]]></DSV>";
 
+// Parts of a piece (TextOut::begin_piece): each writes at p and returns the end of what it wrote.
+template <std::size_t N>
+char* add(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
+}
+
+constexpr std::size_t kNumberMax = 20;  // the longest 64-bit number, sign included
+
+char* add_number(char* p, std::int64_t value) { return std::to_chars(p, p + kNumberMax, value).ptr; }
+
+char* add_flag(char* p, bool flag) {
+    *p = flag ? 'T' : 'F';
+    return p + 1;
+}
+
+// Latin-1 as UTF-8, up to the first zero byte: at most twice its size.
+char* add_utf8(char* p, std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) break;
+        if (byte < 0x80) {
+            *p++ = c;
+        } else if (byte < 0xC0) {
+            *p++ = static_cast<char>(0xC2);
+            *p++ = c;
+        } else {
+            *p++ = static_cast<char>(0xC3);
+            *p++ = static_cast<char>(byte - 0x40);
+        }
+    }
+    return p;
+}
+
+// The fixed parts of a line's piece at their longest, with room for its numbers and flags.
+constexpr std::size_t kPieceRoom = 128;
+
 void write_unit(TextOut& out, const UnitRecord& unit, bool held) {
-    out.put_raw("<SCNU G=\"");
-    out.put_int(unit.gid);
-    out.put_raw("\" O=\"");
-    out.put_int(unit.owner);
-    out.put_raw("\" H=\"");
-    out.put_int(held ? unit.holder_gid : 0);
-    out.put_raw("\" U=\"");
+    char* p = out.begin_piece(kPieceRoom);
+    p = add(p, "<SCNU G=\"");
+    p = add_number(p, unit.gid);
+    p = add(p, "\" O=\"");
+    p = add_number(p, unit.owner);
+    p = add(p, "\" H=\"");
+    p = add_number(p, held ? unit.holder_gid : 0);
+    p = add(p, "\" U=\"");
+    out.end_piece(p);
     // A KOLT code may hold any byte, a line feed too, which the text output turns into "\r\n".
     out.put(unit.type_text);
-    out.put_raw("\" X=\"");
-    out.put_int(unit.x);
-    out.put_raw("\" Y=\"");
-    out.put_int(unit.y);
-    out.put_raw("\" L=\"");
-    out.put_int(unit.l_value);
-    out.put_raw("\" V=\"");
+    p = out.begin_piece(kPieceRoom);
+    p = add(p, "\" X=\"");
+    p = add_number(p, unit.x);
+    p = add(p, "\" Y=\"");
+    p = add_number(p, unit.y);
+    p = add(p, "\" L=\"");
+    p = add_number(p, unit.l_value);
+    p = add(p, "\" V=\"");
+    out.end_piece(p);
     out.put_raw(unit.status_letter);
     out.put_raw("\"><N><![CDATA[");
     out.put(unit.name);
     out.put_raw("]]></N></SCNU>\r\n");
 }
 
+void write_square_detail(TextOut& out, const SquareDetail& d) {
+    char* p = out.begin_piece(kPieceRoom);
+    p = add(p, "<MSD X=\"");
+    p = add_number(p, d.x);
+    p = add(p, "\" Y=\"");
+    p = add_number(p, d.y);
+    p = add(p, "\" S=\"");
+    p = add_number(p, d.resource);
+    p = add(p, "\" R=\"");
+    p = add_flag(p, d.road != 0);
+    p = add(p, "\" M=\"");
+    p = add_flag(p, d.mine != 0);
+    p = add(p, "\" W=\"");
+    p = add_flag(p, d.wasteland != 0);
+    p = add(p, "\"/>\r\n");
+    out.end_piece(p);
+}
+
+void write_city(TextOut& out, const CityRecord& c, std::string& utf8) {
+    char* p = out.begin_piece(kPieceRoom);
+    p = add(p, "<CD X=\"");
+    p = add_number(p, c.x);
+    p = add(p, "\" Y=\"");
+    p = add_number(p, c.y);
+    p = add(p, "\" G=\"");
+    p = add_number(p, static_cast<std::uint32_t>(c.gid));
+    p = add(p, "\" E=\"");
+    p = add_number(p, c.e_value);
+    p = add(p, "\" I=\"");
+    p = add_flag(p, c.important != 0);
+    p = add(p, "\" P=\"");
+    p = add_flag(p, c.p_flag != 0);
+    p = add(p, "\"><N><![CDATA[");
+    out.end_piece(p);
+    latin1_to_utf8(c.name, utf8);
+    out.put(utf8);
+    out.put_raw("]]></N><S><![CDATA[");
+    out.put(c.unit_text);
+    out.put_raw("]]></S></CD>\r\n");
+}
+
 }  // namespace
 
 void latin1_to_utf8(std::string_view text, std::string& out) {
-    out.clear();
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0) break;
-        if (byte < 0x80) {
-            out.push_back(c);
-        } else if (byte < 0xC0) {
-            out.push_back(static_cast<char>(0xC2));
-            out.push_back(c);
-        } else {
-            out.push_back(static_cast<char>(0xC3));
-            out.push_back(static_cast<char>(byte - 0x40));
-        }
-    }
+    out.resize(2 * text.size());
+    out.resize(static_cast<std::size_t>(add_utf8(out.data(), text) - out.data()));
 }
 
 void write_map_document(TextOut& out, const YORLData& model) {
@@ -77,21 +153,7 @@ void write_map_document(TextOut& out, const YORLData& model) {
         out.put_raw("<MSDS/>\r\n");
     } else {
         out.put_raw("<MSDS>\r\n");
-        for (const SquareDetail& d : model.square_details) {
-            out.put_raw("<MSD X=\"");
-            out.put_uint(d.x);
-            out.put_raw("\" Y=\"");
-            out.put_uint(d.y);
-            out.put_raw("\" S=\"");
-            out.put_int(d.resource);
-            out.put_raw("\" R=\"");
-            out.put_flag(d.road != 0);
-            out.put_raw("\" M=\"");
-            out.put_flag(d.mine != 0);
-            out.put_raw("\" W=\"");
-            out.put_flag(d.wasteland != 0);
-            out.put_raw("\"/>\r\n");
-        }
+        for (const SquareDetail& d : model.square_details) write_square_detail(out, d);
         out.put_raw("</MSDS>\r\n");
     }
 
@@ -100,26 +162,7 @@ void write_map_document(TextOut& out, const YORLData& model) {
     } else {
         out.put_raw("<CIS>\r\n");
         std::string utf8;
-        for (const CityRecord& c : model.cities) {
-            out.put_raw("<CD X=\"");
-            out.put_uint(c.x);
-            out.put_raw("\" Y=\"");
-            out.put_uint(c.y);
-            out.put_raw("\" G=\"");
-            out.put_uint(static_cast<std::uint32_t>(c.gid));
-            out.put_raw("\" E=\"");
-            out.put_int(c.e_value);
-            out.put_raw("\" I=\"");
-            out.put_flag(c.important != 0);
-            out.put_raw("\" P=\"");
-            out.put_flag(c.p_flag != 0);
-            out.put_raw("\"><N><![CDATA[");
-            latin1_to_utf8(c.name, utf8);
-            out.put(utf8);
-            out.put_raw("]]></N><S><![CDATA[");
-            out.put(c.unit_text);
-            out.put_raw("]]></S></CD>\r\n");
-        }
+        for (const CityRecord& c : model.cities) write_city(out, c, utf8);
         out.put_raw("</CIS>\r\n");
     }
     out.put_raw("</MDATA>");
