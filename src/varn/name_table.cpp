@@ -2,34 +2,47 @@
 #include "varn/name_table.h"
 
 #include <new>
-#include <utility>
+
+namespace {
+
+bool holds_name(const NameTable& table, std::uint16_t index) {
+    return index < table.slots.size() && table.slots[index].offset != NameSlot::kEmpty;
+}
+
+}  // namespace
 
 std::uint16_t add_name(NameTable& table, std::string_view text) {
+    // Offsets are 32-bit: a buffer that could not address the text has no room for it.
+    if (text.size() >= NameSlot::kEmpty - table.text.size()) return NO_NAME;
+    const bool reuse = !table.freed.empty();
+    if (!reuse && table.slots.size() >= kNameSlots) return NO_NAME;
+    const NameSlot slot{static_cast<std::uint32_t>(table.text.size()),
+                        static_cast<std::uint32_t>(text.size())};
     try {
-        std::string copy(text);
-        if (!table.freed.empty()) {
-            const std::uint16_t slot = table.freed.top();
-            table.freed.pop();
-            table.slots[slot] = std::move(copy);
-            return slot;
-        }
-        if (table.slots.size() >= kNameSlots) return NO_NAME;
-        table.slots.emplace_back(std::move(copy));
-        return static_cast<std::uint16_t>(table.slots.size() - 1);
+        table.text.insert(table.text.end(), text.begin(), text.end());
+        if (!reuse) table.slots.push_back(slot);
     } catch (const std::bad_alloc&) {
+        // The table stays as it was: no slot taken, no text kept.
+        table.text.resize(slot.offset);
         return NO_NAME;
     }
+    if (!reuse) return static_cast<std::uint16_t>(table.slots.size() - 1);
+    const std::uint16_t index = table.freed.top();
+    table.freed.pop();
+    table.slots[index] = slot;
+    return index;
 }
 
 void free_name(NameTable& table, std::uint16_t index) {
-    if (index >= table.slots.size() || !table.slots[index]) return;
-    table.slots[index].reset();
+    if (!holds_name(table, index)) return;
+    table.slots[index] = NameSlot{};
     table.freed.push(index);
 }
 
 void free_all_names(NameTable& table) { table = NameTable{}; }
 
 std::string_view get_name(const NameTable& table, std::uint16_t index) {
-    if (index >= table.slots.size() || !table.slots[index]) return "Unknown";
-    return *table.slots[index];
+    if (!holds_name(table, index)) return "Unknown";
+    const NameSlot& slot = table.slots[index];
+    return {table.text.data() + slot.offset, slot.length};
 }

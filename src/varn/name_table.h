@@ -4,21 +4,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <queue>
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "model/large_block.h"
 
 /// The name index of no name.
 inline constexpr std::uint16_t NO_NAME = 0xFFFF;
 /// The number of slots.
 inline constexpr std::size_t kNameSlots = 65500;
 
+/// Where one slot's text lies in the table's text buffer; an empty slot has the offset kEmpty.
+struct NameSlot {
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+    std::uint32_t offset = kEmpty;
+    std::uint32_t length = 0;
+};
+
 /// Slots, each empty or holding one copy of a name. Changed only through the functions below.
+/// The texts lie one after another in a single buffer, so that a load of 65,000 names makes a
+/// few allocations rather than one each, and frees them all at once; a slot emptied and taken
+/// again gets its new text at the end of the buffer.
 struct NameTable {
     /// Every slot from slots.size() on is empty.
-    std::vector<std::optional<std::string>> slots;
+    LargeVector<NameSlot> slots;
+    LargeVector<char> text;
     /// The empty slots below slots.size(), lowest first.
     std::priority_queue<std::uint16_t, std::vector<std::uint16_t>, std::greater<>> freed;
 };
@@ -30,5 +41,5 @@ std::uint16_t add_name(NameTable& table, std::string_view text);
 void free_name(NameTable& table, std::uint16_t index);
 /// Empties every slot.
 void free_all_names(NameTable& table);
-/// The slot's text; "Unknown" for NO_NAME and for an empty slot.
+/// The slot's text; "Unknown" for NO_NAME and for an empty slot. Valid until the next add_name.
 std::string_view get_name(const NameTable& table, std::uint16_t index);

@@ -68,3 +68,23 @@ TEST(varn_name_table, free_all_empties_every_slot) {
     EXPECT_EQ(add_name(t, "c"), 0);
     EXPECT_EQ(add_name(t, "d"), 1);
 }
+
+TEST(varn_name_table, every_slot_keeps_its_own_text_as_the_table_grows) {
+    // Texts of every length up to 255, zero bytes inside included, one after another in the
+    // table's buffer; slots freed and taken again get their new texts and leave the others be.
+    NameTable t;
+    auto text_of = [](std::size_t i, char tag) {
+        std::string text(i % 256, tag);
+        text += std::to_string(i);
+        if (i % 3 == 0) text += std::string("\0z", 2);
+        return text;
+    };
+    constexpr std::size_t kCount = 20000;
+    for (std::size_t i = 0; i < kCount; ++i) ASSERT_EQ(add_name(t, text_of(i, 'a')), i);
+    for (std::size_t i = 0; i < kCount; i += 7) free_name(t, static_cast<std::uint16_t>(i));
+    for (std::size_t i = 0; i < kCount; i += 7) ASSERT_EQ(add_name(t, text_of(i, 'b')), i);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        ASSERT_EQ(get_name(t, static_cast<std::uint16_t>(i)), text_of(i, i % 7 == 0 ? 'b' : 'a'))
+            << "slot " << i;
+    }
+}
