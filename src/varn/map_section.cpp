@@ -143,18 +143,36 @@ std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
 
 }  // namespace
 
+namespace {
+
+// The text of a stored name: up to its first zero byte. Names are short: a plain search beats a
+// call into the library for each one.
+std::string_view name_text(const std::uint8_t* stored, std::size_t length) {
+    const auto* bytes = reinterpret_cast<const char*>(stored);
+    const char* const end = std::find(bytes, bytes + length, '\0');
+    return std::string_view(bytes, static_cast<std::size_t>(end - bytes));
+}
+
+}  // namespace
+
 bool read_name(VarnState& state, std::string_view& text, bool& present,
                std::array<std::uint8_t, 255>& room) {
+    // Most names lie whole in the bytes already expanded: they are taken where they are.
+    const std::span<const std::uint8_t> hand = bytes_at_hand(state);
+    if (!hand.empty() && hand[0] < hand.size()) {
+        const std::uint8_t length = hand[0];
+        present = length != 0;
+        text = name_text(hand.data() + 1, length);
+        take_at_hand(state, 1 + std::size_t{length});
+        return true;
+    }
     std::uint8_t length = 0;
     if (read_chunk(state, {&length, 1}) != 0) return false;
     present = length != 0;
     text = {};
     if (length == 0) return true;
     if (read_chunk(state, {room.data(), length}) != 0) return false;
-    const auto* bytes = reinterpret_cast<const char*>(room.data());
-    // Names are short: a plain search beats a call into the library for each one.
-    const char* const end = std::find(bytes, bytes + length, '\0');
-    text = std::string_view(bytes, static_cast<std::size_t>(end - bytes));
+    text = name_text(room.data(), length);
     return true;
 }
 

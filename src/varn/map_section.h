@@ -24,8 +24,8 @@ bool is_ship_type(std::uint8_t type);
 bool city_is_coastal(const VarnState& state, std::uint16_t loc);
 
 /// Reads a name of the current chunk: a length byte and, when it is not 0, that many bytes. text
-/// is the text up to the first zero byte among them, in room; present is false for length 0.
-/// Returns false on a failed read.
+/// is the text up to the first zero byte among them, in room or in the stream's bytes at hand,
+/// valid until the next read; present is false for length 0. Returns false on a failed read.
 bool read_name(VarnState& state, std::string_view& text, bool& present,
                std::array<std::uint8_t, 255>& room);
 

@@ -71,6 +71,23 @@ constexpr std::uint16_t packet_length(std::uint8_t h) {
     return static_cast<std::uint16_t>(is_run(h) ? (h & 0x7F) + 1 : h + 1);
 }
 
+// Feeds stored bytes unscrambled with mask, four at a time as crc_feed does.
+std::uint16_t crc_feed_masked(std::uint16_t reg, const std::uint8_t* at, std::size_t n,
+                              std::uint8_t mask) {
+    const std::uint8_t* const end = at + n;
+    const CrcSlices& t = kCrcSlices;
+    for (; end - at >= 4; at += 4) {
+        const auto b0 = static_cast<std::uint8_t>(at[0] ^ mask);
+        const auto b1 = static_cast<std::uint8_t>(at[1] ^ mask);
+        const auto b2 = static_cast<std::uint8_t>(at[2] ^ mask);
+        const auto b3 = static_cast<std::uint8_t>(at[3] ^ mask);
+        reg = static_cast<std::uint16_t>(((b2 << 8) | b3) ^ t.two_high[b0] ^ t.two_low[b1] ^
+                                         t.four_high[reg >> 8] ^ t.four_low[reg & 0xFF]);
+    }
+    for (; at != end; ++at) reg = feed_byte(reg, static_cast<std::uint8_t>(*at ^ mask));
+    return reg;
+}
+
 // Unscrambles n literal bytes from stored into out (the two may be the same) and feeds them.
 std::uint16_t unscramble(const std::uint8_t* stored, std::uint8_t* out, std::size_t n,
                          std::uint8_t mask, std::uint16_t crc) {
@@ -89,7 +106,7 @@ std::size_t packets_in_place(VarnState& state, std::span<std::uint8_t> dest) {
     const std::span<const std::uint8_t> ahead = file.read_ahead();
     std::size_t used = 0;
     std::size_t done = 0;
-    std::uint16_t crc = s.stream_crc;
+    std::uint16_t last_length = 0;
     while (ahead.size() - used >= 2) {
         const std::uint8_t* const packet = ahead.data() + used;
         const auto h = static_cast<std::uint8_t>(packet[0] ^ mask);
@@ -97,21 +114,24 @@ std::size_t packets_in_place(VarnState& state, std::span<std::uint8_t> dest) {
         const std::size_t stored = is_run(h) ? 2 : 1 + std::size_t{length};
         if (length > dest.size() - done || stored > ahead.size() - used) break;
         std::uint8_t* const out = dest.data() + done;
-        crc = feed_byte(crc, h);
         if (is_run(h)) {
-            const auto fill = static_cast<std::uint8_t>(packet[1] ^ mask);
-            crc = feed_byte(crc, fill);
-            std::memset(out, fill, length);
+            std::memset(out, packet[1] ^ mask, length);
         } else {
-            crc = unscramble(packet + 1, out, length, mask, crc);
+            for (std::size_t i = 0; i < length; ++i) {
+                out[i] = static_cast<std::uint8_t>(packet[1 + i] ^ mask);
+            }
         }
         used += stored;
         done += length;
-        s.packet_len = length;
-        s.packet_pos = length;
+        last_length = length;
     }
+    if (used == 0) return 0;
+    // Every packet feeds its stored bytes unscrambled: a run its header and fill byte, a literal
+    // its header and bytes. So the packets taken feed the check value in one pass.
+    s.stream_crc = crc_feed_masked(s.stream_crc, ahead.data(), used, mask);
+    s.packet_len = last_length;
+    s.packet_pos = last_length;
     file.skip(used);
-    s.stream_crc = crc;
     return done;
 }
 
@@ -209,6 +229,23 @@ std::uint16_t read_chunk(VarnState& state, std::span<std::uint8_t> dest) {
         done += take;
     }
     return s.stream_error;
+}
+
+std::span<const std::uint8_t> bytes_at_hand(const VarnState& state) {
+    const StreamState& s = state.stream;
+    if (!state.chunk_file) return {};
+    if (s.stream_mode == StreamMode::plain) return state.chunk_file->read_ahead();
+    if (s.stream_error != 0 || s.packet_pos >= s.packet_len) return {};
+    return {s.packet_buf.data() + s.packet_pos, std::size_t{s.packet_len} - s.packet_pos};
+}
+
+void take_at_hand(VarnState& state, std::size_t n) {
+    StreamState& s = state.stream;
+    if (s.stream_mode == StreamMode::plain) {
+        state.chunk_file->skip(n);
+    } else {
+        s.packet_pos = static_cast<std::uint16_t>(s.packet_pos + n);
+    }
 }
 
 std::uint16_t end_chunk(VarnState& state) {

@@ -36,6 +36,12 @@ std::uint16_t begin_chunk(VarnState& state, ChunkHeader& header);
 /// Delivers the next dest.size() bytes of the current chunk. Returns 0, or nonzero for a short
 /// plain read or once the packed chunk has gone wrong.
 std::uint16_t read_chunk(VarnState& state, std::span<std::uint8_t> dest);
+/// The next bytes of the current chunk that are already expanded and at hand (the rest of the
+/// current packet, or the container's read-ahead bytes for a plain chunk); empty when there are
+/// none or the chunk has failed. They stay valid until the next read; take_at_hand moves past n
+/// of them, as a read of n bytes would, so a reader can take small fields without copying.
+std::span<const std::uint8_t> bytes_at_hand(const VarnState& state);
+void take_at_hand(VarnState& state, std::size_t n);
 /// Finishes the current chunk: for a packed chunk, reads and compares the check value. Returns
 /// 0, or 1 for a damaged packed chunk.
 std::uint16_t end_chunk(VarnState& state);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "memory_files.h"
 #include "support/varn_builder.h"
@@ -17,8 +19,10 @@ using test_support::varn_map_container;
 using test_support::varn_map_file;
 using test_support::varn_mapd_data;
 using test_support::VarnCityDesc;
+using test_support::VarnChunk;
 using test_support::VarnContainer;
 using test_support::VarnMapDesc;
+using test_support::VarnPacker;
 using test_support::VarnPacking;
 using varn_test::Reader;
 
@@ -322,5 +326,102 @@ TEST(varn_map_section, icon_types) {
         for (int icon = r.first; icon <= r.last; ++icon) {
             EXPECT_EQ(icon_type(static_cast<std::uint8_t>(icon)), r.type) << icon;
         }
+    }
+}
+
+TEST(varn_map_section, names_read_alike_wherever_packets_and_read_ahead_end) {
+    // Names lying whole in the bytes at hand are taken in place, the others are read piece by
+    // piece: either way each name, and the bytes after the last, come back as stored, whether
+    // a packet or the container's read-ahead ends before, in or just after a length byte.
+    struct Expected {
+        bool present;
+        std::string text;
+    };
+    std::string stored;
+    std::vector<Expected> names;
+    auto add = [&](const std::string& bytes, const std::string& text) {
+        stored += static_cast<char>(bytes.size());
+        stored += bytes;
+        names.push_back({!bytes.empty(), text});
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const std::string text = "Name " + std::to_string(i);
+        const std::string long_text(static_cast<std::size_t>(1 + i % 255), 'n');
+        const std::string zero(1, '\0');
+        const int form = i % 6;
+        if (form == 0) add(text + zero, text);
+        if (form == 1) add(text, text);
+        if (form == 2) add("", "");
+        if (form == 3) add(zero + text, "");
+        if (form == 4) add(long_text, long_text);
+        if (form == 5) add(text + zero + text, text);
+    }
+    const std::string tail = "tail";
+    stored += tail;
+    ASSERT_GT(stored.size(), std::size_t{64} << 10);  // past the read-ahead twice and more
+
+    const struct {
+        const char* name;
+        std::uint8_t mode;
+        int max_packet;
+    } cases[] = {
+        {"plain", 0, 0},
+        {"packets of 1 byte", kPackedMode, 1},
+        {"packets of 2 bytes", kPackedMode, 2},
+        {"packets of 7 bytes", kPackedMode, 7},
+        {"packets of 128 bytes", kPackedMode, 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VarnContainer container;
+        container.chunks = {c.mode == 0 ? VarnChunk{"DATA", 0, 0, stored}
+                                        : VarnChunk{"DATA", 0, kPackedMode,
+                                                    VarnPacker().data(stored, c.max_packet).finish()}};
+        Reader r;
+        r.put("f", container.bytes());
+        std::int16_t error = 0;
+        r.state.chunk_file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
+        ChunkHeader header{four_cc("DATA"), 0, 0};
+        ASSERT_EQ(begin_chunk(r.state, header), 0);
+        std::array<std::uint8_t, 255> room{};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::string_view text = "unset";
+            bool present = !names[i].present;
+            ASSERT_TRUE(read_name(r.state, text, present, room)) << "name " << i;
+            ASSERT_EQ(present, names[i].present) << "name " << i;
+            ASSERT_EQ(text, names[i].text) << "name " << i;
+        }
+        std::array<std::uint8_t, 4> after{};
+        EXPECT_EQ(read_chunk(r.state, after), 0);
+        EXPECT_EQ(std::string(after.begin(), after.end()), tail);
+        EXPECT_EQ(end_chunk(r.state), 0);
+    }
+}
+
+TEST(varn_map_section, name_cut_short_fails_to_read) {
+    // A name whose bytes end with the file fails, plain or packed, and so does one whose length
+    // byte is missing.
+    const struct {
+        const char* name;
+        std::uint8_t mode;
+        std::string stored;
+    } cases[] = {
+        {"plain, text short", 0, std::string("\x05Ur", 3)},
+        {"packed, text short", kPackedMode, VarnPacker().literal("\x05Ur").packets()},
+        {"packed, no length byte", kPackedMode, ""},
+    };
+    for (const auto& c : cases) {
+        VarnContainer container;
+        container.chunks = {VarnChunk{"DATA", 0, c.mode, c.stored}};
+        Reader r;
+        r.put("f", container.bytes());
+        std::int16_t error = 0;
+        r.state.chunk_file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
+        ChunkHeader header{four_cc("DATA"), 0, 0};
+        ASSERT_EQ(begin_chunk(r.state, header), 0) << c.name;
+        std::array<std::uint8_t, 255> room{};
+        std::string_view text;
+        bool present = false;
+        EXPECT_FALSE(read_name(r.state, text, present, room)) << c.name;
     }
 }
