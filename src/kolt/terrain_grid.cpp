@@ -51,26 +51,54 @@ void place_plain(const std::uint8_t* codes, std::size_t first_column, std::size_
 
 #if defined(__x86_64__)
 
-// The letters of the codes 0x40 to 0x7F, one table of 16 per high nibble of the low byte, with 0
-// for a code the model does not know. Usable only when no other code has a letter.
+// A perfect hash of the codes the model knows into 16 slots, for byte shuffles: a code below 256
+// goes to slot (low nibble + offset[high nibble]) mod 16, where the slot's code and letter are;
+// any other code finds a slot holding another code, or "?". Codes of 256 and more are seen as 0
+// or 255, so those two must be unknown. Usable only when such offsets exist.
 struct ShuffleTables {
-    std::array<std::array<std::uint8_t, 16>, 4> letters{};
-    bool usable = true;
+    std::array<std::uint8_t, 16> offsets{};
+    std::array<std::uint8_t, 16> codes{};
+    std::array<std::uint8_t, 16> letters{};
+    bool usable = false;
 };
+
+// Chooses an offset for each high nibble from `nibble` on, so that no two known codes share a
+// slot; the taken slots are marked in `taken`.
+bool choose_offsets(const std::array<std::uint16_t, 16>& low_nibbles_of, std::size_t nibble,
+                    std::uint16_t taken, ShuffleTables& t) {
+    if (nibble == 16) return true;
+    const std::uint16_t lows = low_nibbles_of[nibble];
+    if (lows == 0) return choose_offsets(low_nibbles_of, nibble + 1, taken, t);
+    for (unsigned offset = 0; offset < 16; ++offset) {
+        // The slots of this nibble's codes: its low nibbles rotated by offset.
+        const auto slots = static_cast<std::uint16_t>((lows << offset) | (lows >> (16 - offset)));
+        if ((slots & taken) != 0) continue;
+        t.offsets[nibble] = static_cast<std::uint8_t>(offset);
+        if (choose_offsets(low_nibbles_of, nibble + 1, taken | slots, t)) return true;
+    }
+    return false;
+}
 
 const ShuffleTables& shuffle_tables() {
     static const ShuffleTables tables = [] {
         ShuffleTables t;
+        t.letters.fill('?');
+        std::array<std::uint16_t, 16> low_nibbles_of{};
         for (std::uint32_t code = 0; code < 65536; ++code) {
             const char letter = terrain_letter(static_cast<std::uint16_t>(code));
-            const bool covered = code >= 0x40 && code < 0x80;
-            if (covered) {
-                t.letters[(code >> 4) - 4][code & 15] =
-                    letter == '?' ? 0 : static_cast<std::uint8_t>(letter);
-            } else if (letter != '?') {
-                t.usable = false;
-            }
+            if (letter == '?') continue;
+            if (code == 0 || code >= 255) return t;  // out of the hash's reach
+            low_nibbles_of[code >> 4] |= static_cast<std::uint16_t>(1u << (code & 15));
         }
+        if (!choose_offsets(low_nibbles_of, 0, 0, t)) return t;
+        for (std::uint32_t code = 1; code < 255; ++code) {
+            const char letter = terrain_letter(static_cast<std::uint16_t>(code));
+            if (letter == '?') continue;
+            const std::size_t slot = ((code & 15) + t.offsets[code >> 4]) & 15;
+            t.codes[slot] = static_cast<std::uint8_t>(code);
+            t.letters[slot] = static_cast<std::uint8_t>(letter);
+        }
+        t.usable = true;
         return t;
     }();
     return tables;
@@ -81,31 +109,31 @@ bool has_shuffles() {
     return has;
 }
 
+// The hash tables and constants, in registers.
 struct Letters16 {
-    __m128i table[4];
+    __m128i offsets;
+    __m128i codes;
+    __m128i letters;
+    __m128i swap;      // swaps the bytes of each 16-bit lane
+    __m128i nibble;    // 0x0F in every byte
+    __m128i question;  // "?" in every byte
 };
 
 // The letters of 16 big-endian codes.
 __attribute__((target("ssse3"))) __m128i letters_of(const std::uint8_t* code,
                                                     const Letters16& t) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(code));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(code + 16));
-    const __m128i low_byte = _mm_set1_epi16(0x00FF);
-    // A 16-bit lane holds the code's high byte in its low half and its low byte in its high half.
-    const __m128i low = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
-    const __m128i high = _mm_packus_epi16(_mm_and_si128(a, low_byte), _mm_and_si128(b, low_byte));
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i low_nibble = _mm_and_si128(low, nibble);
-    const __m128i high_nibble = _mm_and_si128(_mm_srli_epi16(low, 4), nibble);
-    __m128i letter = _mm_setzero_si128();
-    for (int k = 0; k < 4; ++k) {
-        const __m128i in_table = _mm_cmpeq_epi8(high_nibble, _mm_set1_epi8(static_cast<char>(4 + k)));
-        letter = _mm_or_si128(letter,
-                              _mm_and_si128(in_table, _mm_shuffle_epi8(t.table[k], low_nibble)));
-    }
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i known = _mm_andnot_si128(_mm_cmpeq_epi8(letter, zero), _mm_cmpeq_epi8(high, zero));
-    return _mm_or_si128(_mm_and_si128(known, letter), _mm_andnot_si128(known, _mm_set1_epi8('?')));
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(code)), t.swap);
+    const __m128i b =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(code + 16)), t.swap);
+    // One byte per code: the code itself below 256, 0 or 255 above (saturation).
+    const __m128i low = _mm_packus_epi16(a, b);
+    const __m128i low_nibble = _mm_and_si128(low, t.nibble);
+    const __m128i high_nibble = _mm_and_si128(_mm_srli_epi16(low, 4), t.nibble);
+    const __m128i slot =
+        _mm_and_si128(_mm_add_epi8(low_nibble, _mm_shuffle_epi8(t.offsets, high_nibble)), t.nibble);
+    const __m128i known = _mm_cmpeq_epi8(_mm_shuffle_epi8(t.codes, slot), low);
+    return _mm_or_si128(_mm_and_si128(known, _mm_shuffle_epi8(t.letters, slot)),
+                        _mm_andnot_si128(known, t.question));
 }
 
 // Columns c .. c + 15 of rows r0 .. r0 + 15: the letters of each column, transposed into rows.
@@ -151,9 +179,15 @@ __attribute__((target("ssse3"))) std::size_t place_tiles(const std::uint8_t* cod
                                                          std::size_t columns, std::size_t width,
                                                          std::size_t height, char* grid) {
     const ShuffleTables& tables = shuffle_tables();
-    Letters16 t;
-    for (int k = 0; k < 4; ++k)
-        t.table[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.letters[k].data()));
+    const auto load = [](const std::array<std::uint8_t, 16>& bytes) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+    };
+    const Letters16 t{load(tables.offsets),
+                      load(tables.codes),
+                      load(tables.letters),
+                      _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14),
+                      _mm_set1_epi8(0x0F),
+                      _mm_set1_epi8('?')};
     const std::size_t whole_rows = height - height % 16;
     const std::size_t tiled = columns - columns % 16;
     for (std::size_t r0 = 0; r0 < whole_rows; r0 += 16) {
