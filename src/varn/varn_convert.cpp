@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 
 #include "varn/map_section.h"
@@ -65,6 +66,9 @@ void varn_map_to_model(VarnState& state, YORLData& model) {
     std::int32_t next_city_id = 0;
     const std::size_t cities = std::min(
         static_cast<std::size_t>(std::max<std::int32_t>(state.city_count, 0)), state.city_d.size());
+    std::uint16_t highest = 0;
+    for (std::size_t i = 0; i < cities; ++i) highest = std::max(highest, state.city_d[i].loc);
+    state.city_id_by_loc.reset(highest);
     model.cities.reserve(cities);
     for (std::size_t i = 0; i < cities; ++i) {
         const VarnCity& city = state.city_d[i];
@@ -79,7 +83,7 @@ void varn_map_to_model(VarnState& state, YORLData& model) {
         desc.city_unit_code = varn_unit_code(city.production);
         desc.name = get_name(state.name_table, city.name);
         // A later city on the same square takes the square over.
-        state.city_id_by_loc[{desc.loc.x, desc.loc.y}] = desc.id;
+        state.city_id_by_loc.set(city.loc, desc.id);
         model.add_object(desc);
     }
 }
@@ -94,7 +98,10 @@ BasicId varn_unit_code(unsigned type) {
     return low < kCodes.size() ? kCodes[low] : ID_IN;
 }
 
-std::string varn_unit_name(std::int32_t n, std::uint8_t type) {
+namespace {
+
+// Appends the generated name of unit n of a type to out.
+void append_unit_name(std::string& out, std::int32_t n, std::uint8_t type) {
     static constexpr std::array<std::string_view, 14> kNouns = {
         "Unit",       "Army",    "Aircraft", "Transport", "Destroyer", "Submarine", "Cruiser",
         "Battleship", "Carrier", "Infantry", "Armor",     "Fighter",   "Bomber",    "Airbase",
@@ -112,10 +119,19 @@ std::string varn_unit_name(std::int32_t n, std::uint8_t type) {
     }
     const std::string_view noun = type < kNouns.size() ? kNouns[type] : kNouns[0];
 
-    std::string name = std::to_string(n);
-    name += suffix;
-    name += ' ';
-    name += noun;
+    std::array<char, 16> digits{};
+    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), n);
+    out.append(digits.data(), end);
+    out += suffix;
+    out += ' ';
+    out += noun;
+}
+
+}  // namespace
+
+std::string varn_unit_name(std::int32_t n, std::uint8_t type) {
+    std::string name;
+    append_unit_name(name, n, type);
     return name;
 }
 
@@ -126,29 +142,6 @@ std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t bas
     std::vector<PendingUnit> units;
     units.reserve(static_cast<std::size_t>(std::max(slots, 0)));
 
-    // Many units look up their square's city once each: then a table over the squares up to the
-    // last column with a city answers faster than the tree, whose keys come in column order. Its
-    // squares are those a VARN location can name, x and y below 256; few units keep to the tree.
-    constexpr std::size_t kSide = 256;
-    std::vector<std::int32_t> city_at;
-    if (slots >= 1024 && !state.city_id_by_loc.empty()) {
-        const std::size_t columns =
-            std::min<std::size_t>(state.city_id_by_loc.rbegin()->first.first, kSide - 1) + 1;
-        city_at.assign(columns * kSide, -1);
-        for (const auto& [square, id] : state.city_id_by_loc) {
-            if (square.first < columns && square.second < kSide)
-                city_at[square.first * kSide + square.second] = id;
-        }
-    }
-    auto city_on = [&](Loc loc) -> std::int32_t {
-        if (!city_at.empty()) {
-            if (loc.y >= kSide) return -1;
-            const std::size_t at = std::size_t{loc.x} * kSide + loc.y;
-            return at < city_at.size() ? city_at[at] : -1;
-        }
-        const auto city = state.city_id_by_loc.find({loc.x, loc.y});
-        return city != state.city_id_by_loc.end() ? city->second : -1;
-    };
     for (std::int32_t slot = 0; slot < slots; ++slot) {
         const VarnUnit* unit = unit_in_slot(state, slot);
         if (unit == nullptr)
@@ -170,7 +163,7 @@ std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t bas
         pending.name = unit->name;
         if (pending.holder == -1) {
             // A unit standing in a city is held by the city.
-            pending.holder = city_on(pending.loc);
+            pending.holder = state.city_id_by_loc.find(unit->loc);
         }
         pending.status =
             pending.holder == -1 && is_flying_type(unit->type) ? kStatusInAir : kStatusReady;
@@ -186,14 +179,28 @@ std::string pending_unit_name(const VarnState& state, const PendingUnit& unit) {
 }
 
 OwnerRank owner_rank(const YORLData& model, const std::vector<PendingUnit>& units) {
+    // Owners are VARN owner numbers, 0 to 255: each is marked once in a table of all of them and
+    // entered once, in ascending order; any other number goes into the ranks directly.
+    std::array<bool, 256> seen{};
     OwnerRank ranks;
+    auto note = [&](std::int32_t owner) {
+        if (owner >= 0 && owner < static_cast<std::int32_t>(seen.size())) {
+            seen[static_cast<std::size_t>(owner)] = true;
+        } else {
+            ranks.try_emplace(owner, 0);
+        }
+    };
     for (const PendingUnit& unit : units)
-        ranks.emplace(unit.owner, 0);
+        note(unit.owner);
     // The owner of every owned city is ranked too, so a city whose owner has no unit gets its
     // owner's own player index (the product's rule).
     for (const CityRecord& city : model.cities) {
         if (city.owner >= 0)
-            ranks.emplace(city.owner, 0);
+            note(city.owner);
+    }
+    for (std::size_t owner = 0; owner < seen.size(); ++owner) {
+        if (seen[owner])
+            ranks.try_emplace(ranks.end(), static_cast<std::int32_t>(owner), 0);
     }
     std::int32_t rank = 0;
     for (auto& entry : ranks)
@@ -220,11 +227,23 @@ void varn_scenario_to_model(const VarnState& state, YORLData& model) {
     // could add a city of its own.
     const std::vector<PendingUnit> units = pending_units(state, model.next_id);
     const OwnerRank ranks = owner_rank(model, units);
+    // The player index of each owner number 0 to 255, looked up once per owner, not per object.
+    std::array<std::int32_t, 256> rank_of{};
+    rank_of.fill(-1);
+    for (const auto& [owner, rank] : ranks) {
+        if (owner >= 0 && owner < static_cast<std::int32_t>(rank_of.size()))
+            rank_of[static_cast<std::size_t>(owner)] = rank;
+    }
+    auto rank_of_owner = [&](std::int32_t owner) {
+        if (owner >= 0 && owner < static_cast<std::int32_t>(rank_of.size()))
+            return rank_of[static_cast<std::size_t>(owner)];
+        return ranks.at(owner);
+    };
 
     for (const CityRecord& city : model.cities) {
         if (city.owner < 0)
             continue;
-        model.scenario_cities.push_back(ScenarioCity{city.gid, ranks.at(city.owner), 0, 0});
+        model.scenario_cities.push_back(ScenarioCity{city.gid, rank_of_owner(city.owner), 0, 0});
     }
     std::size_t free_units = 0;
     std::size_t new_cities = 0;
@@ -239,13 +258,23 @@ void varn_scenario_to_model(const VarnState& state, YORLData& model) {
     model.free_units.reserve(free_units);
     model.held_units.reserve(units.size() - new_cities - free_units);
 
+    // Generated names are made in one buffer kept over all units; stored names are lent from
+    // the name table.
+    std::string generated;
     for (const PendingUnit& unit : units) {
-        const std::string name = pending_unit_name(state, unit);
+        std::string_view name;
+        if (unit.name == NO_NAME) {
+            generated.clear();
+            append_unit_name(generated, unit.id, unit.type);
+            name = generated;
+        } else {
+            name = get_name(state.name_table, unit.name);
+        }
         ObjectDesc desc;
         desc.id = unit.id;
         desc.loc = unit.loc;
         desc.status = unit.status;
-        desc.owner = unit.owner >= 0 ? ranks.at(unit.owner) : unit.owner;
+        desc.owner = unit.owner >= 0 ? rank_of_owner(unit.owner) : unit.owner;
         desc.holder = unit.holder;
         // A unit of the city type becomes a city of the model.
         desc.type = varn_unit_code(unit.type);

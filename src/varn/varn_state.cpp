@@ -1,4 +1,4 @@
-// Messages and slot lookup of the loaded VARN state.
+// Messages, slot lookup and the square-to-city table of the loaded VARN state.
 #include "varn/varn_state.h"
 
 std::string_view VarnScenarioDef::desc_line(std::size_t line) const {
@@ -19,4 +19,20 @@ const VarnUnit* unit_in_slot(const VarnState& state, std::int32_t slot) {
     const auto index = static_cast<std::size_t>(slot);
     if (index / kUnitsPerBlock >= state.unit_d.size()) return nullptr;
     return &state.unit_d[index / kUnitsPerBlock][index % kUnitsPerBlock];
+}
+
+void CitySquares::reset(std::uint16_t highest) {
+    ids_.assign(std::size_t{highest} + 1, -1);
+    count_ = 0;
+}
+
+void CitySquares::set(std::uint16_t loc, std::int32_t id) {
+    if (loc >= ids_.size()) ids_.resize(std::size_t{loc} + 1, -1);
+    if (ids_[loc] == -1) ++count_;
+    ids_[loc] = id;
+}
+
+void CitySquares::clear() {
+    ids_ = {};
+    count_ = 0;
 }

@@ -6,13 +6,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "model/large_block.h"
 #include "varn/chunk_file.h"
 #include "varn/message_sink.h"
 #include "varn/name_table.h"
@@ -119,6 +118,30 @@ struct CityIndex {
     std::vector<std::int32_t> place;
 };
 
+/// The conversion's table from a square to the id of the city converted there, one entry per
+/// VARN location up to the highest one given, so that each unit finds its square's city in one
+/// step.
+class CitySquares {
+public:
+    /// Empties the table and makes room for the locations up to highest.
+    void reset(std::uint16_t highest);
+    /// Puts the city id (0 or more) at loc, in place of the one there.
+    void set(std::uint16_t loc, std::int32_t id);
+    /// The city id at loc, or -1.
+    std::int32_t find(std::uint16_t loc) const {
+        return loc < ids_.size() ? ids_[loc] : -1;
+    }
+    /// The number of squares with a city.
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    /// Empties the table and gives its memory back.
+    void clear();
+
+private:
+    LargeVector<std::int32_t> ids_;
+    std::size_t count_ = 0;
+};
+
 class VarnState {
 public:
     explicit VarnState(MessageSink& message_sink, std::uint8_t mask = YORL_VARN_SCRAMBLE_MASK,
@@ -161,8 +184,8 @@ public:
     /// The loaded unit blocks; slot n is unit_d[n / 128][n % 128].
     std::vector<VarnUnitBlock> unit_d;
 
-    /// The conversion's table from a square (x, y) to the id of the city converted there.
-    std::map<std::pair<std::uint16_t, std::uint16_t>, std::int32_t> city_id_by_loc;
+    /// The conversion's table from a square to the id of the city converted there.
+    CitySquares city_id_by_loc;
 };
 
 /// Shows a failed consistency check: its text, "VARNMapStuff" and its line number.

@@ -172,7 +172,7 @@ TEST(varn_load, release_empties_the_state_and_is_safe_twice) {
     const std::string path = r.put("war.scn", varn_scenario_file(small_scenario()));
     varn_release(r.state);  // nothing loaded yet
     ASSERT_EQ(load_varn_scenario(r.state, path), 0);
-    r.state.city_id_by_loc[{1, 1}] = 0;
+    r.state.city_id_by_loc.set(make_loc(1, 1), 0);
     for (int i = 0; i < 2; ++i) {
         varn_release(r.state);
         const VarnState& s = r.state;

@@ -207,9 +207,15 @@ TEST(varn_map_to_model, cities_of_a_map_file) {
     EXPECT_EQ(f.model.row_text(0), "LCLL");
     EXPECT_EQ(f.model.row_text(1), "CLLL");
     EXPECT_EQ(f.model.row_text(2), "LLLC");
-    using Square = std::pair<std::uint16_t, std::uint16_t>;
-    EXPECT_EQ(f.state.city_id_by_loc,
-              (std::map<Square, std::int32_t>{{{1, 0}, 0}, {{3, 2}, 1}, {{0, 1}, 2}}));
+    // Each city's square gives its id, every other square none.
+    const std::int32_t expected_ids[3][4] = {{-1, 0, -1, -1}, {2, -1, -1, -1}, {-1, -1, -1, 1}};
+    EXPECT_EQ(f.state.city_id_by_loc.size(), 3u);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(f.state.city_id_by_loc.find(varn_loc(x, y)), expected_ids[y][x])
+                << "square " << x << ", " << y;
+        }
+    }
 }
 
 TEST(varn_map_to_model, production_codes) {
@@ -263,8 +269,8 @@ TEST(varn_map_to_model, two_cities_on_one_square) {
     EXPECT_EQ(f.model.cities[0].name, "First");
     EXPECT_EQ(f.model.cities[1].name, "Second");
     EXPECT_EQ(f.model.row_text(0), "LCL");
-    ASSERT_EQ(f.state.city_id_by_loc.size(), 1u);
-    EXPECT_EQ(f.state.city_id_by_loc.begin()->second, 1);
+    EXPECT_EQ(f.state.city_id_by_loc.size(), 1u);
+    EXPECT_EQ(f.state.city_id_by_loc.find(varn_loc(1, 0)), 1);
 }
 
 TEST(varn_map_to_model, scenario_cities_keep_their_owners) {
@@ -439,6 +445,30 @@ TEST(varn_owner_rank, a_city_owner_without_units_has_its_own_index) {
     const std::vector<PendingUnit> units = collect(f, s);
     // Owners 0 and 5 have units; owners 1 and 3 only cities.
     EXPECT_EQ(owner_rank(f.model, units), (OwnerRank{{0, 0}, {1, 1}, {3, 2}, {5, 3}}));
+}
+
+TEST(varn_owner_rank, owner_numbers_past_the_players_ranked_and_given_to_their_objects) {
+    // Any owner number up to 255 but the empty slot's is a player: units and cities get the
+    // index of their owner's number among all owners' numbers in ascending order.
+    VarnScenarioDesc s = three_cities();
+    s.map.cities[0].owner = 200;
+    s.map.cities[2].owner = 7;
+    s.units = {varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, 1, 255),
+               varn_unit(varn_loc(2, 1), 0xFFFF, std::nullopt, 1, 7),
+               varn_unit(varn_loc(2, 2), 0xFFFF, std::nullopt, 1, 0),
+               varn_unit(varn_loc(2, 3), 0xFFFF, std::nullopt, 1, 200)};
+    LoadedFile f;
+    const std::vector<PendingUnit> units = collect(f, s);
+    EXPECT_EQ(owner_rank(f.model, units), (OwnerRank{{0, 0}, {7, 1}, {200, 2}, {255, 3}}));
+
+    varn_scenario_to_model(f.state, f.model);
+    ASSERT_EQ(f.model.free_units.size(), 4u);
+    const std::int32_t unit_owners[] = {3, 1, 0, 2};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(f.model.free_units[i].owner, unit_owners[i]) << "unit " << i;
+    ASSERT_EQ(f.model.scenario_cities.size(), 2u);
+    EXPECT_EQ(f.model.scenario_cities[0].owner, 2);  // Alpha, owner 200
+    EXPECT_EQ(f.model.scenario_cities[1].owner, 1);  // Gamma, owner 7
 }
 
 TEST(varn_scenario_to_model, description_of_six_lines) {
