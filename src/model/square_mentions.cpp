@@ -5,6 +5,7 @@
 // the first mention, they leave each detail as the setters would.
 #include "model/square_mentions.h"
 
+#include <array>
 #include <vector>
 
 #include "model/large_block.h"
@@ -50,6 +51,14 @@ private:
     LargeVector<std::uint64_t> words_;
 };
 
+// The filter in front of the table of squares named again: 65,536 bits (8 KB).
+constexpr int kFilterShift = 16;
+constexpr std::size_t kFilterBits = std::size_t{1} << kFilterShift;
+
+std::size_t filter_bit(std::uint32_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kFilterShift));
+}
+
 void apply_by_setters(YORLData& model, std::span<const SquareMention> mentions) {
     for (const SquareMention& m : mentions) {
         switch (m.kind) {
@@ -70,6 +79,7 @@ void add_square_mentions(YORLData& model, std::span<const SquareMention> mention
         return;
     }
     LargeVector<SquareDetail>& details = model.square_details;
+    details.reserve(mentions.size());  // at most one detail per mention
     SquareBits named(static_cast<std::size_t>(model.width), static_cast<std::size_t>(model.height));
     // Squares outside the grid (listed like any other) have no bit: they are looked up at once.
     SquareIndex outside;
@@ -95,18 +105,26 @@ void add_square_mentions(YORLData& model, std::span<const SquareMention> mention
     }
     if (later.empty()) return;
 
-    // The squares named again, and where their details are: a table of those squares only,
-    // small enough to stay in cache while every detail is checked against it.
+    // The squares named again, and where their details are: a table of those squares only, and
+    // in front of it a filter of one bit per hash, small enough to stay in the nearest cache,
+    // which lets most details pass without a lookup.
     SquareIndex again;
     std::vector<std::uint32_t> detail_of;
+    std::array<std::uint64_t, kFilterBits / 64> filter{};
     for (const SquareMention* m : later) {
-        if (again.find(m->loc.packed()) == SquareIndex::kNone) {
-            again.insert(m->loc.packed(), static_cast<std::uint32_t>(detail_of.size()));
+        const std::uint32_t key = m->loc.packed();
+        if (again.find(key) == SquareIndex::kNone) {
+            again.insert(key, static_cast<std::uint32_t>(detail_of.size()));
             detail_of.push_back(0);
+            const std::size_t bit = filter_bit(key);
+            filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
         }
     }
     for (std::size_t k = 0; k < details.size(); ++k) {
-        const std::uint32_t slot = again.find(Loc{details[k].x, details[k].y}.packed());
+        const std::uint32_t key = Loc{details[k].x, details[k].y}.packed();
+        const std::size_t bit = filter_bit(key);
+        if ((filter[bit / 64] >> (bit % 64) & 1) == 0) continue;
+        const std::uint32_t slot = again.find(key);
         if (slot != SquareIndex::kNone) detail_of[slot] = static_cast<std::uint32_t>(k);
     }
     for (const SquareMention* m : later) apply(*m, details[detail_of[again.find(m->loc.packed())]]);
