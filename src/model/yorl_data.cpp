@@ -7,12 +7,12 @@
 namespace {
 
 // A text up to its first zero byte, cut to at most max bytes: the model's fixed-size fields.
-std::string bounded_copy(std::string_view text, std::size_t max) {
+std::string_view bounded_text(std::string_view text, std::size_t max) {
     // Names are a few bytes long: a plain search, and only as far as the field reaches, costs
     // less than a library search of the whole text.
     const char* const begin = text.data();
     const char* const end = std::find(begin, begin + std::min(text.size(), max), '\0');
-    return std::string(begin, end);
+    return {begin, static_cast<std::size_t>(end - begin)};
 }
 
 std::string_view status_letter_for(std::int32_t status) {
@@ -81,12 +81,13 @@ void YORLData::add_object(const ObjectDesc& desc) {
 
     if (desc.type == ID_FG || desc.type == ID_SP) return;
 
+    // Records are made in place, so that each name is copied once, into its record.
     if (desc.type == ID_CI) {
-        CityRecord city;
+        CityRecord& city = cities.emplace_back();
         city.x = desc.loc.x;
         city.y = desc.loc.y;
         city.gid = one_based(desc.id);
-        city.name = bounded_copy(desc.name, kCityNameMax);
+        city.name.assign(bounded_text(desc.name, kCityNameMax));
         city.e_value = desc.e_value;
         city.unit_text = code_text(desc.city_unit_code);
         ++city_count;
@@ -100,21 +101,20 @@ void YORLData::add_object(const ObjectDesc& desc) {
         if (desc.loc.x < width && desc.loc.y < height && !grid.empty()) {
             grid[std::size_t{desc.loc.y} * static_cast<std::size_t>(width) + desc.loc.x] = 'C';
         }
-        cities.push_back(std::move(city));
         return;
     }
 
-    UnitRecord unit;
+    const std::int32_t holder_gid = one_based(desc.holder);
+    UnitRecord& unit = (holder_gid == 0 ? free_units : held_units).emplace_back();
     unit.gid = one_based(desc.id);
     unit.owner = desc.owner;
-    unit.holder_gid = one_based(desc.holder);
+    unit.holder_gid = holder_gid;
     unit.type_text = code_text(desc.type);
     unit.x = desc.loc.x;
     unit.y = desc.loc.y;
     unit.status_letter = status_letter_for(desc.status);
-    unit.name = bounded_copy(desc.name, kUnitNameMax);
+    unit.name.assign(bounded_text(desc.name, kUnitNameMax));
     unit.l_value = desc.status == 2 ? 1 : 0;
-    (unit.holder_gid == 0 ? free_units : held_units).push_back(std::move(unit));
 }
 
 SquareDetail& YORLData::detail_at(Loc loc) {
