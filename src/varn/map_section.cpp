@@ -186,16 +186,22 @@ bool city_is_coastal(const VarnState& state, std::uint16_t loc) {
     const int height = state.mapa.height;
     // A map without columns has no neighbour inside it.
     if (width == 0) return false;
-    static constexpr int kOffsets[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
-                                           {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
-    for (const auto& offset : kOffsets) {
-        const int y = loc_y(loc) + offset[1];
+    // The columns left of, at and right of the city, wrapped into the map once rather than once
+    // per neighbour; the eight cells are all looked at, which costs less than a mispredicted
+    // early way out.
+    const int x = loc_x(loc) % width;
+    const int columns[3] = {x == 0 ? width - 1 : x - 1, x, x + 1 == width ? 0 : x + 1};
+    bool water = false;
+    for (int dy = -1; dy <= 1; ++dy) {
+        const int y = loc_y(loc) + dy;
         if (y < 0 || y >= height) continue;
-        const int x = ((loc_x(loc) + offset[0]) % width + width) % width;
-        const auto cell = static_cast<std::size_t>(y * width + x);
-        if (cell < state.map_i.size() && icon_type(state.map_i[cell]) == WATER) return true;
+        for (int c = 0; c < 3; ++c) {
+            if (dy == 0 && c == 1) continue;  // the city's own cell
+            const auto cell = static_cast<std::size_t>(y * width + columns[c]);
+            water |= cell < state.map_i.size() && icon_type(state.map_i[cell]) == WATER;
+        }
     }
-    return false;
+    return water;
 }
 
 std::int16_t load_map_section(VarnState& state, VarnFileKind kind) {

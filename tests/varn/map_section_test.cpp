@@ -163,6 +163,10 @@ TEST(varn_map_section, coastal_rule) {
         {"Infantry inland", {}, 5, 2, 9, 0, 9},
         {"nothing built", {}, 5, 2, 14, 0, 14},
         {"production above 14 is no ship", {}, 5, 2, 200, 0, 200},
+        {"water on the city's own cell", {{5, 2}}, 5, 2, 3, 0, 14},
+        {"column past the map wraps into it", {{6, 3}}, 45, 2, 3, 0, 3},
+        {"last column past the map sees column 0", {{0, 2}}, 79, 2, 3, 0, 3},
+        {"row past the map has no neighbour", {{5, 4}}, 5, 6, 3, 0, 14},
     };
     for (const Case& c : cases) {
         VarnMapDesc m;
