@@ -34,30 +34,25 @@ constexpr std::uint16_t feed_byte(std::uint16_t reg, std::uint8_t byte) {
     return static_cast<std::uint16_t>(((reg << 8) | byte) ^ kCrcTable[reg >> 8]);
 }
 
-// Feeding is linear: four bytes into a register give the four bytes fed into 0 (the last two
-// unchanged, the first two carried through two more byte steps) combined with the register
-// carried through four zero bytes. Each of those carries splits into its high and its low byte,
-// so four bytes take four independent lookups instead of four dependent ones.
+// Feeding is linear: eight bytes into a register give the eight bytes fed into 0 (the last two
+// unchanged, each earlier one carried through the zero bytes that follow it) combined with the
+// register carried through eight zero bytes, which splits into its high and its low byte. So
+// eight bytes take one step of independent lookups instead of eight dependent ones.
 struct CrcSlices {
-    std::array<std::uint16_t, 256> two_high{};   // byte << 8 through two zero bytes
-    std::array<std::uint16_t, 256> two_low{};    // byte through two zero bytes
-    std::array<std::uint16_t, 256> four_high{};  // byte << 8 through four zero bytes
-    std::array<std::uint16_t, 256> four_low{};   // byte through four zero bytes
+    // through[k - 2][b]: the byte b fed into 0, then k zero bytes, for k = 2 to 9. A high byte
+    // (b << 8) through k zero bytes is b through k + 1.
+    std::array<std::array<std::uint16_t, 256>, 8> through{};
 };
 
 constexpr CrcSlices make_crc_slices() {
     CrcSlices slices;
-    auto zeros = [](std::uint16_t reg, int count) {
-        for (int i = 0; i < count; ++i) reg = feed_byte(reg, 0);
-        return reg;
-    };
     for (unsigned b = 0; b < 256; ++b) {
-        const auto high = static_cast<std::uint16_t>(b << 8);
-        const auto low = static_cast<std::uint16_t>(b);
-        slices.two_high[b] = zeros(high, 2);
-        slices.two_low[b] = zeros(low, 2);
-        slices.four_high[b] = zeros(high, 4);
-        slices.four_low[b] = zeros(low, 4);
+        auto reg = static_cast<std::uint16_t>(b);
+        reg = feed_byte(reg, 0);
+        for (std::size_t k = 2; k <= 9; ++k) {
+            reg = feed_byte(reg, 0);
+            slices.through[k - 2][b] = reg;
+        }
     }
     return slices;
 }
@@ -71,18 +66,16 @@ constexpr std::uint16_t packet_length(std::uint8_t h) {
     return static_cast<std::uint16_t>(is_run(h) ? (h & 0x7F) + 1 : h + 1);
 }
 
-// Feeds stored bytes unscrambled with mask, four at a time as crc_feed does.
+// Feeds stored bytes unscrambled with mask (0 for bytes as they are), eight at a time.
 std::uint16_t crc_feed_masked(std::uint16_t reg, const std::uint8_t* at, std::size_t n,
                               std::uint8_t mask) {
     const std::uint8_t* const end = at + n;
-    const CrcSlices& t = kCrcSlices;
-    for (; end - at >= 4; at += 4) {
-        const auto b0 = static_cast<std::uint8_t>(at[0] ^ mask);
-        const auto b1 = static_cast<std::uint8_t>(at[1] ^ mask);
-        const auto b2 = static_cast<std::uint8_t>(at[2] ^ mask);
-        const auto b3 = static_cast<std::uint8_t>(at[3] ^ mask);
-        reg = static_cast<std::uint16_t>(((b2 << 8) | b3) ^ t.two_high[b0] ^ t.two_low[b1] ^
-                                         t.four_high[reg >> 8] ^ t.four_low[reg & 0xFF]);
+    const auto& t = kCrcSlices.through;
+    auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(at[i] ^ mask); };
+    for (; end - at >= 8; at += 8) {
+        reg = static_cast<std::uint16_t>(t[7][reg >> 8] ^ t[6][reg & 0xFF] ^ t[5][b(0)] ^
+                                         t[4][b(1)] ^ t[3][b(2)] ^ t[2][b(3)] ^ t[1][b(4)] ^
+                                         t[0][b(5)] ^ ((b(6) << 8) | b(7)));
     }
     for (; at != end; ++at) reg = feed_byte(reg, static_cast<std::uint8_t>(*at ^ mask));
     return reg;
@@ -175,16 +168,7 @@ std::size_t next_packet(VarnState& state, std::span<std::uint8_t> room) {
 }  // namespace
 
 std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes) {
-    const std::uint8_t* at = bytes.data();
-    const std::uint8_t* const end = at + bytes.size();
-    const CrcSlices& t = kCrcSlices;
-    for (; end - at >= 4; at += 4) {
-        reg = static_cast<std::uint16_t>(((at[2] << 8) | at[3]) ^ t.two_high[at[0]] ^
-                                         t.two_low[at[1]] ^ t.four_high[reg >> 8] ^
-                                         t.four_low[reg & 0xFF]);
-    }
-    for (; at != end; ++at) reg = feed_byte(reg, *at);
-    return reg;
+    return crc_feed_masked(reg, bytes.data(), bytes.size(), 0);
 }
 
 std::uint16_t begin_chunk(VarnState& state, ChunkHeader& header) {
