@@ -5,7 +5,8 @@
 // in pieces of the output buffer: one check of the room for a piece costs less than one per part.
 #include "writer/documents.h"
 
-#include <charconv>
+#include <fmt/compile.h>
+
 #include <cstring>
 
 namespace {
@@ -19,9 +20,8 @@ char* add(char* p, const char (&text)[N]) {
     return p + N - 1;
 }
 
-constexpr std::size_t kNumberMax = 20;  // the longest 64-bit number, sign included
-
-char* add_number(char* p, std::int64_t value) { return std::to_chars(p, p + kNumberMax, value).ptr; }
+// At most 20 characters (the longest 64-bit number, sign included).
+char* add_number(char* p, std::int64_t value) { return fmt::format_to(p, FMT_COMPILE("{}"), value); }
 
 char* add_flag(char* p, bool flag) {
     *p = flag ? 'T' : 'F';

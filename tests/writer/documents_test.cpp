@@ -119,6 +119,39 @@ TEST(map_document, no_rows_for_a_height_of_zero_or_less) {
     EXPECT_EQ(doc.find("<MR>"), std::string::npos);
 }
 
+TEST(map_document, numbers_at_the_ends_of_their_ranges) {
+    // Every numeric field of the repeated lines at its extremes, written in full.
+    YORLData m;
+    m.square_details.push_back(SquareDetail{65535, 0, 1, 0, -2147483647 - 1, 1});
+    m.square_details.push_back(SquareDetail{0, 65535, 0, 1, 2147483647, 0});
+    CityRecord& c = m.cities.emplace_back();
+    c.x = 65535;
+    c.y = 1;
+    c.gid = -1;  // written as unsigned
+    c.e_value = -2147483647 - 1;
+    c.name.push_back('N');  // assigning a literal here trips a false -Wrestrict
+    const std::string doc = map_document(m);
+    EXPECT_NE(doc.find("<MSD X=\"65535\" Y=\"0\" S=\"-2147483648\" R=\"T\" M=\"F\" W=\"T\"/>\r\n"
+                       "<MSD X=\"0\" Y=\"65535\" S=\"2147483647\" R=\"F\" M=\"T\" W=\"F\"/>\r\n"),
+              std::string::npos)
+        << doc;
+    EXPECT_NE(doc.find("<CD X=\"65535\" Y=\"1\" G=\"4294967295\" E=\"-2147483648\" I=\"F\" "
+                       "P=\"F\"><N><![CDATA[N]]></N><S><![CDATA[]]></S></CD>\r\n"),
+              std::string::npos)
+        << doc;
+
+    StringSink sink;
+    TextOut out(sink);
+    m.free_units.push_back(UnitRecord{-2147483647 - 1, -1, 2147483647, "AR", 0, 65535, "L", "u",
+                                      -7});
+    write_scenario_document(out, m);
+    ASSERT_TRUE(out.flush());
+    EXPECT_NE(sink.bytes.find("<SCNU G=\"-2147483648\" O=\"-1\" H=\"0\" U=\"AR\" X=\"0\" "
+                              "Y=\"65535\" L=\"-7\" V=\"L\"><N><![CDATA[u]]></N></SCNU>\r\n"),
+              std::string::npos)
+        << sink.bytes;
+}
+
 TEST(map_document, texts_are_written_unescaped) {
     YORLData m;
     m.init_grid(1, 1, 0, 0);
