@@ -52,6 +52,11 @@ class KoltCursor {
         return bytes;
     }
 
+    /// The next n bytes when the window already holds them, or null; nothing is consumed or read.
+    const std::uint8_t* peek(std::size_t n) const {
+        return n <= static_cast<std::size_t>(end_ - at_) ? at_ : nullptr;
+    }
+
     /// Moves forward by n bytes; false (and nothing consumed) when fewer than n remain.
     bool skip(std::size_t n) {
         if (n <= static_cast<std::size_t>(end_ - at_)) {

@@ -245,6 +245,54 @@ bool read_square_lists(KoltCursor& in, YORLData& model, ReportText& report) {
     return skip_location_strings(in);
 }
 
+// A city marks its square in the grid: a write to memory far from anything touched lately, which
+// waits for that memory. The unit records a few places ahead in the cursor's window are looked at
+// before their turn, and the squares of their cities asked for, so that each write finds its
+// memory on the way.
+class CitySquareLookahead {
+  public:
+    explicit CitySquareLookahead(const YORLData& model)
+        : grid_(model.grid.empty() ? nullptr : model.grid.data()),
+          width_(static_cast<std::size_t>(std::max(model.width, 0))),
+          height_(static_cast<std::size_t>(std::max(model.height, 0))) {}
+
+    // Before the next record is taken: looks at records until kRecords are ahead.
+    void look(const KoltCursor& in) {
+        while (grid_ != nullptr && records_ < kRecords) {
+            const std::uint8_t* p = in.peek(bytes_ + kUnitMinBytes);
+            if (p == nullptr)
+                return;
+            p += bytes_;
+            const std::int32_t name_length = kolt_be32(p + 34);
+            if (name_length < 0)
+                return;
+            const std::size_t x = kolt_be16(p + 4);
+            const std::size_t y = kolt_be16(p + 6);
+            if (BasicId(static_cast<std::uint32_t>(kolt_be32(p + 30))) == ID_CI && x < width_ &&
+                y < height_) {
+                __builtin_prefetch(grid_ + y * width_ + x, 1);
+            }
+            bytes_ += kUnitMinBytes + static_cast<std::size_t>(name_length);
+            ++records_;
+        }
+    }
+    // After a record of `bytes` bytes was taken: the first one looked at, if any.
+    void taken(std::size_t bytes) {
+        if (records_ == 0)
+            return;
+        bytes_ -= bytes;
+        --records_;
+    }
+
+  private:
+    static constexpr int kRecords = 8;
+    const char* grid_;
+    std::size_t width_;
+    std::size_t height_;
+    std::size_t bytes_ = 0;  // from the cursor to the first record not looked at
+    int records_ = 0;        // looked at and not yet taken
+};
+
 bool read_unit_section(KoltCursor& in, YORLData& model, ReportText& report) {
     std::int64_t capitals = 0;
     std::int64_t importants = 0;
@@ -255,7 +303,9 @@ bool read_unit_section(KoltCursor& in, YORLData& model, ReportText& report) {
         return false;
     if (!in.fits(unit_count, kUnitMinBytes))
         return false;
+    CitySquareLookahead lookahead(model);
     for (std::int32_t i = 0; i < unit_count; ++i) {
+        lookahead.look(in);
         // The fixed fields and the name's length in one piece, then the name's bytes, which the
         // model copies before the next take.
         const std::uint8_t* p = in.take(kUnitMinBytes);
@@ -287,6 +337,7 @@ bool read_unit_section(KoltCursor& in, YORLData& model, ReportText& report) {
             desc.name = kolt_text(reinterpret_cast<const char*>(name),
                                   static_cast<std::size_t>(name_length));
         }
+        lookahead.taken(kUnitMinBytes + static_cast<std::size_t>(name_length));
 
         // Every record is counted, whatever the model does with it (FG and SP are dropped).
         if (desc.important)
