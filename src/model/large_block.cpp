@@ -20,7 +20,8 @@ std::size_t block_length(std::size_t bytes) {
 
 // Freed blocks wait here for the next conversion in the process, which takes them with their
 // pages already present: the kernel's fault and zeroing of fresh pages costs more than the work
-// done in them. The cache holds a bounded amount, so an idle program keeps little memory.
+// done in them. The cache holds a bounded amount, the blocks freed last: a run of conversions of
+// one size of map finds every block it needs, and an idle program keeps little memory.
 class BlockCache {
 public:
     static constexpr std::size_t kMaxBytes = std::size_t{128} << 20;
@@ -47,23 +48,38 @@ public:
         return taken.block;
     }
 
-    // Keeps a freed block when there is room for it; false when the caller must unmap it.
+    // Keeps a freed block, giving the blocks kept longest back to the system as far as needed
+    // to stay under the bound; false when the block alone is over it (the caller unmaps it).
     bool keep(void* block, std::size_t length) {
+        if (length > kMaxBytes) return false;
         const std::lock_guard lock(mutex_);
-        if (length > kMaxBytes - cached_) return false;
-        for (Entry& e : entries_) {
-            if (e.block != nullptr) continue;
-            e = Entry{block, length};
-            cached_ += length;
-            return true;
+        for (;;) {
+            Entry* free_slot = nullptr;
+            Entry* oldest = nullptr;
+            for (Entry& e : entries_) {
+                if (e.block == nullptr) {
+                    if (free_slot == nullptr) free_slot = &e;
+                } else if (oldest == nullptr || e.freed < oldest->freed) {
+                    oldest = &e;
+                }
+            }
+            if (free_slot != nullptr && length <= kMaxBytes - cached_) {
+                *free_slot = Entry{block, length, ++freed_};
+                cached_ += length;
+                return true;
+            }
+            // No slot or no room: some block is kept, and the oldest goes.
+            ::munmap(oldest->block, oldest->length);
+            cached_ -= oldest->length;
+            *oldest = Entry{};
         }
-        return false;
     }
 
 private:
     struct Entry {
         void* block = nullptr;
         std::size_t length = 0;
+        std::uint64_t freed = 0;  // when it was kept, in keep calls
     };
     // A conversion frees a few blocks per table, one for each size the table grew through.
     static constexpr std::size_t kSlots = 64;
@@ -71,6 +87,7 @@ private:
     std::mutex mutex_;
     std::array<Entry, kSlots> entries_{};
     std::size_t cached_ = 0;
+    std::uint64_t freed_ = 0;
 };
 
 BlockCache& block_cache() {

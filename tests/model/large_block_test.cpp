@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -65,6 +66,27 @@ TEST(large_block, a_size_beyond_any_mapping_gives_null) {
     EXPECT_EQ(allocate_large_block(SIZE_MAX - 1), nullptr);
     EXPECT_THROW(LargeBlockAllocator<std::uint64_t>().allocate(SIZE_MAX / 4), std::bad_alloc);
     EXPECT_THROW(LargeBlockAllocator<char>().allocate(std::size_t{1} << 60), std::bad_alloc);
+}
+
+TEST(large_block, the_blocks_freed_last_are_the_ones_kept) {
+    // Five blocks of a quarter of the bound each, freed in turn: the first one freed makes room
+    // for the last, and the next four requests get the other four back.
+    constexpr std::size_t kBytes = std::size_t{32} << 20;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 5; ++i) {
+        blocks.push_back(allocate_large_block(kBytes));
+        ASSERT_NE(blocks.back(), nullptr);
+        std::memset(blocks.back(), i, kLargeBlock);
+    }
+    for (void* b : blocks) free_large_block(b, kBytes);
+    std::vector<void*> again;
+    for (int i = 0; i < 4; ++i) again.push_back(allocate_large_block(kBytes));
+    std::vector<void*> kept(blocks.begin() + 1, blocks.end());
+    std::sort(kept.begin(), kept.end());
+    std::vector<void*> got = again;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, kept);
+    for (void* b : again) free_large_block(b, kBytes);
 }
 
 TEST(large_block, a_vector_keeps_its_contents_across_heap_and_large_blocks) {
