@@ -67,6 +67,11 @@ std::int16_t read_unit_block(VarnState& state) {
 }
 
 std::int16_t read_unit_names(VarnState& state) {
+    std::size_t named = 0;
+    for (const VarnUnitBlock& block : state.unit_d) {
+        for (const VarnUnit& unit : block) named += unit.live() && unit.name != NO_NAME;
+    }
+    reserve_names(state.name_table, named, name_bytes_expected(state, named));
     std::array<std::uint8_t, 255> room{};
     for (VarnUnitBlock& block : state.unit_d) {
         for (VarnUnit& unit : block) {
@@ -253,6 +258,14 @@ std::int16_t load_scenario_section(VarnState& state) {
     if (state.unit_blocks > 0) {
         ChunkHeader header{four_cc("UNIT"), 0, 0};
         if (begin_chunk(state, header) != 0) return LOAD_ERR_DATA;
+        // Room for the blocks the chunk can hold, made once instead of growing block by block;
+        // without it the blocks still take their room one at a time, and fail as they always do.
+        const std::size_t blocks = static_cast<std::size_t>(std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(state.unit_blocks), chunk_capacity(state) / kUnitBlockSize));
+        try {
+            state.unit_d.reserve(blocks);
+        } catch (const std::bad_alloc&) {
+        }
         for (std::int16_t b = 0; b < state.unit_blocks; ++b) {
             if (const std::int16_t result = read_unit_block(state); result != 0) return result;
         }
