@@ -127,6 +127,7 @@ std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
                 in.skip(kCityRecordSize - 11);
             }
         }
+        reserve_names(state.name_table, cities, name_bytes_expected(state, cities));
         std::array<std::uint8_t, 255> room{};
         for (VarnCity& city : state.city_d) {
             std::string_view text;
@@ -154,6 +155,12 @@ std::string_view name_text(const std::uint8_t* stored, std::size_t length) {
 }
 
 }  // namespace
+
+std::size_t name_bytes_expected(const VarnState& state, std::size_t names) {
+    constexpr std::size_t kTypicalName = 12;
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::uint64_t{names} * kTypicalName, chunk_capacity(state)));
+}
 
 bool read_name(VarnState& state, std::string_view& text, bool& present,
                std::array<std::uint8_t, 255>& room) {

@@ -29,6 +29,10 @@ bool city_is_coastal(const VarnState& state, std::uint16_t loc);
 bool read_name(VarnState& state, std::string_view& text, bool& present,
                std::array<std::uint8_t, 255>& room);
 
+/// The text bytes to make room for before names names are read from the current chunk: a
+/// typical name's length each, and no more than the chunk can still deliver.
+std::size_t name_bytes_expected(const VarnState& state, std::size_t names);
+
 /// Reads "MAPD" and "CITY" from the open container into mapa, map_i, map_c, city_count, city_d
 /// and the name table. Returns 0, LOAD_ERR_DATA or LOAD_ERR_MEMORY. A map file's cities lose
 /// their owners; without body labels, cities that are not coastal stop building ships.

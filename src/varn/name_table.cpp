@@ -1,6 +1,7 @@
 // The name table: the lowest empty slot is always the next one taken.
 #include "varn/name_table.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -31,6 +32,16 @@ std::uint16_t add_name(NameTable& table, std::string_view text) {
     table.freed.pop();
     table.slots[index] = slot;
     return index;
+}
+
+bool reserve_names(NameTable& table, std::size_t names, std::size_t bytes) {
+    try {
+        table.slots.reserve(std::min(table.slots.size() + names, kNameSlots));
+        table.text.reserve(table.text.size() + bytes);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 void free_name(NameTable& table, std::uint16_t index) {

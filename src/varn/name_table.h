@@ -37,6 +37,10 @@ struct NameTable {
 /// Stores a copy of text in the lowest-numbered empty slot and returns its number; NO_NAME when
 /// every slot is taken or no memory is left.
 std::uint16_t add_name(NameTable& table, std::string_view text);
+/// Makes room for names more names of bytes bytes in all beyond those held, so that a load
+/// that knows how many are coming does not grow the table step by step; false when the memory
+/// cannot be had, and the table grows as it fills.
+bool reserve_names(NameTable& table, std::size_t names, std::size_t bytes);
 /// Empties one slot; NO_NAME, numbers outside the table and empty slots are ignored.
 void free_name(NameTable& table, std::uint16_t index);
 /// Empties every slot.

@@ -71,8 +71,10 @@ TEST(varn_name_table, free_all_empties_every_slot) {
 
 TEST(varn_name_table, every_slot_keeps_its_own_text_as_the_table_grows) {
     // Texts of every length up to 255, zero bytes inside included, one after another in the
-    // table's buffer; slots freed and taken again get their new texts and leave the others be.
+    // table's buffer, far past the room made for them first; slots freed and taken again get
+    // their new texts and leave the others be.
     NameTable t;
+    EXPECT_TRUE(reserve_names(t, 100, 64));
     auto text_of = [](std::size_t i, char tag) {
         std::string text(i % 256, tag);
         text += std::to_string(i);
