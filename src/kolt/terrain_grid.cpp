@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "kolt/kolt_cursor.h"
@@ -171,6 +172,8 @@ __attribute__((target("ssse3"))) void place_tile(const std::uint8_t* codes, std:
     }
 }
 
+constexpr std::size_t kLine = 64;  // bytes of a cache line
+
 // Groups of 16 columns in 16 x 16 tiles, row band by row band, so that the tiles of neighbouring
 // groups complete each row's cache lines together; the rows below the last whole band one square
 // at a time. Returns the number of columns placed.
@@ -190,11 +193,28 @@ __attribute__((target("ssse3"))) std::size_t place_tiles(const std::uint8_t* cod
                       _mm_set1_epi8('?')};
     const std::size_t whole_rows = height - height % 16;
     const std::size_t tiled = columns - columns % 16;
+    // Where rows start on 16-byte boundaries, 64 columns at a time go through a small buffer and
+    // then to memory in whole cache lines that skip the cache: the grid's memory is not read first
+    // (as any write to part of a line must), which halves the memory traffic of the grid.
+    const bool whole_lines = reinterpret_cast<std::uintptr_t>(grid) % 16 == 0 &&
+                             width % 16 == 0 && first_column % 16 == 0;
+    const std::size_t lined = whole_lines ? columns - columns % kLine : 0;
     for (std::size_t r0 = 0; r0 < whole_rows; r0 += 16) {
         char* row0 = grid + r0 * width + first_column;
-        for (std::size_t c = 0; c < tiled; c += 16)
+        for (std::size_t c = 0; c < lined; c += kLine) {
+            alignas(64) char band[16][kLine];
+            for (std::size_t k = 0; k < kLine; k += 16)
+                place_tile(codes + (c + k) * height * kCodeBytes, height, r0, &band[0][k], kLine, t);
+            for (std::size_t r = 0; r < 16; ++r) {
+                auto* to = reinterpret_cast<__m128i*>(row0 + r * width + c);
+                const auto* from = reinterpret_cast<const __m128i*>(band[r]);
+                for (std::size_t q = 0; q < kLine / 16; ++q) _mm_stream_si128(to + q, from[q]);
+            }
+        }
+        for (std::size_t c = lined; c < tiled; c += 16)
             place_tile(codes + c * height * kCodeBytes, height, r0, row0 + c, width, t);
     }
+    if (lined > 0) _mm_sfence();  // the streamed lines are in memory before the grid is read
     place_plain(codes, first_column, tiled, width, height, whole_rows, grid);
     return tiled;
 }

@@ -54,11 +54,13 @@ void check_strip(const Strip& s, Place place, std::mt19937& rng) {
 }
 
 TEST(terrain_grid, every_square_gets_its_own_letter) {
-    // Whole 16 x 16 tiles, ragged edges in both directions, strips narrower than a tile, and a
-    // strip in the middle of a wider grid.
-    const Strip strips[] = {{16, 16, 0, 16}, {32, 48, 0, 32},  {17, 33, 0, 17}, {37, 53, 0, 37},
-                            {100, 40, 0, 100}, {5, 100, 0, 5}, {1, 1, 0, 1},    {64, 20, 16, 32},
-                            {70, 31, 3, 45}};
+    // Whole 16 x 16 tiles, ragged edges in both directions, strips narrower than a tile, strips
+    // in the middle of a wider grid, and rows on 16-byte boundaries that take whole cache lines
+    // of 64 columns (with tiles and single squares left over).
+    const Strip strips[] = {{16, 16, 0, 16},   {32, 48, 0, 32},  {17, 33, 0, 17},
+                            {37, 53, 0, 37},   {100, 40, 0, 100}, {5, 100, 0, 5},
+                            {1, 1, 0, 1},      {64, 20, 16, 32},  {70, 31, 3, 45},
+                            {128, 33, 0, 128}, {256, 20, 64, 83}, {64, 16, 0, 64}};
     const std::pair<const char*, Place> ways[] = {{"fast", place_terrain_columns},
                                                   {"plain", place_terrain_columns_plain}};
     std::mt19937 rng(11);
