@@ -145,17 +145,18 @@ bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
     return true;
 }
 
-// The square lists are gathered and merged into the model's square details in one step after
-// the last of them, which gives the same details as setting them one entry at a time.
-using Mentions = LargeVector<SquareMention>;
+// The square lists are merged into the model's square details as they are read, with the same
+// details as setting them one entry at a time.
 
 // Entries of a list are taken from the cursor this many at a time.
 constexpr std::int32_t kEntryBatch = 4096;
+// The merger is asked for an entry's memory this many entries ahead.
+constexpr std::int32_t kAhead = 16;
 
 // A count, then that many entries of entry_bytes each, every one made into a mention by
 // make(bytes, mention).
 template <class MakeMention>
-bool read_square_list(KoltCursor& in, Mentions& mentions, std::size_t entry_bytes,
+bool read_square_list(KoltCursor& in, SquareMentionMerger& merger, std::size_t entry_bytes,
                       ReportText& report, std::string_view words, MakeMention make) {
     std::int32_t count = 0;
     if (!read_int32(count, in))
@@ -163,16 +164,20 @@ bool read_square_list(KoltCursor& in, Mentions& mentions, std::size_t entry_byte
     if (!in.fits(count, entry_bytes))
         return false;
     if (count > 0)
-        mentions.reserve(mentions.size() + static_cast<std::size_t>(count));
+        merger.reserve(static_cast<std::size_t>(count));
     for (std::int32_t done = 0; done < count;) {
         const std::int32_t batch = std::min(count - done, kEntryBatch);
         const std::uint8_t* p = in.take(static_cast<std::size_t>(batch) * entry_bytes);
         if (p == nullptr)
             return false;
-        for (std::int32_t i = 0; i < batch; ++i, p += entry_bytes) {
+        for (std::int32_t i = 0; i < batch; ++i) {
             SquareMention m;
-            make(p, m);
-            mentions.push_back(m);
+            if (i + kAhead < batch) {
+                make(p + static_cast<std::size_t>(i + kAhead) * entry_bytes, m);
+                merger.prefetch(m.loc);
+            }
+            make(p + static_cast<std::size_t>(i) * entry_bytes, m);
+            merger.add(m);
         }
         done += batch;
     }
@@ -181,8 +186,8 @@ bool read_square_list(KoltCursor& in, Mentions& mentions, std::size_t entry_byte
 }
 
 // Resources: a value, then a location.
-bool read_resources(KoltCursor& in, Mentions& mentions, ReportText& report) {
-    return read_square_list(in, mentions, kResourceBytes, report, "Resources",
+bool read_resources(KoltCursor& in, SquareMentionMerger& merger, ReportText& report) {
+    return read_square_list(in, merger, kResourceBytes, report, "Resources",
                             [](const std::uint8_t* p, SquareMention& m) {
                                 m.kind = SquareMention::Kind::resource;
                                 m.value = kolt_be32(p);
@@ -191,9 +196,9 @@ bool read_resources(KoltCursor& in, Mentions& mentions, ReportText& report) {
 }
 
 // Roads, mines and wasteland: locations, each marked.
-bool read_marked_squares(KoltCursor& in, Mentions& mentions, SquareMention::Kind kind,
+bool read_marked_squares(KoltCursor& in, SquareMentionMerger& merger, SquareMention::Kind kind,
                          ReportText& report, std::string_view words) {
-    return read_square_list(in, mentions, kLocBytes, report, words,
+    return read_square_list(in, merger, kLocBytes, report, words,
                             [kind](const std::uint8_t* p, SquareMention& m) {
                                 m.kind = kind;
                                 m.loc = Loc{kolt_be16(p), kolt_be16(p + 2)};
@@ -232,16 +237,16 @@ bool skip_location_strings(KoltCursor& in) {
 
 bool read_square_lists(KoltCursor& in, YORLData& model, ReportText& report) {
     using Kind = SquareMention::Kind;
-    Mentions mentions;
-    if (!read_resources(in, mentions, report) ||
-        !read_marked_squares(in, mentions, Kind::road, report, "Road Squares") ||
-        !read_marked_squares(in, mentions, Kind::mine, report, "Mines") ||
+    SquareMentionMerger merger(model);
+    if (!read_resources(in, merger, report) ||
+        !read_marked_squares(in, merger, Kind::road, report, "Road Squares") ||
+        !read_marked_squares(in, merger, Kind::mine, report, "Mines") ||
         !skip_square_list(in, report, "CTF Spawn Locations") ||
         !skip_square_list(in, report, "KOTH Region Squares") ||
-        !read_marked_squares(in, mentions, Kind::wasteland, report, "Wasteland Squares")) {
+        !read_marked_squares(in, merger, Kind::wasteland, report, "Wasteland Squares")) {
         return false;
     }
-    add_square_mentions(model, mentions);
+    merger.finish();
     return skip_location_strings(in);
 }
 
