@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/large_block.h"
+
 /// Where buffered bytes go. write returns false when the bytes could not all be stored.
 class ByteSink {
 public:
@@ -31,7 +33,8 @@ public:
 /// platform. Writers never check for errors; the command asks failed() after flush().
 class TextOut {
 public:
-    static constexpr std::size_t kBufferSize = 1 << 16;
+    // The size of the writes handed to the sink: large, like the file system's own transfers.
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
     explicit TextOut(ByteSink& sink);
     TextOut(const TextOut&) = delete;
@@ -91,7 +94,7 @@ private:
     }
 
     ByteSink& sink_;
-    std::vector<char> buffer_;
+    LargeBuffer<char> buffer_;  // kept between conversions, never filled before use
     std::size_t used_ = 0;
     bool failed_ = false;
 };
