@@ -23,19 +23,7 @@ void TextOut::put_raw_in_parts(std::string_view text) {
     }
 }
 
-void TextOut::put(std::string_view text) {
-    // The texts of the documents are mostly short names and codes: copying them a byte at a
-    // time, each line feed as two, costs less than a library search per text.
-    if (text.size() <= kShortText) {
-        char* const start = reserve(2 * text.size());
-        char* out = start;
-        for (const char c : text) {
-            if (c == '\n') *out++ = '\r';
-            *out++ = c;
-        }
-        used_ += static_cast<std::size_t>(out - start);
-        return;
-    }
+void TextOut::put_long(std::string_view text) {
     while (!text.empty()) {
         const auto* nl = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
         if (nl == nullptr) {

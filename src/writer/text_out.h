@@ -40,8 +40,22 @@ public:
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
 
-    /// Writes text, translating each line feed.
-    void put(std::string_view text);
+    /// Writes text, translating each line feed. The documents' texts are mostly short names and
+    /// codes: copying them a byte at a time, each line feed as two, costs less than a library
+    /// search per text, and is done inline.
+    void put(std::string_view text) {
+        if (text.size() > kShortText) {
+            put_long(text);
+            return;
+        }
+        char* const start = reserve(2 * text.size());
+        char* out = start;
+        for (const char c : text) {
+            if (c == '\n') *out++ = '\r';
+            *out++ = c;
+        }
+        used_ += static_cast<std::size_t>(out - start);
+    }
     /// Writes text that is known to hold no line feed. The documents are made of many short
     /// pieces, so the common case (the piece fits in the buffer) is inline.
     void put_raw(std::string_view text) {
@@ -84,10 +98,11 @@ public:
 
 private:
     static constexpr std::size_t kNumberRoom = 24;  // any 64-bit number with its sign
-    static constexpr std::size_t kShortText = 64;   // put copies texts up to this long itself
+    static constexpr std::size_t kShortText = 400;  // put copies texts up to this long itself: any name
 
     void drain();
     void put_raw_in_parts(std::string_view text);
+    void put_long(std::string_view text);
     char* reserve(std::size_t n) {
         if (kBufferSize - used_ < n) drain();
         return buffer_.data() + used_;
