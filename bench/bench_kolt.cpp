@@ -264,8 +264,10 @@ void BM_kolt_write_document(benchmark::State& state) {
 
 BENCHMARK(BM_kolt_read_model)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kolt_write_document)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_kolt_baseline_io)->Arg(1)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_kolt_convert_map)->Arg(1)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond);
+// The ratios compare fastest runs, so both sides get enough runs for one to be undisturbed on a
+// shared machine.
+BENCHMARK(BM_kolt_baseline_io)->Arg(1)->Arg(2)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kolt_convert_map)->Arg(1)->Arg(2)->Iterations(12)->Unit(benchmark::kMillisecond);
 
 void print_ratio(const char* label, const std::string& a, const std::string& b, double limit) {
     const auto& f = fastest();
