@@ -108,16 +108,16 @@ public:
     }
     void remove(const std::string& path) override { ::unlink(path.c_str()); }
     int hold(const std::string& path) override {
-        // A path-only descriptor: it keeps the file without opening it for reading, which for
-        // anything but a plain file could have effects of its own.
-        const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return -1;
+        // Only a large plain file is worth keeping: one look at the name decides for the rest
+        // (a link is looked at itself, not followed; a rename replaces the link).
         struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kHoldFrom) {
-            ::close(fd);  // small files are freed quickly enough in the rename itself
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_size < kHoldFrom) {
             return -1;
         }
-        return fd;
+        // A path-only descriptor: it keeps the file without opening it for reading, which for
+        // anything but a plain file could have effects of its own.
+        return ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     }
     void release(int handle) override {
         if (handle < 0) return;
