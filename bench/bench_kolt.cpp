@@ -161,66 +161,89 @@ double thread_cpu_seconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// One run of body, in wall-clock and thread CPU seconds, kept in best when faster.
+template <typename Fn>
+void time_once(Fastest& best, Fn body) {
+    const double cpu_start = thread_cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = thread_cpu_seconds() - cpu_start;
+    if (best.wall == 0 || wall < best.wall)
+        best.wall = wall;
+    if (best.cpu == 0 || cpu < best.cpu)
+        best.cpu = cpu;
+}
+
+void report_fastest(benchmark::State& state, const std::string& key, const Fastest& best,
+                    const std::string& prefix = "") {
+    fastest()[key] = best;
+    state.counters[prefix + "fastest_ms"] = best.wall * 1e3;
+    state.counters[prefix + "fastest_cpu_ms"] = best.cpu * 1e3;
+}
+
 template <typename Fn>
 void timed_loop(benchmark::State& state, const std::string& key, Fn body) {
     Fastest best;
-    for (auto _ : state) {
-        const double cpu_start = thread_cpu_seconds();
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double cpu = thread_cpu_seconds() - cpu_start;
-        if (best.wall == 0 || wall < best.wall)
-            best.wall = wall;
-        if (best.cpu == 0 || cpu < best.cpu)
-            best.cpu = cpu;
-    }
-    fastest()[key] = best;
-    state.counters["fastest_ms"] = best.wall * 1e3;
-    state.counters["fastest_cpu_ms"] = best.cpu * 1e3;
-}
-
-void BM_kolt_convert_map(benchmark::State& state) {
-    const int scale = static_cast<int>(state.range(0));
-    const Input& in = input(scale);
-    timed_loop(state, "convert/" + std::to_string(scale), [&] {
-        ReportText report;
-        convert_kolt_map(in.dir, in.name, report);
-        benchmark::DoNotOptimize(report.size());
-    });
-    state.counters["input_MB"] = static_cast<double>(in.input_bytes) / 1e6;
-    state.counters["output_MB"] = static_cast<double>(in.output_bytes) / 1e6;
+    for (auto _ : state)
+        time_once(best, body);
+    report_fastest(state, key, best);
 }
 
 // Reading the input and writing a file of the output's size, with large reads and writes.
-void BM_kolt_baseline_io(benchmark::State& state) {
-    const int scale = static_cast<int>(state.range(0));
-    const Input& in = input(scale);
-    std::vector<char> buffer(kChunk);
-    std::vector<char> whole;
-    const std::string target = in.dir + "baseline_out";
-    timed_loop(state, "baseline/" + std::to_string(scale), [&] {
-        const int fd = ::open((in.dir + in.name).c_str(), O_RDONLY);
-        whole.resize(in.input_bytes);
+struct BaselineIo {
+    explicit BaselineIo(const Input& in) : in_(in), buffer_(kChunk), target_(in.dir + "baseline_out") {}
+
+    void operator()() {
+        const int fd = ::open((in_.dir + in_.name).c_str(), O_RDONLY);
+        whole_.resize(in_.input_bytes);
         std::size_t got = 0;
-        while (got < whole.size()) {
-            const ssize_t n = ::read(fd, whole.data() + got, std::min(kChunk, whole.size() - got));
+        while (got < whole_.size()) {
+            const ssize_t n =
+                ::read(fd, whole_.data() + got, std::min(kChunk, whole_.size() - got));
             if (n <= 0)
                 break;
             got += static_cast<std::size_t>(n);
         }
         ::close(fd);
-        benchmark::DoNotOptimize(whole.data());
-        const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (std::size_t left = in.output_bytes; left > 0;) {
+        benchmark::DoNotOptimize(whole_.data());
+        const int out = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (std::size_t left = in_.output_bytes; left > 0;) {
             const std::size_t n = std::min(kChunk, left);
-            if (::write(out, buffer.data(), n) != static_cast<ssize_t>(n))
+            if (::write(out, buffer_.data(), n) != static_cast<ssize_t>(n))
                 break;
             left -= n;
         }
         ::close(out);
-    });
+    }
+
+  private:
+    const Input& in_;
+    std::vector<char> buffer_;
+    std::vector<char> whole_;
+    std::string target_;
+};
+
+// The conversion, file to file in-process, and its baseline, taking turns: the machine's speed
+// drifts, and both sides of the ratio are then measured at the same moments.
+void BM_kolt_convert_and_baseline(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const Input& in = input(scale);
+    BaselineIo baseline(in);
+    Fastest convert_best;
+    Fastest baseline_best;
+    for (auto _ : state) {
+        time_once(baseline_best, baseline);
+        time_once(convert_best, [&] {
+            ReportText report;
+            convert_kolt_map(in.dir, in.name, report);
+            benchmark::DoNotOptimize(report.size());
+        });
+    }
+    report_fastest(state, "convert/" + std::to_string(scale), convert_best, "convert_");
+    report_fastest(state, "baseline/" + std::to_string(scale), baseline_best, "baseline_");
+    state.counters["input_MB"] = static_cast<double>(in.input_bytes) / 1e6;
+    state.counters["output_MB"] = static_cast<double>(in.output_bytes) / 1e6;
 }
 
 // The two halves of a conversion, for where its time goes: reading the bytes (already in memory)
@@ -266,8 +289,7 @@ BENCHMARK(BM_kolt_read_model)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kolt_write_document)->Iterations(5)->Unit(benchmark::kMillisecond);
 // The ratios compare fastest runs, so both sides get enough runs for one to be undisturbed on a
 // shared machine.
-BENCHMARK(BM_kolt_baseline_io)->Arg(1)->Arg(2)->Iterations(12)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_kolt_convert_map)->Arg(1)->Arg(2)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kolt_convert_and_baseline)->Arg(1)->Arg(2)->Iterations(12)->Unit(benchmark::kMillisecond);
 
 void print_ratio(const char* label, const std::string& a, const std::string& b, double limit) {
     const auto& f = fastest();
