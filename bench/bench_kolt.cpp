@@ -21,6 +21,7 @@
 #include "support/files.h"
 #include "support/kolt_builder.h"
 #include "writer/documents.h"
+#include "writer/output_file.h"
 
 using test_support::kolt_code;
 using test_support::KoltMapSpec;
@@ -225,23 +226,38 @@ struct BaselineIo {
 };
 
 // The conversion, file to file in-process, and its baseline, taking turns: the machine's speed
-// drifts, and both sides of the ratio are then measured at the same moments.
+// drifts, and both sides of the ratio are then measured at the same moments. A conversion that
+// replaces a large earlier output frees it on a thread of its own after returning; that work is
+// waited for before the next baseline, and reported as its own figure (the time until the earlier
+// output is freed as well).
 void BM_kolt_convert_and_baseline(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     const Input& in = input(scale);
     BaselineIo baseline(in);
     Fastest convert_best;
     Fastest baseline_best;
+    Fastest released_best;
     for (auto _ : state) {
         time_once(baseline_best, baseline);
+        const double cpu_start = thread_cpu_seconds();
+        const auto start = std::chrono::steady_clock::now();
         time_once(convert_best, [&] {
             ReportText report;
             convert_kolt_map(in.dir, in.name, report);
             benchmark::DoNotOptimize(report.size());
         });
+        wait_for_released_outputs();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = thread_cpu_seconds() - cpu_start;
+        if (released_best.wall == 0 || wall < released_best.wall)
+            released_best.wall = wall;
+        if (released_best.cpu == 0 || cpu < released_best.cpu)
+            released_best.cpu = cpu;
     }
     report_fastest(state, "convert/" + std::to_string(scale), convert_best, "convert_");
     report_fastest(state, "baseline/" + std::to_string(scale), baseline_best, "baseline_");
+    report_fastest(state, "released/" + std::to_string(scale), released_best, "released_");
     state.counters["input_MB"] = static_cast<double>(in.input_bytes) / 1e6;
     state.counters["output_MB"] = static_cast<double>(in.output_bytes) / 1e6;
 }
@@ -389,6 +405,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     print_ratio("convert vs input+output I/O", "convert/1", "baseline/1", 3.0);
+    print_ratio("convert until the replaced output is freed vs input+output I/O", "released/1",
+                "baseline/1", 3.0);
     print_ratio("doubled counts", "convert/2", "convert/1", 2.3);
     print_peak_memory("/proc/self/exe");
     benchmark::Shutdown();

@@ -34,11 +34,17 @@ public:
             const std::lock_guard lock(mutex_);
             if (waiting_.size() < kMaxWaiting) {
                 waiting_.push_back(fd);
-                wake_.notify_one();
+                wake_.notify_all();
                 return;
             }
         }
         ::close(fd);
+    }
+
+    // Returns once every descriptor handed over so far is closed.
+    void wait_until_idle() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return waiting_.empty() && !closing_; });
     }
 
 private:
@@ -54,14 +60,19 @@ private:
                 wake_.wait(lock, [this] { return !waiting_.empty(); });
                 fd = waiting_.front();
                 waiting_.pop_front();
+                closing_ = true;
             }
             ::close(fd);
+            const std::lock_guard lock(mutex_);
+            closing_ = false;
+            wake_.notify_all();
         }
     }
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_;  // work handed over, or a close done
     std::deque<int> waiting_;
+    bool closing_ = false;
 };
 
 class SystemFileOps : public FileOps {
@@ -169,6 +180,14 @@ std::string temporary_name(const std::string& target) {
 FileOps& system_file_ops() {
     static SystemFileOps ops;
     return ops;
+}
+
+void wait_for_released_outputs() {
+    try {
+        Releaser::instance().wait_until_idle();
+    } catch (const std::system_error&) {
+        // No thread could be had: every release was done in place.
+    }
 }
 
 std::string output_path(std::string_view source_path, std::string_view suffix) {

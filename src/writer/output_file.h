@@ -39,6 +39,10 @@ public:
 /// every thread.
 FileOps& system_file_ops();
 
+/// Returns once every earlier output that the real file calls let go of is freed (they free
+/// replaced outputs on a thread of their own): for measurements that must not overlap that work.
+void wait_for_released_outputs();
+
 /// The output path: the source path less the last four characters of its file name (the dot and
 /// the three-letter extension; a shorter name loses all of its characters, never any of the
 /// directory), followed by the suffix.

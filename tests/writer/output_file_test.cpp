@@ -251,8 +251,7 @@ TEST(output_file, replacing_a_large_output_leaves_no_descriptor_behind) {
         ASSERT_TRUE(write_output_file(target, [](TextOut& out) { out.put("new\n"); }));
         EXPECT_EQ(read_file(target), "new\r\n");
     }
-    for (int i = 0; i < 200 && deleted_files_open() > before; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    wait_for_released_outputs();
     EXPECT_EQ(deleted_files_open(), before);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"big_YORL"});
 }
