@@ -84,14 +84,3 @@ void SquareMentionMerger::finish() {
     for (const SquareMention& m : later_) apply(m, details[detail_of[again.find(m.loc.packed())]]);
     later_.clear();
 }
-
-void add_square_mentions(YORLData& model, std::span<const SquareMention> mentions) {
-    SquareMentionMerger merger(model);
-    merger.reserve(mentions.size());
-    constexpr std::size_t kAhead = 16;
-    for (std::size_t i = 0; i < mentions.size(); ++i) {
-        if (i + kAhead < mentions.size()) merger.prefetch(mentions[i + kAhead].loc);
-        merger.add(mentions[i]);
-    }
-    merger.finish();
-}

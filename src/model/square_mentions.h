@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "model/large_block.h"
@@ -81,6 +80,3 @@ private:
     SquareIndex outside_;               // squares outside the grid, to their details
     std::vector<SquareMention> later_;  // entries naming a square inside the grid again
 };
-
-/// A whole list of entries through a merger.
-void add_square_mentions(YORLData& model, std::span<const SquareMention> mentions);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -44,22 +45,51 @@ TEST(large_block, a_freed_block_serves_the_next_request_that_fits_it) {
     free_large_block(cut, 6 * kLargeBlock);
 }
 
-TEST(large_block, blocks_freed_past_the_cache_bound_are_released_and_allocation_still_works) {
-    // Far more than the cache keeps: the surplus goes back to the system at once.
-    constexpr std::size_t kBytes = 16 * kLargeBlock;
+namespace {
+
+constexpr std::size_t kQuarterOfTheBound = std::size_t{32} << 20;
+
+// The resident size of this process, in bytes.
+std::size_t resident_bytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return 0;
+    unsigned long size = 0, resident = 0;
+    const int read = std::fscanf(f, "%lu %lu", &size, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * 4096 : 0;
+}
+
+// count blocks of bytes each, every one written to from its start over `touched` bytes.
+std::vector<void*> touched_blocks(int count, std::size_t bytes, std::size_t touched) {
     std::vector<void*> blocks;
-    for (int i = 0; i < 5; ++i) {
-        blocks.push_back(allocate_large_block(kBytes));
-        ASSERT_NE(blocks.back(), nullptr);
-        std::memset(blocks.back(), i, kBytes);
+    for (int i = 0; i < count; ++i) {
+        void* block = allocate_large_block(bytes);
+        if (block == nullptr) break;
+        std::memset(block, i, touched);
+        blocks.push_back(block);
     }
-    for (void* b : blocks) free_large_block(b, kBytes);
-    for (int i = 0; i < 5; ++i) {
-        blocks[static_cast<std::size_t>(i)] = allocate_large_block(kBytes);
-        ASSERT_NE(blocks[static_cast<std::size_t>(i)], nullptr);
-        std::memset(blocks[static_cast<std::size_t>(i)], 0x33, kBytes);
-    }
-    for (void* b : blocks) free_large_block(b, kBytes);
+    return blocks;
+}
+
+}  // namespace
+
+TEST(large_block, blocks_freed_past_the_cache_bound_are_released_and_allocation_still_works) {
+    // Five blocks of a quarter of the bound: freeing them all gives at least one back to the
+    // system (seen as a drop of at least half a block, whatever else the process touches
+    // meanwhile), and five requests after that get five different blocks again.
+    std::vector<void*> blocks = touched_blocks(5, kQuarterOfTheBound, kQuarterOfTheBound);
+    ASSERT_EQ(blocks.size(), 5u);
+    const std::size_t before = resident_bytes();
+    for (void* b : blocks) free_large_block(b, kQuarterOfTheBound);
+    ASSERT_NE(before, 0u);
+    EXPECT_LE(resident_bytes() + kQuarterOfTheBound / 2, before);
+
+    blocks = touched_blocks(5, kQuarterOfTheBound, kQuarterOfTheBound);
+    ASSERT_EQ(blocks.size(), 5u);
+    std::vector<void*> distinct = blocks;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    for (void* b : blocks) free_large_block(b, kQuarterOfTheBound);
 }
 
 TEST(large_block, a_size_beyond_any_mapping_gives_null) {
@@ -71,13 +101,9 @@ TEST(large_block, a_size_beyond_any_mapping_gives_null) {
 TEST(large_block, the_blocks_freed_last_are_the_ones_kept) {
     // Five blocks of a quarter of the bound each, freed in turn: the first one freed makes room
     // for the last, and the next four requests get the other four back.
-    constexpr std::size_t kBytes = std::size_t{32} << 20;
-    std::vector<void*> blocks;
-    for (int i = 0; i < 5; ++i) {
-        blocks.push_back(allocate_large_block(kBytes));
-        ASSERT_NE(blocks.back(), nullptr);
-        std::memset(blocks.back(), i, kLargeBlock);
-    }
+    constexpr std::size_t kBytes = kQuarterOfTheBound;
+    const std::vector<void*> blocks = touched_blocks(5, kBytes, kLargeBlock);
+    ASSERT_EQ(blocks.size(), 5u);
     for (void* b : blocks) free_large_block(b, kBytes);
     std::vector<void*> again;
     for (int i = 0; i < 4; ++i) again.push_back(allocate_large_block(kBytes));

@@ -19,6 +19,17 @@ SquareMention mention(Kind kind, std::uint16_t x, std::uint16_t y, std::int32_t 
     return m;
 }
 
+// A whole list through a merger, as a reader feeds it.
+void add_square_mentions(YORLData& model, const std::vector<SquareMention>& mentions) {
+    SquareMentionMerger merger(model);
+    merger.reserve(mentions.size());
+    for (const SquareMention& m : mentions) {
+        merger.prefetch(m.loc);
+        merger.add(m);
+    }
+    merger.finish();
+}
+
 // The reference: the setters, one mention at a time.
 YORLData by_setters(const std::vector<SquareMention>& mentions) {
     YORLData model;
@@ -79,7 +90,7 @@ TEST(square_mentions, bulk_merge_matches_the_setters_on_random_lists) {
 TEST(square_mentions, no_mentions_add_nothing) {
     YORLData model;
     model.init_grid(4, 4, 0, 0);
-    add_square_mentions(model, {});
+    add_square_mentions(model, std::vector<SquareMention>{});
     EXPECT_TRUE(model.square_details.empty());
 }
 
