@@ -151,15 +151,10 @@ ConversionResult convert_one(Command command, const std::string& path, std::uint
 }
 
 std::string output_of(Command command, const std::string& path) {
-    switch (command) {
-        case Command::kolt_map:
-        case Command::varn_map: return output_path(path, "_YORL");
-        case Command::kolt_scenario:
-        case Command::varn_scenario: return output_path(path, "_YORL_SCN");
-        case Command::kolt_map_from_scenario:
-        case Command::varn_map_from_scenario: break;
-    }
-    return output_path(path, "_YORL_SCN_M");
+    const bool scenario = command != Command::kolt_map && command != Command::varn_map;
+    const bool map_only =
+        command == Command::kolt_map_from_scenario || command == Command::varn_map_from_scenario;
+    return output_path(path, output_suffix(scenario, map_only));
 }
 
 std::vector<std::size_t> same_output_before(const std::vector<Command>& commands,

@@ -72,9 +72,7 @@ void run_command(std::string_view header, KoltFileKind kind, bool map_only,
 }  // namespace
 
 std::string_view kolt_output_suffix(KoltFileKind kind, bool map_only) {
-    if (kind == KoltFileKind::map)
-        return "_YORL";
-    return map_only ? "_YORL_SCN_M" : "_YORL_SCN";
+    return output_suffix(kind == KoltFileKind::scenario, map_only);
 }
 
 void write_kolt_document(TextOut& out, const YORLData& model, KoltFileKind kind, bool map_only) {

@@ -55,7 +55,8 @@ void convert_varn_map(const std::string& path, ReportText& report, MessageSink& 
         report.assign(kVarnFailed);
         return;
     }
-    write_document(model, VarnDocument::map, path, "_YORL", report, *options.file_ops);
+    write_document(model, VarnDocument::map, path, output_suffix(false, false), report,
+                   *options.file_ops);
 }
 
 void convert_varn_scenario(const std::string& path, ReportText& report, bool map_only,
@@ -76,5 +77,5 @@ void convert_varn_scenario(const std::string& path, ReportText& report, bool map
         return;
     }
     write_document(model, map_only ? VarnDocument::map : VarnDocument::scenario, path,
-                   map_only ? "_YORL_SCN_M" : "_YORL_SCN", report, *options.file_ops);
+                   output_suffix(true, map_only), report, *options.file_ops);
 }

@@ -190,6 +190,11 @@ void wait_for_released_outputs() {
     }
 }
 
+std::string_view output_suffix(bool scenario_file, bool map_only) {
+    if (!scenario_file) return "_YORL";
+    return map_only ? "_YORL_SCN_M" : "_YORL_SCN";
+}
+
 std::string output_path(std::string_view source_path, std::string_view suffix) {
     const std::size_t slash = source_path.rfind('/');
     const std::size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;

@@ -43,6 +43,11 @@ FileOps& system_file_ops();
 /// replaced outputs on a thread of their own): for measurements that must not overlap that work.
 void wait_for_released_outputs();
 
+/// The suffix of an output name: "_YORL" for the document of a map file, "_YORL_SCN" for the
+/// scenario document of a scenario file, and "_YORL_SCN_M" for the map document of a scenario
+/// file. Every command names its output with it.
+std::string_view output_suffix(bool scenario_file, bool map_only);
+
 /// The output path: the source path less the last four characters of its file name (the dot and
 /// the three-letter extension; a shorter name loses all of its characters, never any of the
 /// directory), followed by the suffix.

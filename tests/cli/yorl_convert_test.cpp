@@ -12,6 +12,7 @@
 
 #include "kolt/kolt_commands.h"
 #include "support/files.h"
+#include "support/kolt_builder.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
 #include "varn/varn_commands.h"
@@ -218,18 +219,17 @@ TEST(yorl_convert, parallel_jobs_keep_argument_order) {
 
 TEST(yorl_convert, with_jobs_the_last_file_of_a_shared_output_name_wins_as_with_one_job) {
     // world.kol and world.map both write world_YORL: with two jobs as with one, the document
-    // left is that of the last of them in argument order.
+    // left is that of the last of them in argument order. The first is a large map that takes
+    // far longer than the small one after it, so without the wait the wrong document would win.
     TempDir dir, own;
-    put_example(dir, "island.kol", "world.kol");
+    test_support::KoltMapSpec large;
+    large.set_size(1500, 1500, 'N');
+    write_file(dir.file("world.kol"), test_support::kolt_map_bytes(large));
     put_example(dir, "continent.map", "world.map");
     put_example(own, "continent.map", "world.map");
     convert_in_process("varn-map", own, "world.map", dir);
     const std::string expected = read_file(own.file("world_YORL"));
-    std::vector<std::string> args{"--jobs", "2"};
-    for (int i = 0; i < 4; ++i) {
-        args.push_back(dir.file("world.kol"));
-        args.push_back(dir.file("world.map"));
-    }
+    const std::vector<std::string> args{"--jobs", "2", dir.file("world.kol"), dir.file("world.map")};
     const RunResult run = run_tool(args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(read_file(dir.file("world_YORL")), expected);

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/failing_file_ops.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"
 #include "writer/documents.h"
@@ -141,34 +142,24 @@ const std::string kSmallSummary =
     "\r\n"
     "Hi\r\n";
 
-// Real file calls, except that every write fails.
-class FailingWrites : public FileOps {
+// Real file calls on a file system without unnamed files (so the output goes through a named
+// temporary), except that every write fails.
+class FailingWrites : public test_support::SystemFileOps {
   public:
-    int create(const std::string& path) override { return system_file_ops().create(path); }
+    int create_unnamed(const std::string&) override { return -1; }
     bool write(int, const char*, std::size_t) override { return false; }
-    bool close(int fd) override { return system_file_ops().close(fd); }
-    bool rename(const std::string& source, const std::string& target) override {
-        return system_file_ops().rename(source, target);
-    }
-    void remove(const std::string& path) override { system_file_ops().remove(path); }
 };
 
-// Real file calls, except that the output's folder is removed just before the output is created.
-class FolderVanishes : public FileOps {
+// Real file calls on a file system without unnamed files, except that the output's folder is
+// removed just before the output is created.
+class FolderVanishes : public test_support::SystemFileOps {
   public:
     explicit FolderVanishes(std::string folder) : folder_(std::move(folder)) {}
+    int create_unnamed(const std::string&) override { return -1; }
     int create(const std::string& path) override {
         std::filesystem::remove_all(folder_);
         return system_file_ops().create(path);
     }
-    bool write(int fd, const char* data, std::size_t size) override {
-        return system_file_ops().write(fd, data, size);
-    }
-    bool close(int fd) override { return system_file_ops().close(fd); }
-    bool rename(const std::string& source, const std::string& target) override {
-        return system_file_ops().rename(source, target);
-    }
-    void remove(const std::string& path) override { system_file_ops().remove(path); }
 
   private:
     std::string folder_;

@@ -32,7 +32,7 @@ public:
 /// the real file calls. remove is never made to fail: it is the clean-up after a failure. Nor is
 /// create_unnamed: its refusal means a file system without unnamed files, which unnamed = false
 /// stands for.
-class FailingFileOps : public FileOps {
+class FailingFileOps : public SystemFileOps {
 public:
     explicit FailingFileOps(int fail_at = -1, bool unnamed = true)
         : fail_at_(fail_at), unnamed_(unnamed) {}
@@ -61,7 +61,6 @@ public:
         if (next_fails()) return false;
         return system_file_ops().rename(source, target);
     }
-    void remove(const std::string& path) override { system_file_ops().remove(path); }
 
 private:
     // A failing call sets an errno that asks for no retry under another name.
