@@ -172,39 +172,56 @@ std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t bas
     return units;
 }
 
-std::string pending_unit_name(const VarnState& state, const PendingUnit& unit) {
-    if (unit.name == NO_NAME)
-        return varn_unit_name(unit.id, unit.type);
-    return std::string(get_name(state.name_table, unit.name));
+namespace {
+
+// A unit's name: its stored name lent from the name table, or its generated name made in buffer.
+std::string_view unit_name(const VarnState& state, const PendingUnit& unit, std::string& buffer) {
+    if (unit.name != NO_NAME)
+        return get_name(state.name_table, unit.name);
+    buffer.clear();
+    append_unit_name(buffer, unit.id, unit.type);
+    return buffer;
 }
 
-OwnerRank owner_rank(const YORLData& model, const std::vector<PendingUnit>& units) {
-    // Owners are VARN owner numbers, 0 to 255: each is marked once in a table of all of them and
-    // entered once, in ascending order; any other number goes into the ranks directly.
-    std::array<bool, 256> seen{};
-    OwnerRank ranks;
+// The player index of each owner number 0 to 255 (-1 for an owner with nothing to rank): the
+// owners of the units and of every owned city (so a city whose owner has no unit gets its owner's
+// own player index, the product's rule), numbered in ascending order.
+std::array<std::int32_t, 256> owner_ranks(const YORLData& model,
+                                          const std::vector<PendingUnit>& units) {
+    std::array<std::int32_t, 256> rank_of{};
+    rank_of.fill(-1);
     auto note = [&](std::int32_t owner) {
-        if (owner >= 0 && owner < static_cast<std::int32_t>(seen.size())) {
-            seen[static_cast<std::size_t>(owner)] = true;
-        } else {
-            ranks.try_emplace(owner, 0);
-        }
+        if (owner >= 0 && owner < static_cast<std::int32_t>(rank_of.size()))
+            rank_of[static_cast<std::size_t>(owner)] = 0;
     };
     for (const PendingUnit& unit : units)
         note(unit.owner);
-    // The owner of every owned city is ranked too, so a city whose owner has no unit gets its
-    // owner's own player index (the product's rule).
     for (const CityRecord& city : model.cities) {
         if (city.owner >= 0)
             note(city.owner);
     }
-    for (std::size_t owner = 0; owner < seen.size(); ++owner) {
-        if (seen[owner])
-            ranks.try_emplace(ranks.end(), static_cast<std::int32_t>(owner), 0);
-    }
     std::int32_t rank = 0;
-    for (auto& entry : ranks)
-        entry.second = rank++;
+    for (std::int32_t& r : rank_of) {
+        if (r == 0)
+            r = rank++;
+    }
+    return rank_of;
+}
+
+}  // namespace
+
+std::string pending_unit_name(const VarnState& state, const PendingUnit& unit) {
+    std::string buffer;
+    return std::string(unit_name(state, unit, buffer));
+}
+
+OwnerRank owner_rank(const YORLData& model, const std::vector<PendingUnit>& units) {
+    const std::array<std::int32_t, 256> rank_of = owner_ranks(model, units);
+    OwnerRank ranks;
+    for (std::size_t owner = 0; owner < rank_of.size(); ++owner) {
+        if (rank_of[owner] >= 0)
+            ranks.emplace_hint(ranks.end(), static_cast<std::int32_t>(owner), rank_of[owner]);
+    }
     return ranks;
 }
 
@@ -226,18 +243,10 @@ void varn_scenario_to_model(const VarnState& state, YORLData& model) {
     // owners are known, and the scenario cities are entered before a unit of the city type
     // could add a city of its own.
     const std::vector<PendingUnit> units = pending_units(state, model.next_id);
-    const OwnerRank ranks = owner_rank(model, units);
-    // The player index of each owner number 0 to 255, looked up once per owner, not per object.
-    std::array<std::int32_t, 256> rank_of{};
-    rank_of.fill(-1);
-    for (const auto& [owner, rank] : ranks) {
-        if (owner >= 0 && owner < static_cast<std::int32_t>(rank_of.size()))
-            rank_of[static_cast<std::size_t>(owner)] = rank;
-    }
+    const std::array<std::int32_t, 256> rank_of = owner_ranks(model, units);
+    // Owners are VARN owner numbers, a byte each.
     auto rank_of_owner = [&](std::int32_t owner) {
-        if (owner >= 0 && owner < static_cast<std::int32_t>(rank_of.size()))
-            return rank_of[static_cast<std::size_t>(owner)];
-        return ranks.at(owner);
+        return rank_of[static_cast<std::uint8_t>(owner)];
     };
 
     for (const CityRecord& city : model.cities) {
@@ -262,14 +271,7 @@ void varn_scenario_to_model(const VarnState& state, YORLData& model) {
     // the name table.
     std::string generated;
     for (const PendingUnit& unit : units) {
-        std::string_view name;
-        if (unit.name == NO_NAME) {
-            generated.clear();
-            append_unit_name(generated, unit.id, unit.type);
-            name = generated;
-        } else {
-            name = get_name(state.name_table, unit.name);
-        }
+        const std::string_view name = unit_name(state, unit, generated);
         ObjectDesc desc;
         desc.id = unit.id;
         desc.loc = unit.loc;

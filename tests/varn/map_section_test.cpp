@@ -166,7 +166,11 @@ TEST(varn_map_section, coastal_rule) {
         {"water on the city's own cell", {{5, 2}}, 5, 2, 3, 0, 14},
         {"column past the map wraps into it", {{6, 3}}, 45, 2, 3, 0, 3},
         {"last column past the map sees column 0", {{0, 2}}, 79, 2, 3, 0, 3},
-        {"row past the map has no neighbour", {{5, 4}}, 5, 6, 3, 0, 14},
+        {"row just past the map sees the last row", {{5, 4}}, 5, 5, 3, 0, 3},
+        // Two rows past: nothing in the map is a neighbour, not even the rows it would reach if
+        // rows wrapped (row 6 of 5 would be row 1).
+        {"row further past the map has no neighbour", {{5, 0}, {5, 1}, {5, 2}, {4, 4}}, 5, 6, 3,
+         0, 14},
     };
     for (const Case& c : cases) {
         VarnMapDesc m;

@@ -93,7 +93,7 @@ TEST(varn_packed_stream, check_value_agrees_with_bitwise_division) {
     const std::uint16_t first = crc_feed(0, std::span(bytes).first(1000));
     EXPECT_EQ(crc_feed(first, std::span(bytes).subspan(1000)), varn_check(text));
     EXPECT_EQ(crc_feed(0x1234, std::span(bytes).first(10)), varn_check(text.substr(0, 10), 0x1234));
-    // Every length around the four-byte steps, from registers with either byte set.
+    // Every length around the eight-byte steps, from registers with either byte set.
     for (const std::uint16_t reg : std::array<std::uint16_t, 4>{0x0000, 0x00A5, 0x5A00, 0xFFFF}) {
         for (std::size_t n = 0; n <= 13; ++n) {
             EXPECT_EQ(crc_feed(reg, std::span(bytes).subspan(100, n)),

@@ -390,7 +390,7 @@ TEST(varn_pending_units, holders) {
         varn_unit(varn_loc(4, 1)),                              // next to Gamma
         varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, 3),
     };
-    // With many slots the cities are looked up another way: the holders must not change.
+    // With many empty slots, spread over several unit blocks, the holders must not change.
     for (const std::size_t empty_slots : {0, 1100}) {
         VarnScenarioDesc padded = s;
         padded.units.resize(padded.units.size() + empty_slots, empty_slot());
