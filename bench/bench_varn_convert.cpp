@@ -51,10 +51,7 @@ const Files& files() {
     return made;
 }
 
-// A conversion that replaces a large earlier output frees it on a thread of its own after
-// returning. The first benchmark times the conversions one after another (each freeing overlaps
-// the next conversion); the second waits for the freeing as well.
-void convert(benchmark::State& state, bool until_freed) {
+void convert_worst_scenario(benchmark::State& state) {
     const Files& f = files();
     DiscardingSink sink;
     ReportText report;
@@ -62,15 +59,10 @@ void convert(benchmark::State& state, bool until_freed) {
         convert_varn_scenario(f.source, report, false, sink);
         if (report.str().rfind("File Converted", 0) != 0)
             state.SkipWithError("conversion failed");
-        if (until_freed)
-            wait_for_released_outputs();
     }
     state.counters["output_bytes"] = static_cast<double>(f.document.size());
-    wait_for_released_outputs();  // nothing of it runs into the next benchmark
 }
 
-void convert_worst_scenario(benchmark::State& state) { convert(state, false); }
-void convert_worst_scenario_until_freed(benchmark::State& state) { convert(state, true); }
 
 // The three parts of a conversion on their own, to show where its time goes: loading the file,
 // making the model of the loaded state, and writing the document of a model made beforehand.
@@ -140,7 +132,6 @@ void read_and_write_the_same_bytes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(convert_worst_scenario)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(convert_worst_scenario_until_freed)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(read_and_write_the_same_bytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(load_worst_scenario)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(model_of_worst_scenario)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -150,7 +141,5 @@ int main(int argc, char** argv) {
     return run_with_ratios(argc, argv, [](const RatioReporter& r) {
         r.print_ratio("worst scenario conversion vs large reads and writes",
                       "convert_worst_scenario", "read_and_write_the_same_bytes", 3.0);
-        r.print_ratio("the same until the replaced output is freed",
-                      "convert_worst_scenario_until_freed", "read_and_write_the_same_bytes", 3.0);
     });
 }

@@ -33,7 +33,7 @@ void check_window(const std::uint8_t* data, std::size_t size, bool is_scenario) 
     KoltCursor whole(std::span<const std::uint8_t>(data, size));
     // Three bytes per read, as a file read in small pieces would arrive.
     test_support::PieceSource source(std::string(reinterpret_cast<const char*>(data), size), 3);
-    KoltCursor windowed(source, size, 7 + size % 13);
+    KoltCursor windowed(source, 7 + size % 13);
     if (read_outcome(whole, is_scenario) != read_outcome(windowed, is_scenario)) std::abort();
 }
 

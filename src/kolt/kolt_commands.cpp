@@ -2,54 +2,26 @@
 // through the output file.
 #include "kolt/kolt_commands.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <new>
 #include <string>
 
-#include "model/source_file.h"
+#include "platform/source_file.h"
 #include "writer/documents.h"
 
 namespace {
-
-// Bytes from an open file, with large reads.
-class FdSource : public KoltSource {
-  public:
-    explicit FdSource(int fd) : fd_(fd) {}
-    std::size_t read(std::uint8_t* dest, std::size_t size) override {
-        return read_source_bytes(fd_, dest, size);
-    }
-
-  private:
-    int fd_;
-};
-
-class FdCloser {
-  public:
-    explicit FdCloser(int fd) : fd_(fd) {}
-    ~FdCloser() { ::close(fd_); }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-
-  private:
-    int fd_;
-};
 
 // The source is read in windows of this size: large reads, and no buffer of the file's size.
 constexpr std::size_t kReadWindow = std::size_t{1} << 20;
 
 // Reads the source file into the model.
 bool read_source(const std::string& path, KoltFileKind kind, YORLData& model, ReportText& report) {
-    std::uint64_t size = 0;
-    const int fd = open_source_file(path, size);
-    if (fd < 0)
+    std::error_code error;
+    const std::unique_ptr<SourceFile> source = open_source_file(path, error);
+    if (!source)
         return false;
-    FdCloser closer(fd);
-
-    FdSource source(fd);
     try {
-        KoltCursor in(source, size, kReadWindow);
+        KoltCursor in(*source, kReadWindow);
         return read_kolt_file(in, kind == KoltFileKind::scenario, model, report);
     } catch (const std::bad_alloc&) {
         // Counts are checked against the file's size, but a large file with holes can still

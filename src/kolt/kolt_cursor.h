@@ -4,67 +4,39 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "model/yorl_data.h"
-
-/// Where a windowed cursor gets its bytes.
-class KoltSource {
-  public:
-    virtual ~KoltSource() = default;
-    /// Reads up to size bytes into dest and returns how many; fewer only at the end of the source
-    /// or after an error.
-    virtual std::size_t read(std::uint8_t* dest, std::size_t size) = 0;
-};
+#include "platform/source_file.h"
 
 /// Reads forward through a file's bytes; every take fails instead of reading past the end.
-///
-/// The bytes are either all in memory, or pulled from a source through a window of a fixed
-/// size (grown only for a single take larger than the window), so a large file needs no buffer
-/// of its own size and its bytes are copied only once, straight from the file into the window.
+/// The bytes are either all in memory, or read from a source through a window of a fixed size.
 class KoltCursor {
   public:
     KoltCursor() = default;
-    explicit KoltCursor(std::span<const std::uint8_t> bytes)
-        : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    explicit KoltCursor(std::span<const std::uint8_t> bytes) : window_(bytes) {}
     explicit KoltCursor(std::string_view bytes)
         : KoltCursor(std::span<const std::uint8_t>(
               reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) {}
     /// The cursor only borrows its bytes: a temporary string would be gone before the reads.
     explicit KoltCursor(std::string&&) = delete;
-    /// The first total bytes of source, through a window of at most window bytes.
-    KoltCursor(KoltSource& source, std::uint64_t total, std::size_t window);
+    /// The bytes of source, through a window of at most window bytes.
+    KoltCursor(SourceFile& source, std::size_t window) : window_(source, window) {}
 
-    /// The bytes not yet taken, in the window and still in the source.
-    std::uint64_t remaining() const { return static_cast<std::size_t>(end_ - at_) + unread_; }
+    /// The bytes not yet taken.
+    std::uint64_t remaining() const { return window_.remaining(); }
 
     /// The next n bytes (n at least 1), or null (and nothing consumed) when fewer than n remain.
     /// The bytes stay valid until the next take or skip.
-    const std::uint8_t* take(std::size_t n) {
-        if (n > static_cast<std::size_t>(end_ - at_) && !refill(n))
-            return nullptr;
-        const std::uint8_t* bytes = at_;
-        at_ += n;
-        return bytes;
-    }
+    const std::uint8_t* take(std::size_t n) { return window_.take(n); }
 
-    /// The next n bytes when the window already holds them, or null; nothing is consumed or read.
-    const std::uint8_t* peek(std::size_t n) const {
-        return n <= static_cast<std::size_t>(end_ - at_) ? at_ : nullptr;
-    }
+    const std::uint8_t* peek(std::size_t n) const { return window_.peek(n); }
 
     /// Moves forward by n bytes; false (and nothing consumed) when fewer than n remain.
-    bool skip(std::size_t n) {
-        if (n <= static_cast<std::size_t>(end_ - at_)) {
-            at_ += n;
-            return true;
-        }
-        return skip_beyond_window(n);
-    }
+    bool skip(std::size_t n) { return window_.skip(n); }
 
     /// True when count entries of at least entry_bytes each can still be in the file. A count
     /// of 0 or less has no entries and always fits.
@@ -74,19 +46,7 @@ class KoltCursor {
     }
 
   private:
-    // Makes the window hold at least n bytes from the current place; false when the file has
-    // fewer left (or the source ended before its size).
-    bool refill(std::size_t n);
-    bool skip_beyond_window(std::size_t n);
-    // Reads into the window after its first kept bytes, as far as the window or the file goes.
-    void fill(std::size_t kept);
-
-    const std::uint8_t* at_ = nullptr;
-    const std::uint8_t* end_ = nullptr;
-    KoltSource* source_ = nullptr;
-    std::uint64_t unread_ = 0;  // bytes of the source not yet in the window
-    std::unique_ptr<std::uint8_t[]> window_;
-    std::size_t window_size_ = 0;
+    SourceWindow window_;
 };
 
 /// A colour triple: red, green, blue in file order.

@@ -198,7 +198,7 @@ TEST(kolt_window, primitives_read_the_same_through_any_window) {
         for (const std::size_t piece : {1u, 3u, 100u}) {
             SCOPED_TRACE(::testing::Message() << "window " << window << ", piece " << piece);
             PieceSource source(bytes, piece);
-            KoltCursor in(source, bytes.size(), window);
+            KoltCursor in(source, window);
             EXPECT_EQ(in.remaining(), bytes.size());
             std::int32_t i32 = 0;
             std::uint8_t byte = 0;
@@ -234,7 +234,7 @@ TEST(kolt_window, skips_across_windows_and_refuses_to_pass_the_end) {
     std::string bytes(1000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
     PieceSource source(bytes, 7);
-    KoltCursor in(source, bytes.size(), 16);
+    KoltCursor in(source, 16);
     EXPECT_FALSE(in.skip(1001));
     EXPECT_EQ(in.remaining(), 1000u);  // nothing consumed
     ASSERT_TRUE(in.skip(500));
@@ -250,7 +250,7 @@ TEST(kolt_window, skips_across_windows_and_refuses_to_pass_the_end) {
 TEST(kolt_window, a_source_that_ends_early_fails_the_take_that_needs_the_missing_bytes) {
     const std::string bytes = "\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00\x03"s;
     PieceSource source(bytes, 100, 6);  // the file lost its last six bytes while it was read
-    KoltCursor in(source, bytes.size(), 4);
+    KoltCursor in(source, 4);
     std::int32_t v = 0;
     ASSERT_TRUE(read_int32(v, in));
     EXPECT_EQ(v, 1);

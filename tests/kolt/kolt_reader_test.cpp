@@ -896,7 +896,7 @@ TEST(kolt_window, reading_through_any_window_gives_the_same_model_and_report) {
         for (const std::size_t piece : {1u, 5u, 1u << 20}) {
             SCOPED_TRACE(::testing::Message() << "window " << window << ", piece " << piece);
             test_support::PieceSource source(bytes, piece);
-            KoltCursor in(source, bytes.size(), window);
+            KoltCursor in(source, window);
             Read r;
             r.ok = read_kolt_file(in, true, r.model, r.report);
             ASSERT_TRUE(r.ok);
@@ -909,7 +909,7 @@ TEST(kolt_window, a_file_that_becomes_shorter_while_it_is_read_fails_at_every_le
     const std::string bytes = kolt_scenario_bytes(windowed_scenario());
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         test_support::PieceSource source(bytes, 3, n);
-        KoltCursor in(source, bytes.size(), 16);
+        KoltCursor in(source, 16);
         Read r;
         EXPECT_FALSE(read_kolt_file(in, true, r.model, r.report)) << "ends after " << n << " bytes";
     }

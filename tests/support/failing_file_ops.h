@@ -24,8 +24,6 @@ public:
         return system_file_ops().rename(source, target);
     }
     void remove(const std::string& path) override { system_file_ops().remove(path); }
-    int hold(const std::string& path) override { return system_file_ops().hold(path); }
-    void release(int handle) override { system_file_ops().release(handle); }
 };
 
 /// Counts every call from 0; the call numbered fail_at fails (-1: none fails), the others go to

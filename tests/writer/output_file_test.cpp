@@ -188,15 +188,6 @@ TEST(output_file, taken_temporary_names_are_passed_over_up_to_sixteen) {
 
 namespace {
 
-// Waits up to two seconds for a descriptor to be closed by another thread.
-bool closed_soon(int fd) {
-    for (int i = 0; i < 200; ++i) {
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // Descriptors of this process that name a deleted file.
 int deleted_files_open() {
     int count = 0;
@@ -210,38 +201,6 @@ int deleted_files_open() {
 
 }  // namespace
 
-TEST(output_file, a_large_replaced_output_is_kept_by_hold_and_freed_after_release) {
-    TempDir dir;
-    const std::string target = dir.file("big_YORL");
-    const std::string big(5 << 20, 'x');
-    write_file(target, big);
-    FileOps& ops = system_file_ops();
-
-    const int held = ops.hold(target);
-    ASSERT_GE(held, 0);
-    write_file(dir.file("new"), "new");
-    ASSERT_TRUE(ops.rename(dir.file("new"), target));
-    struct stat info {};
-    ASSERT_EQ(::fstat(held, &info), 0);
-    EXPECT_EQ(info.st_nlink, 0u);  // the replaced file lives on through the descriptor
-    EXPECT_EQ(info.st_size, static_cast<off_t>(big.size()));
-    ops.release(held);
-    EXPECT_TRUE(closed_soon(held));
-}
-
-TEST(output_file, only_large_plain_files_are_held) {
-    TempDir dir;
-    write_file(dir.file("small"), "a few bytes");
-    std::filesystem::create_directory(dir.file("folder"));
-    write_file(dir.file("large"), std::string(5 << 20, 'x'));
-    std::filesystem::create_symlink(dir.file("large"), dir.file("link"));
-    for (const char* name : {"small", "folder", "link", "missing"}) {
-        const int held = system_file_ops().hold(dir.file(name));
-        EXPECT_EQ(held, -1) << name;
-        system_file_ops().release(held);  // -1 is let go of as nothing
-    }
-}
-
 TEST(output_file, replacing_a_large_output_leaves_no_descriptor_behind) {
     TempDir dir;
     const std::string target = dir.file("big_YORL");
@@ -251,7 +210,6 @@ TEST(output_file, replacing_a_large_output_leaves_no_descriptor_behind) {
         ASSERT_TRUE(write_output_file(target, [](TextOut& out) { out.put("new\n"); }));
         EXPECT_EQ(read_file(target), "new\r\n");
     }
-    wait_for_released_outputs();
     EXPECT_EQ(deleted_files_open(), before);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"big_YORL"});
 }

@@ -1,0 +1,32 @@
+// The file calls that write an output: new files, named or unnamed, and replacing a target.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+/// The file calls the output layer makes. Tests replace them to make any one of them fail.
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+    /// Creates and opens a new file that did not exist; returns a descriptor or -1.
+    virtual int create(const std::string& path) = 0;
+    /// Writes all bytes; false when they could not all be written.
+    virtual bool write(int fd, const char* data, std::size_t size) = 0;
+    virtual bool close(int fd) = 0;
+    /// Creates an open file without a name in directory, gone when closed unless linked; -1 when
+    /// the file system (or this set of calls) has no such files.
+    virtual int create_unnamed(const std::string& /*directory*/) { return -1; }
+    /// Gives an unnamed file a name; false (errno EEXIST) when the name is taken.
+    virtual bool link(int /*fd*/, const std::string& /*path*/) { return false; }
+    /// Replaces target with source in one step.
+    virtual bool rename(const std::string& source, const std::string& target) = 0;
+    virtual void remove(const std::string& path) = 0;
+};
+
+/// The real file calls. Nothing in them changes after they are made, so one instance serves
+/// every thread.
+FileOps& system_file_ops();
+
+/// 64 unpredictable bits for a temporary name.
+std::uint64_t random_tag();
