@@ -1,0 +1,233 @@
+// The speed targets as users see them: yorl-convert run as a program, file to file, against a
+// program that reads the same input and writes an output of the same size with large writes and
+// one fsync. The two take turns, and the medians are compared; the peak resident memory of each
+// conversion is read from the finished process.
+//
+//   whole_program YORL_CONVERT WORK_DIR [ROUNDS]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/kolt_builder.h"
+#include "support/varn_builder.h"
+
+namespace {
+
+using test_support::kolt_code;
+using test_support::KoltMapSpec;
+using test_support::KoltUnitSpec;
+
+// A deterministic pseudo-random sequence, so that every run converts the same map.
+struct Lcg {
+    std::uint64_t state;
+    std::uint32_t next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(state >> 33);
+    }
+};
+
+// scale 1: 4000 x 4000 squares, 200,000 resources, 200,000 roads, 100,000 units and cities with
+// names; scale 2 doubles every count (8000 x 4000 squares).
+KoltMapSpec large_map(int scale) {
+    static const std::uint16_t codes[] = {'C', 'D', 'E', 'K', 'M', 'N', 'P', 'S', 'f', 'h', 'r', 's'};
+    KoltMapSpec m;
+    const std::int32_t width = 4000 * scale;
+    const std::int32_t height = 4000;
+    m.width = width;
+    m.height = height;
+    m.wrap_we = 1;
+    Lcg rng{42};
+    m.terrain.resize(static_cast<std::size_t>(width) * height);
+    // Runs of one code, as real maps have.
+    std::uint16_t code = 'N';
+    for (auto& square : m.terrain) {
+        if (rng.next() % 16 == 0) code = codes[rng.next() % 12];
+        square = code;
+    }
+    const auto loc = [&]() {
+        return test_support::KoltLoc{static_cast<std::uint16_t>(rng.next() % width),
+                                     static_cast<std::uint16_t>(rng.next() % height)};
+    };
+    for (int i = 0; i < 200'000 * scale; ++i)
+        m.resources.push_back({static_cast<int>(rng.next() % 9), loc()});
+    for (int i = 0; i < 200'000 * scale; ++i) m.roads.push_back(loc());
+    for (int i = 0; i < 1000 * scale; ++i) m.mines.push_back(loc());
+    static const char* unit_types[] = {"AR", "IN", "TR", "DD", "FI", "BB"};
+    for (int i = 0; i < 100'000 * scale; ++i) {
+        KoltUnitSpec u;
+        u.id = i;
+        u.loc = loc();
+        u.owner = static_cast<std::int32_t>(rng.next() % 5) - 1;
+        if (i % 2 == 0) {
+            u.type = kolt_code("CI");
+            u.production = kolt_code("AR");
+            u.capital = i % 100 == 0;
+            u.important = i % 10 == 0;
+            u.name = "City " + std::to_string(i);
+        } else {
+            const char* t = unit_types[rng.next() % 6];
+            u.type = static_cast<std::uint16_t>((t[0] << 8) | t[1]);
+            u.aboard = i % 7 == 0 ? i - 1 : -1;
+            u.status = static_cast<std::int32_t>(rng.next() % 5);
+            u.name = "Unit " + std::to_string(i);
+        }
+        m.units.push_back(std::move(u));
+    }
+    return m;
+}
+
+struct Run {
+    double seconds = 0;
+    long peak_kb = 0;
+    int status = 0;
+};
+
+// Runs a program to its end with standard output and standard error sent to files.
+Run run_program(const std::vector<std::string>& argv, const std::string& out, const std::string& err) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    Run r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.peak_kb = usage.ru_maxrss;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::uintmax_t size_of(const std::string& path) { return std::filesystem::file_size(path); }
+
+// The baseline, in a process of its own like the conversion: read the input with large reads,
+// write output_bytes with large writes, fsync, close.
+int baseline_main(const std::string& input, const std::string& output, std::uintmax_t output_bytes) {
+    std::vector<char> buffer(1 << 20);
+    const int in = ::open(input.c_str(), O_RDONLY);
+    if (in < 0) return 1;
+    while (::read(in, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(in);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) return 1;
+    for (std::uintmax_t left = output_bytes; left > 0;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, buffer.size()));
+        if (::write(out, buffer.data(), n) != static_cast<ssize_t>(n)) return 1;
+        left -= n;
+    }
+    ::fsync(out);
+    return ::close(out) == 0 ? 0 : 1;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Case {
+    std::string name;
+    std::string command;
+    std::string source;
+    std::string output;
+    double convert = 0;
+    double baseline = 0;
+    long peak_kb = 0;
+};
+
+void measure(Case& c, const std::string& self, const std::string& tool, const std::string& dir,
+             int rounds) {
+    std::vector<double> convert, baseline;
+    const std::vector<std::string> conversion = {tool, "--command", c.command, c.source};
+    // One conversion first, so that the output exists and both sides replace a file.
+    run_program(conversion, dir + "stdout", dir + "stderr");
+    const std::string out_bytes = std::to_string(size_of(c.output));
+    for (int i = 0; i < rounds; ++i) {
+        const Run b = run_program({self, "--baseline", c.source, dir + "baseline_out", out_bytes},
+                                  dir + "stdout", dir + "stderr");
+        const Run r = run_program(conversion, dir + "stdout", dir + "stderr");
+        if (r.status != 0 || b.status != 0) {
+            std::fprintf(stderr, "%s: a run failed (conversion %d, baseline %d)\n", c.name.c_str(),
+                         r.status, b.status);
+            std::exit(1);
+        }
+        baseline.push_back(b.seconds);
+        convert.push_back(r.seconds);
+        c.peak_kb = std::max(c.peak_kb, r.peak_kb);
+    }
+    c.convert = median(convert);
+    c.baseline = median(baseline);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--baseline")
+        return baseline_main(argv[2], argv[3], std::stoull(argv[4]));
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: whole_program YORL_CONVERT WORK_DIR [ROUNDS]\n");
+        return 2;
+    }
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const std::string tool = std::filesystem::absolute(argv[1]).string();
+    std::string dir = std::filesystem::absolute(argv[2]).string();
+    if (!dir.ends_with('/')) dir += '/';
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
+    std::filesystem::create_directories(dir);
+
+    const auto make = [&](const std::string& name, const auto& bytes_of) {
+        const std::string path = dir + name;
+        if (!std::filesystem::exists(path)) test_support::write_file(path, bytes_of());
+        return path;
+    };
+    Case kolt{"large KOLT map (4000 x 4000)", "kolt-map",
+              make("large.kol", [] { return test_support::kolt_map_bytes(large_map(1)); }), ""};
+    Case doubled{"the same with every count doubled", "kolt-map",
+                 make("large2.kol", [] { return test_support::kolt_map_bytes(large_map(2)); }), ""};
+    Case varn{"worst-case VARN scenario", "varn-scenario",
+              make("worst.scn",
+                   [] {
+                       return test_support::varn_scenario_file(
+                           test_support::varn_worst_case_scenario(), {true});
+                   }),
+              ""};
+    kolt.output = dir + "large_YORL";
+    doubled.output = dir + "large2_YORL";
+    varn.output = dir + "worst_YORL_SCN";
+
+    for (Case* c : {&kolt, &doubled, &varn}) measure(*c, self, tool, dir, rounds);
+
+    std::printf("whole program, file to file, medians of %d turns each:\n", rounds);
+    for (const Case* c : {&kolt, &doubled, &varn}) {
+        std::printf("  %-36s convert %7.1f ms  baseline %7.1f ms  ratio %.2f  peak memory %.1f MB\n",
+                    c->name.c_str(), c->convert * 1e3, c->baseline * 1e3, c->convert / c->baseline,
+                    static_cast<double>(c->peak_kb) / 1024.0);
+    }
+    const double kolt_ratio = kolt.convert / kolt.baseline;
+    const double varn_ratio = varn.convert / varn.baseline;
+    const double doubling = doubled.convert / kolt.convert;
+    std::printf("large KOLT map vs plain I/O: %.2f x (limit 1.5)\n", kolt_ratio);
+    std::printf("worst-case VARN scenario vs plain I/O: %.2f x (limit 2)\n", varn_ratio);
+    std::printf("every count doubled: %.2f x the time (limit 2.3)\n", doubling);
+    return kolt_ratio <= 1.5 && varn_ratio <= 2.0 && doubling <= 2.3 ? 0 : 1;
+}
