@@ -1,15 +1,27 @@
 // The output file calls on the operating system.
 #include <fcntl.h>
-#include <sys/random.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/output_files.h"
 
 namespace {
+
+// A temporary file unchanged for this long, and open for writing nowhere, was left behind.
+constexpr std::time_t kAbandonedAfterSeconds = 10;
+
+// Marks an open file as in use by this writer until it is closed: a lock that other writers'
+// clean-up asks for, and that the system lets go of with the last descriptor, even when the
+// process is killed.
+int in_use(int fd) {
+    if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
 
 class SystemFileOps : public FileOps {
 public:
@@ -22,7 +34,7 @@ public:
         do {
             fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
-        return fd;
+        return in_use(fd);
     }
     bool write(int fd, const char* data, std::size_t size) override {
         while (size > 0) {
@@ -36,6 +48,13 @@ public:
         }
         return true;
     }
+    bool sync(int fd) override {
+        int result;
+        do {
+            result = ::fsync(fd);
+        } while (result != 0 && errno == EINTR);
+        return result == 0;
+    }
     bool close(int fd) override { return ::close(fd) == 0; }
     int create_unnamed(const std::string& directory) override {
         if (!can_name_unnamed_) return -1;
@@ -43,7 +62,7 @@ public:
         do {
             fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
-        return fd;
+        return in_use(fd);
     }
     bool link(int fd, const std::string& path) override {
         char self[40];
@@ -54,6 +73,24 @@ public:
         return std::rename(source.c_str(), target.c_str()) == 0;
     }
     void remove(const std::string& path) override { ::unlink(path.c_str()); }
+    void sync_directory(const std::string& directory) override {
+        const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        ::fsync(fd);
+        ::close(fd);
+    }
+    void remove_if_abandoned(const std::string& path) override {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat info {};
+        // The lock is held while the name goes, so no writer can take the file up in between.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            std::time(nullptr) - info.st_mtime >= kAbandonedAfterSeconds &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
 
 private:
     const bool can_name_unnamed_;
@@ -64,14 +101,4 @@ private:
 FileOps& system_file_ops() {
     static SystemFileOps ops;
     return ops;
-}
-
-std::uint64_t random_tag() {
-    // Should the kernel fail to give random bits, the clock still makes a tag that differs from
-    // one attempt to the next; creating with O_EXCL keeps any collision of names harmless.
-    std::uint64_t tag = 0;
-    if (::getrandom(&tag, sizeof tag, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof tag)) {
-        tag = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    }
-    return tag;
 }

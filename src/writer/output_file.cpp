@@ -18,13 +18,10 @@ private:
     int fd_;
 };
 
-// A name in the target's directory that no other writer uses: hidden, random, ".tmp".
-std::string temporary_name(const std::string& target) {
+// The target's directory with its trailing separator, or "" for a bare name.
+std::string_view directory_of(std::string_view target) {
     const std::size_t slash = target.rfind('/');
-    const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-    char tag[20];
-    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(random_tag()));
-    return target.substr(0, name_at) + "." + target.substr(name_at) + "." + tag + ".tmp";
+    return slash == std::string_view::npos ? std::string_view{} : target.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -32,6 +29,21 @@ std::string temporary_name(const std::string& target) {
 std::string_view output_suffix(bool scenario_file, bool map_only) {
     if (!scenario_file) return "_YORL";
     return map_only ? "_YORL_SCN_M" : "_YORL_SCN";
+}
+
+std::string temporary_name(std::string_view target, int slot) {
+    const std::string_view directory = directory_of(target);
+    // FNV-1a of the target's file name: the same output always has the same names to look at.
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : target.substr(directory.size())) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, ".%016llx-%02d.tmp", static_cast<unsigned long long>(hash),
+                  slot);
+    std::string path(directory);
+    path.append(name);
+    return path;
 }
 
 std::string output_path(std::string_view source_path, std::string_view suffix) {
@@ -46,23 +58,28 @@ std::string output_path(std::string_view source_path, std::string_view suffix) {
 
 namespace {
 
-// Writes the document to fd; false when any write failed.
+// Writes the document to fd and flushes it to the disk, so that once it takes the target's name a
+// power failure cannot leave an empty or partial file there; false when any of it failed.
 bool write_document(FileOps& ops, int fd, const std::function<void(TextOut&)>& write) {
     FdSink sink(ops, fd);
     TextOut out(sink);
     write(out);
-    return out.flush();
+    return out.flush() && ops.sync(fd);
 }
 
-// Calls make with fresh temporary names beside target, up to 16, for as long as it fails because
-// the name is taken; temp keeps the last name tried. True once make succeeds.
-bool try_temporary_names(const std::string& target, std::string& temp,
+// Calls make with the temporary names of target in turn for as long as it fails because the name
+// is taken; a name taken by a file that a killed conversion left is freed and tried again. temp
+// keeps the last name tried. True once make succeeds.
+bool try_temporary_names(const std::string& target, std::string& temp, FileOps& ops,
                          const std::function<bool(const std::string&)>& make) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temp = temporary_name(target);
-        errno = 0;
-        if (make(temp)) return true;
-        if (errno != EEXIST) return false;
+    for (int slot = 0; slot < kTemporarySlots; ++slot) {
+        temp = temporary_name(target, slot);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            errno = 0;
+            if (make(temp)) return true;
+            if (errno != EEXIST) return false;
+            if (attempt == 0) ops.remove_if_abandoned(temp);
+        }
     }
     return false;
 }
@@ -79,7 +96,7 @@ bool name_unnamed_file(const std::string& target, int fd, FileOps& ops) {
     }
     std::string temp;
     const bool linked =
-        errno == EEXIST && try_temporary_names(target, temp, [&](const std::string& name) {
+        errno == EEXIST && try_temporary_names(target, temp, ops, [&](const std::string& name) {
             return ops.link(fd, name);
         });
     bool ok = ops.close(fd) && linked;
@@ -89,12 +106,15 @@ bool name_unnamed_file(const std::string& target, int fd, FileOps& ops) {
 }
 
 // The way without unnamed files: a new hidden temporary file, renamed onto target once written
-// and closed.
+// and closed. Temporary files of the same target that a killed conversion left are removed first.
 bool write_through_temporary(const std::string& target, const std::function<void(TextOut&)>& write,
                              FileOps& ops) {
+    for (int slot = 0; slot < kTemporarySlots; ++slot) {
+        ops.remove_if_abandoned(temporary_name(target, slot));
+    }
     std::string temp;
     int fd = -1;
-    if (!try_temporary_names(target, temp, [&](const std::string& name) {
+    if (!try_temporary_names(target, temp, ops, [&](const std::string& name) {
             fd = ops.create(name);
             return fd >= 0;
         })) {
@@ -114,13 +134,19 @@ bool write_output_file(const std::string& target, const std::function<void(TextO
                        FileOps& ops) {
     // Where the file system has unnamed files, the document is written into one: it has no
     // name until it is complete, so not even a crash can leave a partial or temporary file.
-    const std::size_t slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string_view folder = directory_of(target);
+    const std::string directory = folder.empty() ? std::string(".") : std::string(folder);
+    bool ok;
     const int fd = ops.create_unnamed(directory);
-    if (fd < 0) return write_through_temporary(target, write, ops);
-    if (!write_document(ops, fd, write)) {
+    if (fd < 0) {
+        ok = write_through_temporary(target, write, ops);
+    } else if (!write_document(ops, fd, write)) {
         ops.close(fd);  // the unnamed file goes with its last descriptor
-        return false;
+        ok = false;
+    } else {
+        ok = name_unnamed_file(target, fd, ops);
     }
-    return name_unnamed_file(target, fd, ops);
+    // The new name is made lasting too.
+    if (ok) ops.sync_directory(directory);
+    return ok;
 }

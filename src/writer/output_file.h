@@ -20,9 +20,18 @@ std::string_view output_suffix(bool scenario_file, bool map_only);
 /// directory), followed by the suffix.
 std::string output_path(std::string_view source_path, std::string_view suffix);
 
+/// The number of temporary names a target has: as many conversions of one output at a time can
+/// write without unnamed files.
+inline constexpr int kTemporarySlots = 16;
+
+/// Temporary name number slot of target: hidden, in the target's directory, and short whatever
+/// the length of the target's name (it is named by a hash of that name, so the next conversion of
+/// the same output finds what a killed one left behind).
+std::string temporary_name(std::string_view target, int slot);
+
 /// Writes a document to target. The bytes go to a new unnamed (or else hidden temporary) file in
-/// the target's directory, which replaces target only after the document was written, flushed
-/// and closed without error.
+/// the target's directory, which replaces target only after the document was written, flushed to
+/// the disk and closed without error; the directory is flushed after the rename.
 /// Returns false on any failure; then no temporary file remains and an earlier target is intact.
 bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write,
                        FileOps& ops = system_file_ops());

@@ -18,16 +18,24 @@ public:
     bool write(int fd, const char* data, std::size_t size) override {
         return system_file_ops().write(fd, data, size);
     }
+    bool sync(int fd) override { return system_file_ops().sync(fd); }
     bool close(int fd) override { return system_file_ops().close(fd); }
     bool link(int fd, const std::string& path) override { return system_file_ops().link(fd, path); }
     bool rename(const std::string& source, const std::string& target) override {
         return system_file_ops().rename(source, target);
     }
     void remove(const std::string& path) override { system_file_ops().remove(path); }
+    void sync_directory(const std::string& directory) override {
+        system_file_ops().sync_directory(directory);
+    }
+    void remove_if_abandoned(const std::string& path) override {
+        system_file_ops().remove_if_abandoned(path);
+    }
 };
 
 /// Counts every call from 0; the call numbered fail_at fails (-1: none fails), the others go to
-/// the real file calls. remove is never made to fail: it is the clean-up after a failure. Nor is
+/// the real file calls. remove is never made to fail: it is the clean-up after a failure (nor are
+/// the directory flush and the removal of abandoned files, which are only wishes). Nor is
 /// create_unnamed: its refusal means a file system without unnamed files, which unnamed = false
 /// stands for.
 class FailingFileOps : public SystemFileOps {
@@ -46,6 +54,10 @@ public:
     bool write(int fd, const char* data, std::size_t size) override {
         if (next_fails()) return false;
         return system_file_ops().write(fd, data, size);
+    }
+    bool sync(int fd) override {
+        if (next_fails()) return false;
+        return system_file_ops().sync(fd);
     }
     bool close(int fd) override {
         const bool closed = system_file_ops().close(fd);

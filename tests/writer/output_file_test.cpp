@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -125,15 +126,17 @@ TEST(output_file, a_folder_standing_at_the_output_name_is_a_failure) {
 
 namespace {
 
-// The real file calls, except that the first taken temporary names are already taken: creating
-// or linking one fails as for a name that exists.
+// The real file calls, except that the first taken temporary names of the target are in use by
+// other writers: creating or linking one fails as for a name that exists.
 class TakenNames : public test_support::SystemFileOps {
 public:
-    TakenNames(int taken, bool unnamed) : taken_(taken), unnamed_(unnamed) {}
-    int tried = 0;
+    TakenNames(const std::string& target, int taken, bool unnamed) : unnamed_(unnamed) {
+        for (int slot = 0; slot < taken; ++slot) taken_.insert(temporary_name(target, slot));
+    }
+    std::set<std::string> tried;
 
     int create(const std::string& path) override {
-        if (take()) return -1;
+        if (take(path)) return -1;
         return SystemFileOps::create(path);
     }
     int create_unnamed(const std::string& directory) override {
@@ -145,44 +148,180 @@ public:
             linked_target_ = true;
             return SystemFileOps::link(fd, path);
         }
-        if (take()) return false;
+        if (take(path)) return false;
         return SystemFileOps::link(fd, path);
     }
 
 private:
-    bool take() {
-        if (tried++ >= taken_) return false;
+    bool take(const std::string& path) {
+        tried.insert(path);
+        if (taken_.count(path) == 0) return false;
         errno = EEXIST;
         return true;
     }
-    int taken_;
+    std::set<std::string> taken_;
     bool unnamed_;
     bool linked_target_ = false;
 };
+
+bool has_unnamed_files() {
+    TempDir dir;
+    const int probe = system_file_ops().create_unnamed(dir.path());
+    if (probe < 0) return false;
+    system_file_ops().close(probe);
+    return true;
+}
 
 }  // namespace
 
 TEST(output_file, taken_temporary_names_are_passed_over_up_to_sixteen) {
     for (const bool unnamed : {true, false}) {
-        if (unnamed) {
-            TempDir probe_dir;
-            const int probe = system_file_ops().create_unnamed(probe_dir.path());
-            if (probe < 0) continue;  // no unnamed files here: only the other way can be tried
-            system_file_ops().close(probe);
-        }
+        if (unnamed && !has_unnamed_files()) continue;  // only the other way can be tried here
         for (const int taken : {3, 15, 16}) {
             SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed << ", taken " << taken);
             TempDir dir;
             const std::string target = dir.file("map_YORL");
             write_file(target, "earlier output");
-            TakenNames ops(taken, unnamed);
+            TakenNames ops(target, taken, unnamed);
             const bool written = write_output_file(target, write_big, ops);
-            EXPECT_EQ(written, taken < 16);
-            EXPECT_EQ(ops.tried, std::min(taken + 1, 16));
+            EXPECT_EQ(written, taken < kTemporarySlots);
+            EXPECT_EQ(ops.tried.size(), static_cast<std::size_t>(std::min(taken + 1, kTemporarySlots)));
             EXPECT_EQ(read_file(target).size(),
                       written ? 3 * TextOut::kBufferSize : std::string("earlier output").size());
             EXPECT_EQ(dir.entries(), std::vector<std::string>{"map_YORL"});
         }
+    }
+}
+
+TEST(output_file, any_name_the_file_system_accepts_converts_again_and_again) {
+    for (const bool unnamed : {true, false}) {
+        if (unnamed && !has_unnamed_files()) continue;
+        for (const std::size_t length : {229u, 240u, 250u, 255u}) {
+            SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed << ", length " << length);
+            TempDir dir;
+            const std::string name(length, 'n');
+            FailingFileOps ops(-1, unnamed);
+            for (int round = 0; round < 3; ++round) {
+                EXPECT_TRUE(write_output_file(dir.file(name), write_big, ops)) << "round " << round;
+            }
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+        }
+    }
+}
+
+TEST(output_file, temporary_names_are_short_hidden_and_the_same_for_the_same_output) {
+    const std::string a = temporary_name("/maps/" + std::string(255, 'a'), 0);
+    EXPECT_TRUE(a.starts_with("/maps/."));
+    EXPECT_LE(a.size() - 6, 32u);
+    EXPECT_EQ(a, temporary_name("/maps/" + std::string(255, 'a'), 0));
+    EXPECT_NE(a, temporary_name("/maps/" + std::string(255, 'a'), 1));
+    EXPECT_NE(a, temporary_name("/maps/" + std::string(254, 'a'), 0));
+    EXPECT_EQ(temporary_name("map_YORL", 3).find('/'), std::string::npos);
+}
+
+namespace {
+
+// Sets a file's modification time an hour back, as for a file a conversion left long ago.
+void age(const std::string& path) {
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+}
+
+}  // namespace
+
+TEST(output_file, a_temporary_file_left_by_a_killed_conversion_goes_with_the_next_one) {
+    for (const bool unnamed : {true, false}) {
+        if (unnamed && !has_unnamed_files()) continue;
+        SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed);
+        TempDir dir;
+        const std::string target = dir.file("map_YORL");
+        write_file(target, "earlier output");
+        // Left at the first temporary name, where the next conversion replacing the target
+        // looks first; and, without unnamed files, at a later one too.
+        for (const int slot : {0, 7}) {
+            write_file(temporary_name(target, slot), "partial");
+            age(temporary_name(target, slot));
+        }
+        FailingFileOps ops(-1, unnamed);
+        ASSERT_TRUE(write_output_file(target, write_big, ops));
+        EXPECT_EQ(read_file(target).size(), 3 * TextOut::kBufferSize);
+        EXPECT_FALSE(file_exists(temporary_name(target, 0)));
+        // Without unnamed files every temporary name of the target is looked at.
+        EXPECT_EQ(file_exists(temporary_name(target, 7)), unnamed);
+    }
+}
+
+TEST(output_file, a_temporary_file_in_use_or_just_written_is_left_alone) {
+    TempDir dir;
+    const std::string target = dir.file("map_YORL");
+    write_file(target, "earlier output");
+    // One another writer holds open, and one written a moment ago.
+    const int held = system_file_ops().create(temporary_name(target, 0));
+    ASSERT_GE(held, 0);
+    age(temporary_name(target, 0));
+    write_file(temporary_name(target, 1), "fresh");
+    FailingFileOps ops(-1, false);
+    ASSERT_TRUE(write_output_file(target, write_big, ops));
+    EXPECT_TRUE(file_exists(temporary_name(target, 0)));
+    EXPECT_EQ(read_file(temporary_name(target, 1)), "fresh");
+    system_file_ops().close(held);
+}
+
+namespace {
+
+// The real file calls, recording the order of the calls that make a document lasting.
+class RecordingOps : public test_support::SystemFileOps {
+public:
+    explicit RecordingOps(bool unnamed) : unnamed_(unnamed) {}
+    std::vector<std::string> calls;
+    int create(const std::string& path) override {
+        calls.push_back("create");
+        return SystemFileOps::create(path);
+    }
+    int create_unnamed(const std::string& directory) override {
+        return unnamed_ ? SystemFileOps::create_unnamed(directory) : -1;
+    }
+    bool sync(int fd) override {
+        calls.push_back("sync");
+        return SystemFileOps::sync(fd);
+    }
+    bool link(int fd, const std::string& path) override {
+        calls.push_back("link");
+        return SystemFileOps::link(fd, path);
+    }
+    bool rename(const std::string& source, const std::string& target) override {
+        calls.push_back("rename");
+        return SystemFileOps::rename(source, target);
+    }
+    void sync_directory(const std::string& directory) override {
+        calls.push_back("sync directory");
+        SystemFileOps::sync_directory(directory);
+    }
+
+private:
+    bool unnamed_;
+};
+
+}  // namespace
+
+TEST(output_file, the_document_reaches_the_disk_before_its_name_and_the_name_after) {
+    const struct {
+        bool unnamed;
+        bool earlier;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {true, false, {"sync", "link", "sync directory"}},
+        {true, true, {"sync", "link", "link", "rename", "sync directory"}},
+        {false, false, {"create", "sync", "rename", "sync directory"}},
+        {false, true, {"create", "sync", "rename", "sync directory"}},
+    };
+    for (const auto& c : cases) {
+        if (c.unnamed && !has_unnamed_files()) continue;
+        SCOPED_TRACE(::testing::Message() << "unnamed " << c.unnamed << ", earlier " << c.earlier);
+        TempDir dir;
+        if (c.earlier) write_file(dir.file("map_YORL"), "earlier output");
+        RecordingOps ops(c.unnamed);
+        ASSERT_TRUE(write_output_file(dir.file("map_YORL"), write_big, ops));
+        EXPECT_EQ(ops.calls, c.calls);
     }
 }
 
