@@ -120,13 +120,16 @@ std::unique_ptr<ChunkFile> open_chunk_file(VarnFileOps& ops, const std::string& 
         error = CHUNK_ERR_READ;
         return nullptr;
     }
+    // Only the entries the header counts are ever looked at, at most 65,535 of them: the rest of
+    // a larger table (a file with holes can claim a gigabyte) is neither held nor read.
+    const std::size_t used = std::min<std::size_t>(table_size, std::size_t{file->chunk_count} * kChunkEntrySize);
     try {
-        file->chunk_table.resize(table_size);
+        file->chunk_table.resize(used);
     } catch (const std::bad_alloc&) {
         error = CHUNK_ERR_MEMORY;
         return nullptr;
     }
-    if (file->read(file->chunk_table) != table_size) {
+    if (file->read(file->chunk_table) != used) {
         error = CHUNK_ERR_READ;
         return nullptr;
     }

@@ -122,6 +122,18 @@ TEST(varn_chunk_file, keeps_header_fields_and_table) {
     EXPECT_EQ(opened.files.open_count(), 0u);
 }
 
+TEST(varn_chunk_file, reads_no_more_of_a_large_table_than_its_counted_entries) {
+    // A header that claims an 8 MB table, of which the two counted entries are used.
+    VarnContainer c = two_chunks();
+    c.table_tail = std::string(8 << 20, '\x7F');
+    Opened opened(c.bytes());
+    ASSERT_EQ(opened.error, 0);
+    EXPECT_EQ(opened.file->chunk_table.size(), 24u);
+    ChunkHeader header;
+    EXPECT_EQ(opened.find("CITY", 0, header), 0);
+    EXPECT_LT(opened.files.bytes_read, std::size_t{1} << 20);
+}
+
 TEST(varn_chunk_file, finds_chunk_and_stands_at_its_data) {
     VarnContainer c = two_chunks();
     c.chunks[1].mode = 2;
