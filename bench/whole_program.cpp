@@ -179,6 +179,42 @@ void measure(Case& c, const std::string& self, const std::string& tool, const st
     c.baseline = median(baseline);
 }
 
+// A map of one square whose road list names that square 50 million times.
+std::string one_square_many_roads() {
+    KoltMapSpec m;
+    m.set_size(1, 1);
+    m.roads.assign(50'000'000, test_support::KoltLoc{0, 0});
+    return test_support::kolt_map_bytes(m);
+}
+
+// A map of one square with count units of empty names.
+std::string units_without_names(int count) {
+    KoltMapSpec m;
+    m.set_size(1, 1);
+    m.units.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) m.units[static_cast<std::size_t>(i)].id = i;
+    return test_support::kolt_map_bytes(m);
+}
+
+// A small VARN map whose header claims a chunk table of a gigabyte, in a file of that length
+// made of holes.
+void write_sparse_varn(const std::string& path) {
+    test_support::VarnMapDesc map;
+    std::string bytes = test_support::varn_map_file(map);
+    const std::uint32_t claim = 1u << 30;
+    for (int i = 0; i < 4; ++i) bytes[20 + i] = static_cast<char>((claim >> (8 * i)) & 0xFF);
+    test_support::write_file(path, bytes);
+    std::filesystem::resize_file(path, std::uintmax_t{claim} + 26);
+}
+
+// Peak memory of one conversion, in kB.
+long peak_of(const std::string& tool, const std::string& command, const std::string& source,
+             const std::string& dir, double* seconds = nullptr) {
+    const Run r = run_program({tool, "--command", command, source}, dir + "stdout", dir + "stderr");
+    if (seconds != nullptr) *seconds = r.seconds;
+    return r.peak_kb;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,6 +259,27 @@ int main(int argc, char** argv) {
                     c->name.c_str(), c->convert * 1e3, c->baseline * 1e3, c->convert / c->baseline,
                     static_cast<double>(c->peak_kb) / 1024.0);
     }
+
+    // Memory bounded by what a file means, not by what it claims.
+    const std::string roads = make("roads.kol", one_square_many_roads);
+    const std::string units = make("units.kol", [] { return units_without_names(1'000'000); });
+    const std::string tiny = make("tiny.kol", [] { return units_without_names(0); });
+    const std::string sparse = dir + "sparse.map";
+    if (!std::filesystem::exists(sparse)) write_sparse_varn(sparse);
+    double roads_seconds = 0, sparse_seconds = 0;
+    const long roads_kb = peak_of(tool, "kolt-map", roads, dir, &roads_seconds);
+    const long units_kb = peak_of(tool, "kolt-map", units, dir);
+    const long tiny_kb = peak_of(tool, "kolt-map", tiny, dir);
+    const long sparse_kb = peak_of(tool, "varn-map", sparse, dir, &sparse_seconds);
+    std::printf("peak memory of hostile files:\n");
+    std::printf("  one square named by 50 million road entries (200 MB): %.1f MB in %.2f s\n",
+                static_cast<double>(roads_kb) / 1024.0, roads_seconds);
+    std::printf("  a million units with empty names: %.1f MB, %.0f bytes a unit\n",
+                static_cast<double>(units_kb) / 1024.0,
+                static_cast<double>(units_kb - tiny_kb) * 1024.0 / 1e6);
+    std::printf("  a VARN map claiming a 1 GB chunk table (sparse file): %.1f MB in %.2f s\n",
+                static_cast<double>(sparse_kb) / 1024.0, sparse_seconds);
+
     const double kolt_ratio = kolt.convert / kolt.baseline;
     const double varn_ratio = varn.convert / varn.baseline;
     const double doubling = doubled.convert / kolt.convert;
