@@ -11,9 +11,6 @@
 
 namespace {
 
-// The source is read in windows of this size: large reads, and no buffer of the file's size.
-constexpr std::size_t kReadWindow = std::size_t{1} << 20;
-
 // Reads the source file into the model.
 bool read_source(const std::string& path, KoltFileKind kind, YORLData& model, ReportText& report) {
     std::error_code error;
@@ -21,7 +18,7 @@ bool read_source(const std::string& path, KoltFileKind kind, YORLData& model, Re
     if (!source)
         return false;
     try {
-        KoltCursor in(*source, kReadWindow);
+        KoltCursor in(*source, kKoltReadWindow);
         return read_kolt_file(in, kind == KoltFileKind::scenario, model, report);
     } catch (const std::bad_alloc&) {
         // Counts are checked against the file's size, but a large file with holes can still

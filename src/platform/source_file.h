@@ -9,6 +9,17 @@
 #include <string>
 #include <system_error>
 
+/// How much of a source the readers hold at a time: the KOLT reader's window and the VARN
+/// container's read-ahead. Large reads cost few calls; fuzzing builds make both tiny, so that
+/// inputs of a few kilobytes cross their edges many times.
+#ifdef YORL_SMALL_READ_WINDOWS
+inline constexpr std::size_t kKoltReadWindow = 256;
+inline constexpr std::size_t kVarnReadAhead = 64;
+#else
+inline constexpr std::size_t kKoltReadWindow = std::size_t{1} << 20;
+inline constexpr std::size_t kVarnReadAhead = std::size_t{32} << 10;
+#endif
+
 /// A source opened for reading: its length when it was opened, reads at the position, and
 /// moves of the position.
 class SourceFile {

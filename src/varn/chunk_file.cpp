@@ -6,18 +6,13 @@
 #include <cstring>
 #include <new>
 
+#include "platform/source_file.h"
 #include "varn/byte_cursor.h"
-
-namespace {
-
-constexpr std::size_t kReadAhead = 32 * 1024;
-
-}  // namespace
 
 ChunkFile::ChunkFile(VarnFileOps& ops, int handle, std::uint64_t file_size)
     : ops_(ops), handle_(handle), file_size_(file_size) {
     // No more than the file holds, so that reading a small file whole takes one call.
-    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, file_size)));
+    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kVarnReadAhead, file_size)));
 }
 
 ChunkFile::~ChunkFile() { ops_.close(handle_); }
