@@ -3,9 +3,17 @@
 #include "platform/source_file.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -60,20 +68,56 @@ TEST(source_file, a_regular_file_opens_with_its_length_and_reads_and_seeks) {
 TEST(source_file, what_is_not_a_readable_regular_file_fails_with_its_reason) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("folder"));
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+#endif
     const struct {
         std::string name;
         std::errc reason;
     } cases[] = {
         {"missing", std::errc::no_such_file_or_directory},
         {"folder", std::errc::is_a_directory},
+#ifndef _WIN32
         {"pipe", std::errc::invalid_argument},  // opened without waiting for a writer
+#endif
+        {"missing/a.map", std::errc::no_such_file_or_directory},
     };
     for (const auto& c : cases) {
         std::error_code error;
         EXPECT_EQ(open_source_file(dir.file(c.name), error), nullptr) << c.name;
         EXPECT_EQ(error, std::make_error_code(c.reason)) << c.name;
     }
+}
+
+#ifdef _WIN32
+TEST(source_file, a_device_or_a_pipe_fails_at_once) {
+    // A pipe whose server waits and never writes: opening it must not wait for the server.
+    const std::string pipe =
+        "\\\\.\\pipe\\yorl-source-test-" + std::to_string(::GetCurrentProcessId());
+    const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND,
+                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    for (const std::string& name : {std::string("NUL"), pipe}) {
+        std::error_code error;
+        EXPECT_EQ(open_source_file(name, error), nullptr) << name;
+        EXPECT_EQ(error, std::make_error_code(std::errc::invalid_argument)) << name;
+    }
+    ::CloseHandle(server);
+}
+#endif
+
+TEST(source_file, a_name_outside_ascii_opens) {
+    // The name goes in as UTF-8, as the file chooser hands it over.
+    TempDir dir;
+    const std::u8string name = u8"\u00cele-\u65e5\u672c.kol";
+    std::ofstream(std::filesystem::path(dir.path()) / name, std::ios::binary) << "KOLT";
+    std::error_code error;
+    const auto source = open_source_file(dir.path() + std::string(name.begin(), name.end()), error);
+    ASSERT_NE(source, nullptr) << error.message();
+    EXPECT_EQ(source->size(), 4u);
+    std::uint8_t bytes[4] = {};
+    EXPECT_EQ(source->read(bytes, 4), 4u);
+    EXPECT_EQ(std::string(bytes, bytes + 4), "KOLT");
 }
 
 TEST(source_window, reads_and_seeks_give_the_file_bytes_through_any_window) {

@@ -4,8 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+#undef TextOut  // the name of a drawing call in windows.h, and of the document stream here
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -226,6 +235,22 @@ void age(const std::string& path) {
     std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
 }
 
+#ifdef _WIN32
+// Sets the modification time of a file being written an hour back. Nobody else can open such a
+// file, not even to change its time, so it is done through the writer's own descriptor.
+void age_open_file(int fd) {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time;
+    time.LowPart = now.dwLowDateTime;
+    time.HighPart = now.dwHighDateTime;
+    time.QuadPart -= 3600ull * 10'000'000;  // in 100 ns ticks
+    const FILETIME written{time.LowPart, time.HighPart};
+    ASSERT_TRUE(
+        ::SetFileTime(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), nullptr, nullptr, &written));
+}
+#endif
+
 }  // namespace
 
 TEST(output_file, a_temporary_file_left_by_a_killed_conversion_goes_with_the_next_one) {
@@ -257,7 +282,11 @@ TEST(output_file, a_temporary_file_in_use_or_just_written_is_left_alone) {
     // One another writer holds open, and one written a moment ago.
     const int held = system_file_ops().create(temporary_name(target, 0));
     ASSERT_GE(held, 0);
+#ifdef _WIN32
+    age_open_file(held);
+#else
     age(temporary_name(target, 0));
+#endif
     write_file(temporary_name(target, 1), "fresh");
     FailingFileOps ops(-1, false);
     ASSERT_TRUE(write_output_file(target, write_big, ops));
@@ -325,6 +354,36 @@ TEST(output_file, the_document_reaches_the_disk_before_its_name_and_the_name_aft
     }
 }
 
+#ifdef _WIN32
+
+namespace {
+
+// Whether anybody has path open: an open with no sharing fails while any handle to it is open.
+bool held_open(const std::string& path) {
+    const HANDLE handle =
+        ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    ::CloseHandle(handle);
+    return false;
+}
+
+}  // namespace
+
+TEST(output_file, replacing_a_large_output_leaves_no_handle_behind) {
+    TempDir dir;
+    const std::string target = dir.file("big_YORL");
+    for (int round = 0; round < 3; ++round) {
+        write_file(target, std::string(5 << 20, static_cast<char>('a' + round)));
+        ASSERT_TRUE(write_output_file(target, [](TextOut& out) { out.put("new\n"); }));
+        EXPECT_EQ(read_file(target), "new\r\n");
+        EXPECT_FALSE(held_open(target)) << "round " << round;
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"big_YORL"});
+}
+
+#else
+
 namespace {
 
 // Descriptors of this process that name a deleted file.
@@ -352,3 +411,5 @@ TEST(output_file, replacing_a_large_output_leaves_no_descriptor_behind) {
     EXPECT_EQ(deleted_files_open(), before);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"big_YORL"});
 }
+
+#endif

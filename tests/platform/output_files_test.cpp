@@ -1,0 +1,136 @@
+// The system's output file calls: new files, replacing a target, and the names they take.
+#include "platform/output_files.h"
+
+#include <gtest/gtest.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/files.h"
+
+using test_support::TempDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The UTF-8 bytes of a name, as the calls take it.
+std::string utf8(std::u8string_view name) {
+    return {name.begin(), name.end()};
+}
+
+// The content of a file, found by its UTF-8 name: the file calls under test are not used to look.
+std::string content(const TempDir& dir, std::u8string_view name) {
+    std::ifstream in(fs::path(dir.path()) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool exists(const TempDir& dir, std::u8string_view name) {
+    std::error_code ignored;
+    return fs::exists(fs::path(dir.path()) / name, ignored);
+}
+
+}  // namespace
+
+TEST(output_files, a_new_file_is_written_and_replaces_its_target_under_any_name) {
+    // Names outside ASCII go in as UTF-8 and must arrive as the same characters.
+    TempDir dir;
+    const std::u8string temp = u8".\u00e9t\u00e9-tmp";
+    const std::u8string target = u8"\u00cele-\u65e5\u672c_YORL";
+    std::ofstream(fs::path(dir.path()) / target, std::ios::binary) << "earlier output";
+    FileOps& ops = system_file_ops();
+
+    const int fd = ops.create(dir.path() + utf8(temp));
+    ASSERT_GE(fd, 0);
+    errno = 0;
+    EXPECT_EQ(ops.create(dir.path() + utf8(temp)), -1);  // the name is taken
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(ops.write(fd, "new ", 4));
+    EXPECT_TRUE(ops.write(fd, "document", 8));
+    EXPECT_TRUE(ops.sync(fd));
+    EXPECT_TRUE(ops.close(fd));
+    EXPECT_EQ(content(dir, temp), "new document");
+
+    ASSERT_TRUE(ops.rename(dir.path() + utf8(temp), dir.path() + utf8(target)));
+    EXPECT_EQ(content(dir, target), "new document");
+    EXPECT_FALSE(exists(dir, temp));
+    ops.remove(dir.path() + utf8(target));
+    EXPECT_FALSE(exists(dir, target));
+}
+
+TEST(output_files, a_file_in_a_missing_folder_is_not_created) {
+    TempDir dir;
+    errno = 0;
+    EXPECT_EQ(system_file_ops().create(dir.file("missing/out_YORL")), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// Opens path the way another program might; share is what that program lets others do.
+HANDLE open_as_other_program(const std::string& path, DWORD share) {
+    return ::CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+}  // namespace
+
+TEST(output_files, a_file_being_written_is_in_use_for_every_other_open) {
+    TempDir dir;
+    const int fd = system_file_ops().create(dir.file("out.tmp"));
+    ASSERT_GE(fd, 0);
+    const HANDLE other = open_as_other_program(
+        dir.file("out.tmp"), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (other != INVALID_HANDLE_VALUE)
+        ::CloseHandle(other);
+    EXPECT_TRUE(system_file_ops().close(fd));
+}
+
+TEST(output_files, a_read_only_target_or_one_held_open_is_not_replaced) {
+    const struct {
+        const char* what;
+        bool read_only;
+        bool held;
+    } cases[] = {
+        {"read-only", true, false},
+        {"held open by another program", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        test_support::write_file(dir.file("new.tmp"), "new document");
+        test_support::write_file(dir.file("out_YORL"), "earlier output");
+        if (c.read_only) {
+            ASSERT_TRUE(
+                ::SetFileAttributesA(dir.file("out_YORL").c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        // A viewer that lets others read but not delete or rename the file.
+        const HANDLE viewer = c.held ? open_as_other_program(dir.file("out_YORL"), FILE_SHARE_READ)
+                                     : INVALID_HANDLE_VALUE;
+        if (c.held) {
+            ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+        }
+
+        EXPECT_FALSE(system_file_ops().rename(dir.file("new.tmp"), dir.file("out_YORL")));
+        if (viewer != INVALID_HANDLE_VALUE)
+            ::CloseHandle(viewer);
+        EXPECT_EQ(test_support::read_file(dir.file("out_YORL")), "earlier output");
+        // The new file stays for the caller to remove.
+        EXPECT_EQ(test_support::read_file(dir.file("new.tmp")), "new document");
+        ::SetFileAttributesA(dir.file("out_YORL").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+#endif
