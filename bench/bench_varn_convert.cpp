@@ -11,10 +11,10 @@
 
 #include "bench_ratio.h"
 #include "support/files.h"
+#include "support/recording_sink.h"
 #include "support/varn_builder.h"
 #include "varn/varn_commands.h"
 #include "varn/varn_convert.h"
-#include "support/recording_sink.h"
 #include "varn/varn_load.h"
 #include "writer/documents.h"
 #include "writer/output_file.h"
@@ -69,8 +69,12 @@ void convert(benchmark::State& state, bool until_freed) {
     wait_for_released_outputs();  // nothing of it runs into the next benchmark
 }
 
-void convert_worst_scenario(benchmark::State& state) { convert(state, false); }
-void convert_worst_scenario_until_freed(benchmark::State& state) { convert(state, true); }
+void convert_worst_scenario(benchmark::State& state) {
+    convert(state, false);
+}
+void convert_worst_scenario_until_freed(benchmark::State& state) {
+    convert(state, true);
+}
 
 // The three parts of a conversion on their own, to show where its time goes: loading the file,
 // making the model of the loaded state, and writing the document of a model made beforehand.
@@ -92,7 +96,6 @@ void model_of_worst_scenario(benchmark::State& state) {
     if (load_varn_scenario(loaded, f.source) != 0)
         state.SkipWithError("load failed");
     for (auto _ : state) {
-        loaded.city_id_by_loc.clear();
         YORLData model;
         varn_map_to_model(loaded, model);
         varn_scenario_to_model(loaded, model);

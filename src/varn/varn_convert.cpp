@@ -47,7 +47,7 @@ constexpr std::uint16_t kNotAboard = 0xFFFF;
 
 }  // namespace
 
-void varn_map_to_model(VarnState& state, YORLData& model) {
+void varn_map_to_model(const VarnState& state, YORLData& model) {
     const VarnMapHeader& mapa = state.mapa;
     const std::int32_t width = mapa.width;
     const std::int32_t height = mapa.height;
@@ -60,15 +60,12 @@ void varn_map_to_model(VarnState& state, YORLData& model) {
     }
     // The loader keeps exactly width x height cells; a cell it lacks stays unknown.
     const std::size_t cells = std::min(model.grid.size(), state.map_i.size());
-    for (std::size_t cell = 0; cell < cells; ++cell) model.grid[cell] = letters[state.map_i[cell]];
+    for (std::size_t cell = 0; cell < cells; ++cell)
+        model.grid[cell] = letters[state.map_i[cell]];
 
     // Local to one conversion, so that the first city of every conversion has the id 0.
     std::int32_t next_city_id = 0;
-    const std::size_t cities = std::min(
-        static_cast<std::size_t>(std::max<std::int32_t>(state.city_count, 0)), state.city_d.size());
-    std::uint16_t highest = 0;
-    for (std::size_t i = 0; i < cities; ++i) highest = std::max(highest, state.city_d[i].loc);
-    state.city_id_by_loc.reset(highest);
+    const std::size_t cities = cities_in_use(state);
     model.cities.reserve(cities);
     for (std::size_t i = 0; i < cities; ++i) {
         const VarnCity& city = state.city_d[i];
@@ -82,10 +79,19 @@ void varn_map_to_model(VarnState& state, YORLData& model) {
         desc.e_value = city.e_value;
         desc.city_unit_code = varn_unit_code(city.production);
         desc.name = get_name(state.name_table, city.name);
-        // A later city on the same square takes the square over.
-        state.city_id_by_loc.set(city.loc, desc.id);
         model.add_object(desc);
     }
+}
+
+CitySquares::CitySquares(const VarnState& state) {
+    const std::size_t cities = cities_in_use(state);
+    std::uint16_t highest = 0;
+    for (std::size_t i = 0; i < cities; ++i)
+        highest = std::max(highest, state.city_d[i].loc);
+    if (cities > 0)
+        ids_.assign(std::size_t{highest} + 1, -1);
+    for (std::size_t i = 0; i < cities; ++i)
+        ids_[state.city_d[i].loc] = static_cast<std::int32_t>(i);
 }
 
 BasicId varn_unit_code(unsigned type) {
@@ -141,6 +147,7 @@ std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t bas
         state.unit_slots, static_cast<std::int32_t>(state.unit_d.size() * kUnitsPerBlock));
     std::vector<PendingUnit> units;
     units.reserve(static_cast<std::size_t>(std::max(slots, 0)));
+    const CitySquares city_squares(state);
 
     for (std::int32_t slot = 0; slot < slots; ++slot) {
         const VarnUnit* unit = unit_in_slot(state, slot);
@@ -163,7 +170,7 @@ std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t bas
         pending.name = unit->name;
         if (pending.holder == -1) {
             // A unit standing in a city is held by the city.
-            pending.holder = state.city_id_by_loc.find(unit->loc);
+            pending.holder = city_squares.find(unit->loc);
         }
         pending.status =
             pending.holder == -1 && is_flying_type(unit->type) ? kStatusInAir : kStatusReady;

@@ -13,8 +13,21 @@
 #include "varn/varn_state.h"
 
 /// Copies the map and the cities of the loaded state into model, which must be newly made and
-/// empty, and fills state.city_id_by_loc. The cities take the ids 0, 1, 2, ... in city_d order.
-void varn_map_to_model(VarnState& state, YORLData& model);
+/// empty. The cities take the ids 0, 1, 2, ... in city_d order.
+void varn_map_to_model(const VarnState& state, YORLData& model);
+
+/// The id varn_map_to_model gives the city on each square, one entry per VARN location up to
+/// the highest one in use, so that each unit finds its square's city in one step. A later city
+/// on the same square takes the square over.
+class CitySquares {
+  public:
+    explicit CitySquares(const VarnState& state);
+    /// The city id at loc, or -1.
+    std::int32_t find(std::uint16_t loc) const { return loc < ids_.size() ? ids_[loc] : -1; }
+
+  private:
+    std::vector<std::int32_t> ids_;
+};
 
 /// The code of a VARN unit type; only the low 8 bits of type count. Type 0 (a city) gives "CI",
 /// type 14 (none) the none code, and every type from 15 on "IN".

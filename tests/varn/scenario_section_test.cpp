@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -31,11 +32,13 @@ namespace {
 std::int16_t load(Reader& r, const std::string& bytes) {
     r.put("f", bytes);
     std::int16_t result = 0;
-    r.state.chunk_file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, result);
+    r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, result);
     EXPECT_EQ(result, 0);
     result = load_sdef_section(r.state);
-    if (result == 0) result = load_map_section(r.state, VarnFileKind::scenario);
-    if (result == 0) result = load_scenario_section(r.state);
+    if (result == 0)
+        result = load_map_section(r.state, VarnFileKind::scenario);
+    if (result == 0)
+        result = load_scenario_section(r.state);
     return result;
 }
 
@@ -303,7 +306,8 @@ TEST(varn_scenario_section, where_a_city_may_stand) {
     for (const Case& c : cases) {
         VarnScenarioDesc s;
         s.map.cities = {varn_city(c.loc, "Town", 0, 14, 2)};
-        if (c.loc == varn_loc(2, 3)) s.map.set_icon(2, 3, kVarnCityIcon);
+        if (c.loc == varn_loc(2, 3))
+            s.map.set_icon(2, 3, kVarnCityIcon);
         Reader r;
         ASSERT_EQ(load(r, s), 0) << c.name;
         EXPECT_EQ(r.state.city_count, c.kept ? 1 : 0) << c.name;
@@ -360,7 +364,8 @@ TEST(varn_scenario_section, passes_run_in_order) {
 
 TEST(varn_scenario_section, many_cities_on_one_wrong_cell) {
     VarnScenarioDesc s;
-    for (int i = 0; i < 300; ++i) s.map.cities.push_back(varn_city(varn_loc(5, 5), "Same"));
+    for (int i = 0; i < 300; ++i)
+        s.map.cities.push_back(varn_city(varn_loc(5, 5), "Same"));
     s.map.add_city(varn_city(varn_loc(1, 2), "Good"));
     Reader r;
     ASSERT_EQ(load(r, s), 0);
@@ -376,19 +381,20 @@ TEST(varn_scenario_section, find_city_in_loc_gives_the_first_in_table_order) {
     s.map.add_city(varn_city(varn_loc(1, 1), "C"));
     Reader r;
     ASSERT_EQ(load(r, s), 0);
-    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(1, 1)), 0);
-    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(2, 1)), 1);
-    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(3, 1)), -1);
-    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(0, 0)), -1);
-    EXPECT_EQ(find_city_in_loc(r.state, NOLOC), -1);  // beyond every city's location
-    remove_city(r.state, varn_loc(1, 1));
+    CityIndex index = index_cities(r.state);
+    EXPECT_EQ(find_city_in_loc(r.state, index, varn_loc(1, 1)), 0);
+    EXPECT_EQ(find_city_in_loc(r.state, index, varn_loc(2, 1)), 1);
+    EXPECT_EQ(find_city_in_loc(r.state, index, varn_loc(3, 1)), -1);
+    EXPECT_EQ(find_city_in_loc(r.state, index, varn_loc(0, 0)), -1);
+    EXPECT_EQ(find_city_in_loc(r.state, index, NOLOC), -1);  // beyond every city's location
+    remove_city(r.state, index, varn_loc(1, 1));
     // C took A's place.
-    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(1, 1)), 0);
+    EXPECT_EQ(find_city_in_loc(r.state, index, varn_loc(1, 1)), 0);
     EXPECT_EQ(get_name(r.state.name_table, r.state.city_d[0].name), "C");
-    remove_city(r.state, varn_loc(1, 1));
-    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(1, 1)), -1);
+    remove_city(r.state, index, varn_loc(1, 1));
+    EXPECT_EQ(find_city_in_loc(r.state, index, varn_loc(1, 1)), -1);
     EXPECT_EQ(r.state.city_count, 1);
-    remove_city(r.state, varn_loc(7, 7));  // no such city: nothing happens
+    remove_city(r.state, index, varn_loc(7, 7));  // no such city: nothing happens
     EXPECT_EQ(r.state.city_count, 1);
     EXPECT_TRUE(r.sink.messages.empty());
 }
@@ -396,52 +402,59 @@ TEST(varn_scenario_section, find_city_in_loc_gives_the_first_in_table_order) {
 TEST(varn_scenario_section, find_and_remove_on_a_state_made_by_hand) {
     test_support::RecordingSink sink;
     VarnState st(sink);
-    EXPECT_EQ(find_city_in_loc(st, varn_loc(0, 0)), -1);
+    EXPECT_EQ(find_city_in_loc(st, index_cities(st), varn_loc(0, 0)), -1);
     EXPECT_EQ(sink.checks(), std::vector<std::string>{"city_d"});
     st.city_d = {VarnCity{varn_loc(0, 0), add_name(st.name_table, "P"), 0, 14, 1},
                  VarnCity{varn_loc(1, 0), NO_NAME, 0, 14, 6},
                  VarnCity{varn_loc(0, 0), NO_NAME, 0, 14, 6}};
     st.city_count = 2;  // the third record is past the end
     st.unit_cnt[1][0] = 4;
-    EXPECT_EQ(find_city_in_loc(st, varn_loc(1, 0)), 1);
-    remove_city(st, varn_loc(0, 0));
+    CityIndex index = index_cities(st);
+    EXPECT_EQ(find_city_in_loc(st, index, varn_loc(1, 0)), 1);
+    remove_city(st, index, varn_loc(0, 0));
     EXPECT_EQ(st.city_count, 1);
     EXPECT_EQ(st.city_d[0].loc, varn_loc(1, 0));
     EXPECT_EQ(st.unit_cnt[1][0], 3);
-    EXPECT_EQ(find_city_in_loc(st, varn_loc(0, 0)), -1);
+    EXPECT_EQ(find_city_in_loc(st, index, varn_loc(0, 0)), -1);
 }
 
-TEST(varn_scenario_section, the_city_index_agrees_with_a_walk_of_the_table) {
-    // Many cities on a few locations, removed in a random order: after every removal the index
-    // finds what a walk of the table finds, and the table is the same as without the index.
+TEST(varn_scenario_section, removals_keep_finding_the_first_city_in_table_order) {
+    // Many cities on a few locations, removed in a random order: after every removal the table
+    // is what the rule makes of it (the last city takes the removed one's place), and each
+    // location gives the first city in table order, as a walk of the table finds it.
     const std::vector<std::uint16_t> locations = {varn_loc(0, 0), varn_loc(3, 0), varn_loc(1, 2),
                                                   varn_loc(7, 7), NOLOC};
+    auto first_by_walk = [](const std::vector<std::uint16_t>& locs, std::uint16_t loc) {
+        const auto at = std::find(locs.begin(), locs.end(), loc);
+        return at == locs.end() ? -1 : static_cast<std::int32_t>(at - locs.begin());
+    };
     for (unsigned seed = 1; seed <= 20; ++seed) {
         std::mt19937 random(seed);
         test_support::RecordingSink sink;
-        VarnState indexed(sink);
-        VarnState walked(sink);
+        VarnState st(sink);
         const std::size_t count = 1 + random() % 300;
+        std::vector<std::uint16_t> expected;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint16_t loc = locations[random() % (locations.size() - 1 + (i % 50 == 0))];
-            indexed.city_d.push_back(VarnCity{loc, NO_NAME, 0, NO_TYPE, NO_OWNER});
+            expected.push_back(locations[random() % (locations.size() - 1 + (i % 50 == 0))]);
+            st.city_d.push_back(VarnCity{expected.back(), NO_NAME, 0, NO_TYPE, NO_OWNER});
         }
-        indexed.city_count = static_cast<std::int16_t>(count);
-        walked.city_d = indexed.city_d;
-        walked.city_count = indexed.city_count;
-        build_city_index(indexed);
-        ASSERT_TRUE(indexed.city_index.valid);
+        st.city_count = static_cast<std::int16_t>(count);
+        CityIndex index = index_cities(st);
 
-        while (indexed.city_count > 0) {
+        while (st.city_count > 0) {
             const std::uint16_t loc = locations[random() % locations.size()];
-            remove_city(indexed, loc);
-            remove_city(walked, loc);
-            ASSERT_EQ(indexed.city_count, walked.city_count) << "seed " << seed;
+            remove_city(st, index, loc);
+            if (const std::int32_t found = first_by_walk(expected, loc); found >= 0) {
+                expected[static_cast<std::size_t>(found)] = expected.back();
+                expected.pop_back();
+            }
+            ASSERT_EQ(static_cast<std::size_t>(st.city_count), expected.size()) << "seed " << seed;
             for (std::size_t i = 0; i < count; ++i) {
-                ASSERT_EQ(indexed.city_d[i].loc, walked.city_d[i].loc) << "seed " << seed;
+                ASSERT_EQ(st.city_d[i].loc, i < expected.size() ? expected[i] : NOLOC)
+                    << "seed " << seed << ", city " << i;
             }
             for (const std::uint16_t at : locations) {
-                ASSERT_EQ(find_city_in_loc(indexed, at), find_city_in_loc(walked, at))
+                ASSERT_EQ(find_city_in_loc(st, index, at), first_by_walk(expected, at))
                     << "seed " << seed << ", location " << at;
             }
         }

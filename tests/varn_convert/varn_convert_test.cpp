@@ -209,10 +209,10 @@ TEST(varn_map_to_model, cities_of_a_map_file) {
     EXPECT_EQ(f.model.row_text(2), "LLLC");
     // Each city's square gives its id, every other square none.
     const std::int32_t expected_ids[3][4] = {{-1, 0, -1, -1}, {2, -1, -1, -1}, {-1, -1, -1, 1}};
-    EXPECT_EQ(f.state.city_id_by_loc.size(), 3u);
+    const CitySquares squares(f.state);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 4; ++x) {
-            EXPECT_EQ(f.state.city_id_by_loc.find(varn_loc(x, y)), expected_ids[y][x])
+            EXPECT_EQ(squares.find(varn_loc(x, y)), expected_ids[y][x])
                 << "square " << x << ", " << y;
         }
     }
@@ -251,7 +251,7 @@ TEST(varn_map_to_model, map_without_cities) {
     EXPECT_TRUE(f.model.cities.empty());
     EXPECT_EQ(f.model.city_count, 0);
     EXPECT_EQ(f.model.next_id, 0u);
-    EXPECT_TRUE(f.state.city_id_by_loc.empty());
+    EXPECT_EQ(CitySquares(f.state).find(varn_loc(0, 0)), -1);
     EXPECT_EQ(f.model.row_text(0), "LLL");
     EXPECT_EQ(f.model.row_text(1), "LLS");
 }
@@ -269,8 +269,8 @@ TEST(varn_map_to_model, two_cities_on_one_square) {
     EXPECT_EQ(f.model.cities[0].name, "First");
     EXPECT_EQ(f.model.cities[1].name, "Second");
     EXPECT_EQ(f.model.row_text(0), "LCL");
-    EXPECT_EQ(f.state.city_id_by_loc.size(), 1u);
-    EXPECT_EQ(f.state.city_id_by_loc.find(varn_loc(1, 0)), 1);
+    // The later city takes the square over.
+    EXPECT_EQ(CitySquares(f.state).find(varn_loc(1, 0)), 1);
 }
 
 TEST(varn_map_to_model, scenario_cities_keep_their_owners) {
@@ -606,7 +606,7 @@ TEST(varn_scenario_to_model, values_outside_the_usual_ranges) {
         {6, 0, 3, "IN", 5, 3, "5th Army"},
         {8, 1, 4, "IN", 255, 255, "7th Army"},
     };
-    auto check = [](const LargeVector<UnitRecord>& units, const auto& expected) {
+    auto check = [](const auto& units, const auto& expected) {
         ASSERT_EQ(units.size(), std::size(expected));
         for (std::size_t i = 0; i < units.size(); ++i) {
             const UnitRecord& u = units[i];
