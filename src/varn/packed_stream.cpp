@@ -60,10 +60,9 @@ void next_packet(ChunkStream& s) {
         const std::span<std::uint8_t> bytes(s.packet.data(), length);
         if (file.read(bytes) < bytes.size())
             s.error = 1;
-        for (std::uint8_t& b : bytes) {
+        for (std::uint8_t& b : bytes)
             b = static_cast<std::uint8_t>(b ^ mask);
-            s.crc = feed_byte(s.crc, b);
-        }
+        s.crc = crc_feed(s.crc, bytes);
     }
     s.packet_len = length;
     s.packet_pos = 0;

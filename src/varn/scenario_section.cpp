@@ -129,12 +129,31 @@ void recount_units(VarnState& state, VarnUnitCounts& tunit_cnt) {
     }
 }
 
-void check_cities(VarnState& state, CityIndex& index) {
+// Deletes the city in use at index: its owner has one city less, its name goes, and the last
+// city in use takes its place.
+void remove_city(VarnState& state, std::size_t index) {
+    const std::size_t last = cities_in_use(state) - 1;
+    VarnCity& city = state.city_d[index];
+    // Only players 0 to 5 have a city count; any other owner is no player's.
+    if (city.owner < kPlayers)
+        add_to_count(state.unit_cnt[city.owner][0], -1);
+    free_name(state.name_table, city.name);
+    --state.city_count;
+    if (index != last)
+        city = state.city_d[last];
+    state.city_d[last].loc = NOLOC;
+    state.city_d[last].name = NO_NAME;
+}
+
+// Deletes each city that does not stand on a city icon. The rule deletes the first city in table
+// order at the misplaced city's location: since every city before i stands on a city icon or
+// nowhere, that is city i itself.
+void check_cities(VarnState& state) {
     for (std::size_t i = 0; i < cities_in_use(state);) {
         const std::uint16_t loc = state.city_d[i].loc;
         if (loc != NOLOC && !on_city_icon(state, loc)) {
             varn_warning(state, "icon_type[map_i[LOC2MAP(city_d[m].loc)]] == CITY", 1687);
-            remove_city(state, index, loc);
+            remove_city(state, i);
             continue;  // the last city now stands at i
         }
         ++i;
@@ -152,21 +171,28 @@ void compare_counts(VarnState& state, const VarnUnitCounts& tunit_cnt) {
     }
 }
 
-void clear_orphan_city_icons(VarnState& state, const CityIndex& index) {
+void clear_orphan_city_icons(VarnState& state) {
     const std::size_t width = state.mapa.width;
     if (width == 0)
         return;
+    // A bit for each of the 65,536 locations: whether a city in use stands there.
+    std::vector<bool> has_city(std::size_t{NOLOC} + 1, false);
+    for (std::size_t i = 0; i < cities_in_use(state); ++i)
+        has_city[state.city_d[i].loc] = true;
     for (std::size_t cell = 0; cell < state.map_i.size(); ++cell) {
         if (icon_type(state.map_i[cell]) != CITY)
             continue;
         const std::uint16_t loc = make_loc(static_cast<std::uint8_t>(cell % width),
                                            static_cast<std::uint8_t>(cell / width));
-        if (find_city_in_loc(state, index, loc) == -1) {
-            if (find_city_in_loc(state, index, loc) == -1) {
-                varn_warning(state, "find_city_in_loc(loc) != -1", 1714);
-            }
-            state.map_i[cell] = 0;
+        if (has_city[loc])
+            continue;
+        // The check looks the city up twice, and a lookup without a city table warns each time.
+        if (state.city_d.empty()) {
+            varn_warning(state, "city_d", 1595);
+            varn_warning(state, "city_d", 1595);
         }
+        varn_warning(state, "find_city_in_loc(loc) != -1", 1714);
+        state.map_i[cell] = 0;
     }
 }
 
@@ -230,50 +256,7 @@ std::int16_t load_scenario_section(VarnState& state) {
 void check_scenario(VarnState& state) {
     VarnUnitCounts tunit_cnt{};
     recount_units(state, tunit_cnt);
-    CityIndex index = index_cities(state);
-    check_cities(state, index);
+    check_cities(state);
     compare_counts(state, tunit_cnt);
-    clear_orphan_city_icons(state, index);
-}
-
-CityIndex index_cities(const VarnState& state) {
-    CityIndex index;
-    const std::size_t count = cities_in_use(state);
-    for (std::size_t i = 0; i < count; ++i) {
-        index.emplace(state.city_d[i].loc, static_cast<std::int32_t>(i));
-    }
-    return index;
-}
-
-std::int32_t find_city_in_loc(VarnState& state, const CityIndex& index, std::uint16_t loc) {
-    if (state.city_d.empty())
-        varn_warning(state, "city_d", 1595);
-    const auto first = index.lower_bound({loc, 0});
-    return first != index.end() && first->first == loc ? first->second : -1;
-}
-
-void remove_city(VarnState& state, CityIndex& index, std::uint16_t loc) {
-    const std::int32_t found = find_city_in_loc(state, index, loc);
-    if (found < 0)
-        return;
-    const auto at = static_cast<std::size_t>(found);
-    const auto last = static_cast<std::size_t>(state.city_count - 1);
-    VarnCity& city = state.city_d[at];
-
-    // Only players 0 to 5 have a city count; any other owner is no player's.
-    if (city.owner < kPlayers)
-        add_to_count(state.unit_cnt[city.owner][0], -1);
-    free_name(state.name_table, city.name);
-    --state.city_count;
-
-    index.erase({loc, found});
-    if (at != last) {
-        // The last city moves to the removed one's place.
-        const std::uint16_t moved = state.city_d[last].loc;
-        index.erase({moved, static_cast<std::int32_t>(last)});
-        index.emplace(moved, found);
-        city = state.city_d[last];
-    }
-    state.city_d[last].loc = NOLOC;
-    state.city_d[last].name = NO_NAME;
+    clear_orphan_city_icons(state);
 }

@@ -88,8 +88,7 @@ CitySquares::CitySquares(const VarnState& state) {
     std::uint16_t highest = 0;
     for (std::size_t i = 0; i < cities; ++i)
         highest = std::max(highest, state.city_d[i].loc);
-    if (cities > 0)
-        ids_.assign(std::size_t{highest} + 1, -1);
+    ids_.assign(std::size_t{highest} + 1, -1);
     for (std::size_t i = 0; i < cities; ++i)
         ids_[state.city_d[i].loc] = static_cast<std::int32_t>(i);
 }

@@ -374,90 +374,66 @@ TEST(varn_scenario_section, many_cities_on_one_wrong_cell) {
     EXPECT_EQ(get_name(r.state.name_table, r.state.city_d[0].name), "Good");
 }
 
-TEST(varn_scenario_section, find_city_in_loc_gives_the_first_in_table_order) {
-    VarnScenarioDesc s;
-    s.map.add_city(varn_city(varn_loc(1, 1), "A"));
-    s.map.add_city(varn_city(varn_loc(2, 1), "B"));
-    s.map.add_city(varn_city(varn_loc(1, 1), "C"));
-    Reader r;
-    ASSERT_EQ(load(r, s), 0);
-    CityIndex index = index_cities(r.state);
-    EXPECT_EQ(find_city_in_loc(r.state, index, varn_loc(1, 1)), 0);
-    EXPECT_EQ(find_city_in_loc(r.state, index, varn_loc(2, 1)), 1);
-    EXPECT_EQ(find_city_in_loc(r.state, index, varn_loc(3, 1)), -1);
-    EXPECT_EQ(find_city_in_loc(r.state, index, varn_loc(0, 0)), -1);
-    EXPECT_EQ(find_city_in_loc(r.state, index, NOLOC), -1);  // beyond every city's location
-    remove_city(r.state, index, varn_loc(1, 1));
-    // C took A's place.
-    EXPECT_EQ(find_city_in_loc(r.state, index, varn_loc(1, 1)), 0);
-    EXPECT_EQ(get_name(r.state.name_table, r.state.city_d[0].name), "C");
-    remove_city(r.state, index, varn_loc(1, 1));
-    EXPECT_EQ(find_city_in_loc(r.state, index, varn_loc(1, 1)), -1);
-    EXPECT_EQ(r.state.city_count, 1);
-    remove_city(r.state, index, varn_loc(7, 7));  // no such city: nothing happens
-    EXPECT_EQ(r.state.city_count, 1);
-    EXPECT_TRUE(r.sink.messages.empty());
-}
-
-TEST(varn_scenario_section, find_and_remove_on_a_state_made_by_hand) {
-    test_support::RecordingSink sink;
-    VarnState st(sink);
-    EXPECT_EQ(find_city_in_loc(st, index_cities(st), varn_loc(0, 0)), -1);
-    EXPECT_EQ(sink.checks(), std::vector<std::string>{"city_d"});
-    st.city_d = {VarnCity{varn_loc(0, 0), add_name(st.name_table, "P"), 0, 14, 1},
-                 VarnCity{varn_loc(1, 0), NO_NAME, 0, 14, 6},
-                 VarnCity{varn_loc(0, 0), NO_NAME, 0, 14, 6}};
-    st.city_count = 2;  // the third record is past the end
-    st.unit_cnt[1][0] = 4;
-    CityIndex index = index_cities(st);
-    EXPECT_EQ(find_city_in_loc(st, index, varn_loc(1, 0)), 1);
-    remove_city(st, index, varn_loc(0, 0));
-    EXPECT_EQ(st.city_count, 1);
-    EXPECT_EQ(st.city_d[0].loc, varn_loc(1, 0));
-    EXPECT_EQ(st.unit_cnt[1][0], 3);
-    EXPECT_EQ(find_city_in_loc(st, index, varn_loc(0, 0)), -1);
-}
-
-TEST(varn_scenario_section, removals_keep_finding_the_first_city_in_table_order) {
-    // Many cities on a few locations, removed in a random order: after every removal the table
-    // is what the rule makes of it (the last city takes the removed one's place), and each
-    // location gives the first city in table order, as a walk of the table finds it.
-    const std::vector<std::uint16_t> locations = {varn_loc(0, 0), varn_loc(3, 0), varn_loc(1, 2),
-                                                  varn_loc(7, 7), NOLOC};
-    auto first_by_walk = [](const std::vector<std::uint16_t>& locs, std::uint16_t loc) {
-        const auto at = std::find(locs.begin(), locs.end(), loc);
-        return at == locs.end() ? -1 : static_cast<std::int32_t>(at - locs.begin());
-    };
-    for (unsigned seed = 1; seed <= 20; ++seed) {
+TEST(varn_scenario_section, random_tables_are_checked_as_the_rule_says) {
+    // Cities on the cells of a small map, some on city icons and some not, a few nowhere or
+    // outside the map. The rule: for each misplaced city in table order, the first city in table
+    // order at its location is deleted and the last city takes its place; then every city icon
+    // without a city in use is cleared.
+    const std::vector<std::uint16_t> outside = {NOLOC, varn_loc(9, 1), varn_loc(2, 7)};
+    for (unsigned seed = 1; seed <= 30; ++seed) {
         std::mt19937 random(seed);
         test_support::RecordingSink sink;
         VarnState st(sink);
-        const std::size_t count = 1 + random() % 300;
+        st.mapa.width = 4;
+        st.mapa.height = 3;
+        for (int cell = 0; cell < 12; ++cell)
+            st.map_i.push_back(random() % 2 == 0 ? kVarnCityIcon : test_support::kVarnLand);
+        const std::size_t count = 1 + random() % 200;
         std::vector<std::uint16_t> expected;
         for (std::size_t i = 0; i < count; ++i) {
-            expected.push_back(locations[random() % (locations.size() - 1 + (i % 50 == 0))]);
+            const auto pick = static_cast<unsigned>(random() % 40);
+            expected.push_back(pick < outside.size() ? outside[pick]
+                                                     : varn_loc(static_cast<int>(pick % 4),
+                                                                static_cast<int>(pick / 4 % 3)));
             st.city_d.push_back(VarnCity{expected.back(), NO_NAME, 0, NO_TYPE, NO_OWNER});
         }
         st.city_count = static_cast<std::int16_t>(count);
-        CityIndex index = index_cities(st);
+        std::vector<std::uint8_t> icons = st.map_i;
+        check_scenario(st);
 
-        while (st.city_count > 0) {
-            const std::uint16_t loc = locations[random() % locations.size()];
-            remove_city(st, index, loc);
-            if (const std::int32_t found = first_by_walk(expected, loc); found >= 0) {
-                expected[static_cast<std::size_t>(found)] = expected.back();
-                expected.pop_back();
+        auto on_city_icon = [&](std::uint16_t loc) {
+            return loc_x(loc) < 4 && loc_y(loc) < 3 && icon_type(icons[LOC2MAP(loc, 4)]) == CITY;
+        };
+        std::ptrdiff_t removed = 0;
+        for (std::size_t i = 0; i < expected.size();) {
+            if (expected[i] == NOLOC || on_city_icon(expected[i])) {
+                ++i;
+                continue;
             }
-            ASSERT_EQ(static_cast<std::size_t>(st.city_count), expected.size()) << "seed " << seed;
-            for (std::size_t i = 0; i < count; ++i) {
-                ASSERT_EQ(st.city_d[i].loc, i < expected.size() ? expected[i] : NOLOC)
-                    << "seed " << seed << ", city " << i;
-            }
-            for (const std::uint16_t at : locations) {
-                ASSERT_EQ(find_city_in_loc(st, index, at), first_by_walk(expected, at))
-                    << "seed " << seed << ", location " << at;
+            const auto first = std::find(expected.begin(), expected.end(), expected[i]);
+            *first = expected.back();
+            expected.pop_back();
+            ++removed;
+        }
+        std::ptrdiff_t cleared = 0;
+        for (std::size_t cell = 0; cell < icons.size(); ++cell) {
+            const std::uint16_t loc =
+                varn_loc(static_cast<int>(cell % 4), static_cast<int>(cell / 4));
+            if (icon_type(icons[cell]) == CITY &&
+                std::find(expected.begin(), expected.end(), loc) == expected.end()) {
+                icons[cell] = 0;
+                ++cleared;
             }
         }
+        ASSERT_EQ(static_cast<std::size_t>(st.city_count), expected.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(st.city_d[i].loc, i < expected.size() ? expected[i] : NOLOC)
+                << "seed " << seed << ", city " << i;
+        }
+        EXPECT_EQ(st.map_i, icons) << "seed " << seed;
+        const std::vector<std::string> checks = sink.checks();
+        EXPECT_EQ(std::count(checks.begin(), checks.end(), kCityIcon.first), removed);
+        EXPECT_EQ(std::count(checks.begin(), checks.end(), kOrphan.first), cleared);
     }
 }
 
