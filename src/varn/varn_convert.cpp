@@ -134,12 +134,6 @@ void append_unit_name(std::string& out, std::int32_t n, std::uint8_t type) {
 
 }  // namespace
 
-std::string varn_unit_name(std::int32_t n, std::uint8_t type) {
-    std::string name;
-    append_unit_name(name, n, type);
-    return name;
-}
-
 std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t base) {
     // Only the slots of the loaded blocks can hold a unit.
     const std::int32_t slots = std::min<std::int32_t>(
@@ -215,21 +209,6 @@ std::array<std::int32_t, 256> owner_ranks(const YORLData& model,
 }
 
 }  // namespace
-
-std::string pending_unit_name(const VarnState& state, const PendingUnit& unit) {
-    std::string buffer;
-    return std::string(unit_name(state, unit, buffer));
-}
-
-OwnerRank owner_rank(const YORLData& model, const std::vector<PendingUnit>& units) {
-    const std::array<std::int32_t, 256> rank_of = owner_ranks(model, units);
-    OwnerRank ranks;
-    for (std::size_t owner = 0; owner < rank_of.size(); ++owner) {
-        if (rank_of[owner] >= 0)
-            ranks.emplace_hint(ranks.end(), static_cast<std::int32_t>(owner), rank_of[owner]);
-    }
-    return ranks;
-}
 
 void varn_scenario_to_model(const VarnState& state, YORLData& model) {
     if (state.sdef) {
