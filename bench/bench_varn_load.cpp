@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/recording_sink.h"
 #include "support/varn_builder.h"
 #include "varn/chunk_file.h"
 #include "varn/packed_stream.h"
-#include "support/recording_sink.h"
 #include "varn/varn_load.h"
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 using namespace test_support;
 
 class CountingSink : public MessageSink {
-public:
+  public:
     std::map<std::string, int> counts;
     void warning(std::string_view check, std::string_view, int) override {
         ++counts[std::string(check)];
@@ -48,7 +48,8 @@ std::string packed_megabyte() {
         const std::size_t run = 1 + gen() % 40;
         data.append(run, static_cast<char>(gen() % 4));
         const std::size_t varied = 1 + gen() % 60;
-        for (std::size_t i = 0; i < varied; ++i) data.push_back(static_cast<char>(gen()));
+        for (std::size_t i = 0; i < varied; ++i)
+            data.push_back(static_cast<char>(gen()));
     }
     data.resize(kUnpackSize);
     VarnContainer c;
@@ -78,13 +79,18 @@ void load_scenario(benchmark::State& bench, const std::string& path) {
     DiscardingSink sink;
     VarnState state(sink);
     for (auto _ : bench) {
-        if (load_varn_scenario(state, path) != 0) bench.SkipWithError("load failed");
+        if (load_varn_scenario(state, path) != 0)
+            bench.SkipWithError("load failed");
         varn_release(state);
     }
 }
 
-void BM_load_worst_scenario(benchmark::State& bench) { load_scenario(bench, inputs().worst); }
-void BM_load_smallest_scenario(benchmark::State& bench) { load_scenario(bench, inputs().smallest); }
+void BM_load_worst_scenario(benchmark::State& bench) {
+    load_scenario(bench, inputs().worst);
+}
+void BM_load_smallest_scenario(benchmark::State& bench) {
+    load_scenario(bench, inputs().smallest);
+}
 
 void BM_unpack_packed_chunk(benchmark::State& bench) {
     DiscardingSink sink;
@@ -92,11 +98,11 @@ void BM_unpack_packed_chunk(benchmark::State& bench) {
     std::vector<std::uint8_t> out(kUnpackSize);
     for (auto _ : bench) {
         std::int16_t error = 0;
-        state.chunk_file =
+        state.stream.file =
             open_chunk_file(*state.file_ops, inputs().unpack, four_cc("TSCN"), 1, 1, error);
         ChunkHeader header{four_cc("DATA"), 0, 0};
-        if (!state.chunk_file || begin_chunk(state, header) != 0 || read_chunk(state, out) != 0 ||
-            end_chunk(state) != 0) {
+        if (!state.stream.file || begin_chunk(state.stream, header) != 0 ||
+            read_chunk(state.stream, out) != 0 || end_chunk(state.stream) != 0) {
             bench.SkipWithError("unpacking failed");
         }
         benchmark::DoNotOptimize(out.data());
@@ -111,7 +117,7 @@ BENCHMARK(BM_unpack_packed_chunk)->Unit(benchmark::kMicrosecond);
 
 // Prints the results as usual and keeps the real and CPU time of each, for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, std::pair<double, double>> times;
 
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -132,13 +138,15 @@ void describe_worst_case() {
     std::printf("worst case: result %d, %d cities and %zu names left, %d unit blocks\n", result,
                 state.city_count, state.name_table.slots.size() - state.name_table.freed.size(),
                 state.unit_blocks);
-    for (const auto& [text, count] : sink.counts) std::printf("  %6d x %s\n", count, text.c_str());
+    for (const auto& [text, count] : sink.counts)
+        std::printf("  %6d x %s\n", count, text.c_str());
     varn_release(state);
 }
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     describe_worst_case();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

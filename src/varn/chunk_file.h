@@ -68,15 +68,6 @@ public:
         }
         return read({&byte, 1}) == 1;
     }
-    /// The bytes read ahead from the current position on, to be looked at in place; skip moves
-    /// past n of them, as a read of n bytes would.
-    std::span<const std::uint8_t> read_ahead() const {
-        return {buffer_.data() + buffer_at_, buffer_end_ - buffer_at_};
-    }
-    void skip(std::size_t n) {
-        buffer_at_ += n;
-        position_ += n;
-    }
     /// Moves to offset from the start of the file; false when the file layer refuses.
     bool seek(std::uint64_t offset);
     /// The bytes between the current position and the end of the file.

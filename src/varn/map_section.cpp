@@ -6,6 +6,7 @@
 #include <new>
 #include <string_view>
 
+#include "model/zero_text.h"
 #include "varn/byte_cursor.h"
 #include "varn/packed_stream.h"
 
@@ -47,10 +48,12 @@ bool allocate(std::vector<std::uint8_t>& buffer, std::size_t n) {
 
 std::int16_t read_map_chunk(VarnState& state) {
     ChunkHeader header{four_cc("MAPD"), 0, 0};
-    if (begin_chunk(state, header) != 0) return LOAD_ERR_DATA;
+    if (begin_chunk(state.stream, header) != 0)
+        return LOAD_ERR_DATA;
 
     std::array<std::uint8_t, kMapHeaderSize> stored{};
-    if (read_chunk(state, stored) != 0) return LOAD_ERR_DATA;
+    if (read_chunk(state.stream, stored) != 0)
+        return LOAD_ERR_DATA;
     ByteCursor in(stored);
     VarnMapHeader& mapa = state.mapa;
     mapa.height = in.u8();
@@ -63,43 +66,55 @@ std::int16_t read_map_chunk(VarnState& state) {
     mapa.last_col = in.u8();
     mapa.has_map_c = in.u8();
 
-    if (mapa.size == 0) varn_warning(state, "mapa.size", 1392);
+    if (mapa.size == 0)
+        varn_warning(state, "mapa.size", 1392);
     // The cells are addressed as y x width + x over width x height cells, so a header whose
     // size says otherwise is bad data.
-    if (mapa.size != std::size_t{mapa.width} * mapa.height) return LOAD_ERR_DATA;
+    if (mapa.size != std::size_t{mapa.width} * mapa.height)
+        return LOAD_ERR_DATA;
 
     const std::size_t size = mapa.size;
-    if (size > chunk_capacity(state)) return LOAD_ERR_DATA;
-    if (!allocate(state.map_i, size) || !allocate(state.map_spare, size)) return LOAD_ERR_MEMORY;
-    if (read_chunk(state, state.map_i) != 0) return LOAD_ERR_DATA;
+    if (size > chunk_capacity(state.stream))
+        return LOAD_ERR_DATA;
+    if (!allocate(state.map_i, size) || !allocate(state.map_spare, size))
+        return LOAD_ERR_MEMORY;
+    if (read_chunk(state.stream, state.map_i) != 0)
+        return LOAD_ERR_DATA;
 
     if (mapa.has_map_c != 0) {
-        if (size > chunk_capacity(state)) return LOAD_ERR_DATA;
+        if (size > chunk_capacity(state.stream))
+            return LOAD_ERR_DATA;
         std::vector<std::uint8_t> labels;
         if (allocate(labels, size)) {
             state.map_c = std::move(labels);
-            if (read_chunk(state, *state.map_c) != 0) return LOAD_ERR_DATA;
+            if (read_chunk(state.stream, *state.map_c) != 0)
+                return LOAD_ERR_DATA;
         } else {
             // Without room for the labels the chunk is still read to its end, into the spare
             // buffer, and map_c stays absent.
-            if (read_chunk(state, state.map_spare) != 0) return LOAD_ERR_DATA;
+            if (read_chunk(state.stream, state.map_spare) != 0)
+                return LOAD_ERR_DATA;
         }
     }
-    return end_chunk(state) == 0 ? 0 : LOAD_ERR_DATA;
+    return end_chunk(state.stream) == 0 ? 0 : LOAD_ERR_DATA;
 }
 
 std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
     ChunkHeader header{four_cc("CITY"), 0, 0};
-    if (begin_chunk(state, header) != 0) return LOAD_ERR_DATA;
+    if (begin_chunk(state.stream, header) != 0)
+        return LOAD_ERR_DATA;
 
     std::array<std::uint8_t, 2> count{};
-    if (read_chunk(state, count) != 0) return LOAD_ERR_DATA;
+    if (read_chunk(state.stream, count) != 0)
+        return LOAD_ERR_DATA;
     state.city_count = ByteCursor(count).i16();
 
-    if (state.city_count < 0) return LOAD_ERR_MEMORY;
+    if (state.city_count < 0)
+        return LOAD_ERR_MEMORY;
     if (state.city_count > 0) {
         const auto cities = static_cast<std::size_t>(state.city_count);
-        if (cities * kCityRecordSize > chunk_capacity(state)) return LOAD_ERR_DATA;
+        if (cities * kCityRecordSize > chunk_capacity(state.stream))
+            return LOAD_ERR_DATA;
         try {
             state.city_d.assign(cities, VarnCity{});
         } catch (const std::bad_alloc&) {
@@ -112,7 +127,8 @@ std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
         for (std::size_t first = 0; first < cities; first += kRecordsPerRead) {
             const std::size_t n = std::min(kRecordsPerRead, cities - first);
             const std::span<const std::uint8_t> records(stored.data(), n * kCityRecordSize);
-            if (read_chunk(state, {stored.data(), records.size()}) != 0) return LOAD_ERR_DATA;
+            if (read_chunk(state.stream, {stored.data(), records.size()}) != 0)
+                return LOAD_ERR_DATA;
             ByteCursor in(records);
             for (std::size_t i = first; i < first + n; ++i) {
                 VarnCity& city = state.city_d[i];
@@ -127,72 +143,58 @@ std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
                 in.skip(kCityRecordSize - 11);
             }
         }
-        reserve_names(state.name_table, cities, name_bytes_expected(state, cities));
+        reserve_names(state.name_table, cities, name_bytes_expected(state.stream, cities));
         std::array<std::uint8_t, 255> room{};
         for (VarnCity& city : state.city_d) {
             std::string_view text;
             bool present = false;
-            if (!read_name(state, text, present, room)) return LOAD_ERR_DATA;
+            if (!read_name(state.stream, text, present, room))
+                return LOAD_ERR_DATA;
             city.name = present ? add_name(state.name_table, text) : NO_NAME;
         }
         if (kind == VarnFileKind::map) {
-            for (VarnCity& city : state.city_d) city.owner = NO_OWNER;
+            for (VarnCity& city : state.city_d)
+                city.owner = NO_OWNER;
         }
     }
-    return end_chunk(state) == 0 ? 0 : LOAD_ERR_DATA;
+    return end_chunk(state.stream) == 0 ? 0 : LOAD_ERR_DATA;
 }
 
 }  // namespace
 
-namespace {
-
-// The text of a stored name: up to its first zero byte. Names are short: a plain search beats a
-// call into the library for each one.
-std::string_view name_text(const std::uint8_t* stored, std::size_t length) {
-    const auto* bytes = reinterpret_cast<const char*>(stored);
-    const char* const end = std::find(bytes, bytes + length, '\0');
-    return std::string_view(bytes, static_cast<std::size_t>(end - bytes));
-}
-
-}  // namespace
-
-std::size_t name_bytes_expected(const VarnState& state, std::size_t names) {
+std::size_t name_bytes_expected(const ChunkStream& stream, std::size_t names) {
     constexpr std::size_t kTypicalName = 12;
     return static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::uint64_t{names} * kTypicalName, chunk_capacity(state)));
+        std::min<std::uint64_t>(std::uint64_t{names} * kTypicalName, chunk_capacity(stream)));
 }
 
-bool read_name(VarnState& state, std::string_view& text, bool& present,
+bool read_name(ChunkStream& stream, std::string_view& text, bool& present,
                std::array<std::uint8_t, 255>& room) {
-    // Most names lie whole in the bytes already expanded: they are taken where they are.
-    const std::span<const std::uint8_t> hand = bytes_at_hand(state);
-    if (!hand.empty() && hand[0] < hand.size()) {
-        const std::uint8_t length = hand[0];
-        present = length != 0;
-        text = name_text(hand.data() + 1, length);
-        take_at_hand(state, 1 + std::size_t{length});
-        return true;
-    }
     std::uint8_t length = 0;
-    if (read_chunk(state, {&length, 1}) != 0) return false;
+    if (read_chunk(stream, {&length, 1}) != 0)
+        return false;
     present = length != 0;
-    text = {};
-    if (length == 0) return true;
-    if (read_chunk(state, {room.data(), length}) != 0) return false;
-    text = name_text(room.data(), length);
+    if (read_chunk(stream, {room.data(), length}) != 0)
+        return false;
+    text = text_to_zero({reinterpret_cast<const char*>(room.data()), length});
     return true;
 }
 
-std::uint8_t icon_type(std::uint8_t icon) { return kIconTypes[icon]; }
+std::uint8_t icon_type(std::uint8_t icon) {
+    return kIconTypes[icon];
+}
 
 // A production above 14 names no unit type and is no ship.
-bool is_ship_type(std::uint8_t type) { return type >= 3 && type <= 8; }
+bool is_ship_type(std::uint8_t type) {
+    return type >= 3 && type <= 8;
+}
 
 bool city_is_coastal(const VarnState& state, std::uint16_t loc) {
     const int width = state.mapa.width;
     const int height = state.mapa.height;
     // A map without columns has no neighbour inside it.
-    if (width == 0) return false;
+    if (width == 0)
+        return false;
     // The columns left of, at and right of the city, wrapped into the map once rather than once
     // per neighbour; the eight cells are all looked at, which costs less than a mispredicted
     // early way out.
@@ -201,9 +203,11 @@ bool city_is_coastal(const VarnState& state, std::uint16_t loc) {
     bool water = false;
     for (int dy = -1; dy <= 1; ++dy) {
         const int y = loc_y(loc) + dy;
-        if (y < 0 || y >= height) continue;
+        if (y < 0 || y >= height)
+            continue;
         for (int c = 0; c < 3; ++c) {
-            if (dy == 0 && c == 1) continue;  // the city's own cell
+            if (dy == 0 && c == 1)
+                continue;  // the city's own cell
             const auto cell = static_cast<std::size_t>(y * width + columns[c]);
             water |= cell < state.map_i.size() && icon_type(state.map_i[cell]) == WATER;
         }
@@ -213,9 +217,10 @@ bool city_is_coastal(const VarnState& state, std::uint16_t loc) {
 
 std::int16_t load_map_section(VarnState& state, VarnFileKind kind) {
     // A failed read leaves what was already loaded in the state; varn_release frees it.
-    state.city_index = CityIndex{};
-    if (const std::int16_t result = read_map_chunk(state); result != 0) return result;
-    if (const std::int16_t result = read_city_chunk(state, kind); result != 0) return result;
+    if (const std::int16_t result = read_map_chunk(state); result != 0)
+        return result;
+    if (const std::int16_t result = read_city_chunk(state, kind); result != 0)
+        return result;
 
     // Without body labels, a city that cannot reach water cannot build ships.
     if (!state.map_c) {

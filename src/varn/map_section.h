@@ -23,15 +23,15 @@ bool is_ship_type(std::uint8_t type);
 /// row above the first or below the last is outside the map and not water.
 bool city_is_coastal(const VarnState& state, std::uint16_t loc);
 
-/// Reads a name of the current chunk: a length byte and, when it is not 0, that many bytes. text
-/// is the text up to the first zero byte among them, in room or in the stream's bytes at hand,
-/// valid until the next read; present is false for length 0. Returns false on a failed read.
-bool read_name(VarnState& state, std::string_view& text, bool& present,
+/// Reads a name of the current chunk: a length byte and, when it is not 0, that many bytes into
+/// room. text is the text up to the first zero byte among them; present is false for length 0.
+/// Returns false on a failed read.
+bool read_name(ChunkStream& stream, std::string_view& text, bool& present,
                std::array<std::uint8_t, 255>& room);
 
 /// The text bytes to make room for before names names are read from the current chunk: a
 /// typical name's length each, and no more than the chunk can still deliver.
-std::size_t name_bytes_expected(const VarnState& state, std::size_t names);
+std::size_t name_bytes_expected(const ChunkStream& stream, std::size_t names);
 
 /// Reads "MAPD" and "CITY" from the open container into mapa, map_i, map_c, city_count, city_d
 /// and the name table. Returns 0, LOAD_ERR_DATA or LOAD_ERR_MEMORY. A map file's cities lose

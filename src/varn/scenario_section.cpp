@@ -22,31 +22,38 @@ constexpr std::uint8_t kNoLocationAllowed = 0x04;
 
 std::int16_t read_scnd_chunk(VarnState& state) {
     ChunkHeader header{four_cc("SCND"), 0, 0};
-    if (begin_chunk(state, header) != 0) return LOAD_ERR_DATA;
+    if (begin_chunk(state.stream, header) != 0)
+        return LOAD_ERR_DATA;
     std::array<std::uint8_t, kScndSize> stored{};
-    if (read_chunk(state, stored) != 0) return LOAD_ERR_DATA;
-    if (end_chunk(state) != 0) return LOAD_ERR_DATA;
+    if (read_chunk(state.stream, stored) != 0)
+        return LOAD_ERR_DATA;
+    if (end_chunk(state.stream) != 0)
+        return LOAD_ERR_DATA;
 
     ByteCursor in(stored);
     state.unit_blocks = in.i16();
     state.unit_slots = in.i16();
     for (auto& player : state.unit_cnt) {
-        for (std::int32_t& count : player) count = in.i32();
+        for (std::int32_t& count : player)
+            count = in.i32();
     }
     // The block table holds 255 blocks: a file that claims more is bad data.
-    if (state.unit_blocks > static_cast<std::int16_t>(kMaxUnitBlocks)) return LOAD_ERR_DATA;
+    if (state.unit_blocks > static_cast<std::int16_t>(kMaxUnitBlocks))
+        return LOAD_ERR_DATA;
     return 0;
 }
 
 std::int16_t read_unit_block(VarnState& state) {
-    if (kUnitBlockSize > chunk_capacity(state)) return LOAD_ERR_DATA;
+    if (kUnitBlockSize > chunk_capacity(state.stream))
+        return LOAD_ERR_DATA;
     try {
         state.unit_d.emplace_back();
     } catch (const std::bad_alloc&) {
         return LOAD_ERR_MEMORY;
     }
     std::array<std::uint8_t, kUnitBlockSize> stored{};
-    if (read_chunk(state, stored) != 0) return LOAD_ERR_DATA;
+    if (read_chunk(state.stream, stored) != 0)
+        return LOAD_ERR_DATA;
     ByteCursor in(stored);
     for (VarnUnit& unit : state.unit_d.back()) {
         unit.loc = in.u16();
@@ -69,9 +76,10 @@ std::int16_t read_unit_block(VarnState& state) {
 std::int16_t read_unit_names(VarnState& state) {
     std::size_t named = 0;
     for (const VarnUnitBlock& block : state.unit_d) {
-        for (const VarnUnit& unit : block) named += unit.live() && unit.name != NO_NAME;
+        for (const VarnUnit& unit : block)
+            named += unit.live() && unit.name != NO_NAME;
     }
-    reserve_names(state.name_table, named, name_bytes_expected(state, named));
+    reserve_names(state.name_table, named, name_bytes_expected(state.stream, named));
     std::array<std::uint8_t, 255> room{};
     for (VarnUnitBlock& block : state.unit_d) {
         for (VarnUnit& unit : block) {
@@ -82,17 +90,12 @@ std::int16_t read_unit_names(VarnState& state) {
             // A live unit always takes a name slot; a name of length 0 is the empty text.
             std::string_view text;
             bool present = false;
-            if (!read_name(state, text, present, room)) return LOAD_ERR_DATA;
+            if (!read_name(state.stream, text, present, room))
+                return LOAD_ERR_DATA;
             unit.name = add_name(state.name_table, text);
         }
     }
     return 0;
-}
-
-// The number of records at the front of city_d that are cities in use.
-std::size_t cities_in_use(const VarnState& state) {
-    return std::min<std::size_t>(
-        static_cast<std::size_t>(std::max<std::int16_t>(state.city_count, 0)), state.city_d.size());
 }
 
 // Adds delta to a count read from the file, wrapping as the stored 32-bit value does.
@@ -101,77 +104,11 @@ void add_to_count(std::int32_t& count, std::int32_t delta) {
                                       static_cast<std::uint32_t>(delta));
 }
 
-// The heap operations on one location's stretch of the index, which begins at base.
-class CityHeap {
-public:
-    CityHeap(CityIndex& index, std::size_t base) : index_(index), base_(base) {}
-
-    void sift_up(std::size_t at) {
-        while (at > base_) {
-            const std::size_t parent = base_ + (at - base_ - 1) / 2;
-            if (index_.heap[parent] <= index_.heap[at]) break;
-            swap(parent, at);
-            at = parent;
-        }
-    }
-    void sift_down(std::size_t at, std::size_t end) {
-        for (;;) {
-            const std::size_t left = base_ + 2 * (at - base_) + 1;
-            if (left >= end) break;
-            std::size_t least = left;
-            if (left + 1 < end && index_.heap[left + 1] < index_.heap[left]) least = left + 1;
-            if (index_.heap[at] <= index_.heap[least]) break;
-            swap(at, least);
-            at = least;
-        }
-    }
-    void swap(std::size_t a, std::size_t b) {
-        std::swap(index_.heap[a], index_.heap[b]);
-        index_.place[static_cast<std::size_t>(index_.heap[a])] = static_cast<std::int32_t>(a);
-        index_.place[static_cast<std::size_t>(index_.heap[b])] = static_cast<std::int32_t>(b);
-    }
-
-private:
-    CityIndex& index_;
-    std::size_t base_;
-};
-
-}  // namespace
-
-void build_city_index(VarnState& state) {
-    const std::size_t count = cities_in_use(state);
-    CityIndex& index = state.city_index;
-    std::uint16_t highest = 0;
-    for (std::size_t i = 0; i < count; ++i) highest = std::max(highest, state.city_d[i].loc);
-    // Up to the highest location in use: a small scenario does not fill a table of all 65,536.
-    const std::size_t locations = count == 0 ? 0 : std::size_t{highest} + 1;
-    index.size.assign(locations, 0);
-    for (std::size_t i = 0; i < count; ++i) ++index.size[state.city_d[i].loc];
-    index.start.assign(locations, 0);
-    std::int32_t at = 0;
-    for (std::size_t loc = 0; loc < locations; ++loc) {
-        index.start[loc] = at;
-        at += index.size[loc];
-        index.size[loc] = 0;  // counted again as the stretch fills
-    }
-    // Each location's indexes go in rising order, which already makes its stretch a min-heap.
-    index.heap.assign(count, 0);
-    index.place.assign(count, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint16_t loc = state.city_d[i].loc;
-        const std::int32_t slot = index.start[loc] + index.size[loc]++;
-        index.heap[static_cast<std::size_t>(slot)] = static_cast<std::int32_t>(i);
-        index.place[i] = slot;
-    }
-    index.valid = true;
-}
-
-namespace {
-
 // A city stands where it belongs when its cell inside the map holds a city icon. A location
 // outside the map has no cell and is no place for a city either.
 bool on_city_icon(const VarnState& state, std::uint16_t loc) {
-    if (loc_x(loc) >= state.mapa.width || loc_y(loc) >= state.mapa.height) return false;
+    if (loc_x(loc) >= state.mapa.width || loc_y(loc) >= state.mapa.height)
+        return false;
     const auto cell = static_cast<std::size_t>(LOC2MAP(loc, state.mapa.width));
     return cell < state.map_i.size() && icon_type(state.map_i[cell]) == CITY;
 }
@@ -179,22 +116,44 @@ bool on_city_icon(const VarnState& state, std::uint16_t loc) {
 void recount_units(VarnState& state, VarnUnitCounts& tunit_cnt) {
     for (const VarnUnitBlock& block : state.unit_d) {
         for (const VarnUnit& unit : block) {
-            if (!unit.live()) continue;
-            if (unit.loc == NOLOC) varn_warning(state, "uptr->loc.key != NOLOC", 1671);
+            if (!unit.live())
+                continue;
+            if (unit.loc == NOLOC)
+                varn_warning(state, "uptr->loc.key != NOLOC", 1671);
             // Only owners and types that the count table has a place for are counted.
-            if (unit.owner >= kPlayers || unit.type >= kUnitTypes) continue;
+            if (unit.owner >= kPlayers || unit.type >= kUnitTypes)
+                continue;
             ++tunit_cnt[unit.owner][unit.type];
             ++tunit_cnt[unit.owner][NO_TYPE];
         }
     }
 }
 
+// Deletes the city in use at index: its owner has one city less, its name goes, and the last
+// city in use takes its place.
+void remove_city(VarnState& state, std::size_t index) {
+    const std::size_t last = cities_in_use(state) - 1;
+    VarnCity& city = state.city_d[index];
+    // Only players 0 to 5 have a city count; any other owner is no player's.
+    if (city.owner < kPlayers)
+        add_to_count(state.unit_cnt[city.owner][0], -1);
+    free_name(state.name_table, city.name);
+    --state.city_count;
+    if (index != last)
+        city = state.city_d[last];
+    state.city_d[last].loc = NOLOC;
+    state.city_d[last].name = NO_NAME;
+}
+
+// Deletes each city that does not stand on a city icon. The rule deletes the first city in table
+// order at the misplaced city's location: since every city before i stands on a city icon or
+// nowhere, that is city i itself.
 void check_cities(VarnState& state) {
     for (std::size_t i = 0; i < cities_in_use(state);) {
         const std::uint16_t loc = state.city_d[i].loc;
         if (loc != NOLOC && !on_city_icon(state, loc)) {
             varn_warning(state, "icon_type[map_i[LOC2MAP(city_d[m].loc)]] == CITY", 1687);
-            remove_city(state, loc);
+            remove_city(state, i);
             continue;  // the last city now stands at i
         }
         ++i;
@@ -214,17 +173,26 @@ void compare_counts(VarnState& state, const VarnUnitCounts& tunit_cnt) {
 
 void clear_orphan_city_icons(VarnState& state) {
     const std::size_t width = state.mapa.width;
-    if (width == 0) return;
+    if (width == 0)
+        return;
+    // A bit for each of the 65,536 locations: whether a city in use stands there.
+    std::vector<bool> has_city(std::size_t{NOLOC} + 1, false);
+    for (std::size_t i = 0; i < cities_in_use(state); ++i)
+        has_city[state.city_d[i].loc] = true;
     for (std::size_t cell = 0; cell < state.map_i.size(); ++cell) {
-        if (icon_type(state.map_i[cell]) != CITY) continue;
+        if (icon_type(state.map_i[cell]) != CITY)
+            continue;
         const std::uint16_t loc = make_loc(static_cast<std::uint8_t>(cell % width),
                                            static_cast<std::uint8_t>(cell / width));
-        if (find_city_in_loc(state, loc) == -1) {
-            if (find_city_in_loc(state, loc) == -1) {
-                varn_warning(state, "find_city_in_loc(loc) != -1", 1714);
-            }
-            state.map_i[cell] = 0;
+        if (has_city[loc])
+            continue;
+        // The check looks the city up twice, and a lookup without a city table warns each time.
+        if (state.city_d.empty()) {
+            varn_warning(state, "city_d", 1595);
+            varn_warning(state, "city_d", 1595);
         }
+        varn_warning(state, "find_city_in_loc(loc) != -1", 1714);
+        state.map_i[cell] = 0;
     }
 }
 
@@ -232,10 +200,13 @@ void clear_orphan_city_icons(VarnState& state) {
 
 std::int16_t load_sdef_section(VarnState& state) {
     ChunkHeader header{four_cc("SDEF"), 0, 0};
-    if (begin_chunk(state, header) != 0) return LOAD_ERR_DATA;
+    if (begin_chunk(state.stream, header) != 0)
+        return LOAD_ERR_DATA;
     std::array<std::uint8_t, kSdefSize> stored{};
-    if (read_chunk(state, stored) != 0) return LOAD_ERR_DATA;
-    if (end_chunk(state) != 0) return LOAD_ERR_DATA;
+    if (read_chunk(state.stream, stored) != 0)
+        return LOAD_ERR_DATA;
+    if (end_chunk(state.stream) != 0)
+        return LOAD_ERR_DATA;
 
     ByteCursor in(stored);
     VarnScenarioDef sdef;
@@ -253,24 +224,30 @@ std::int16_t load_sdef_section(VarnState& state) {
 std::int16_t load_scenario_section(VarnState& state) {
     // A failed read leaves what was already loaded in the state; varn_release frees it.
     state.unit_d.clear();
-    if (const std::int16_t result = read_scnd_chunk(state); result != 0) return result;
+    if (const std::int16_t result = read_scnd_chunk(state); result != 0)
+        return result;
 
     if (state.unit_blocks > 0) {
         ChunkHeader header{four_cc("UNIT"), 0, 0};
-        if (begin_chunk(state, header) != 0) return LOAD_ERR_DATA;
+        if (begin_chunk(state.stream, header) != 0)
+            return LOAD_ERR_DATA;
         // Room for the blocks the chunk can hold, made once instead of growing block by block;
         // without it the blocks still take their room one at a time, and fail as they always do.
-        const std::size_t blocks = static_cast<std::size_t>(std::min<std::uint64_t>(
-            static_cast<std::uint64_t>(state.unit_blocks), chunk_capacity(state) / kUnitBlockSize));
+        const std::size_t blocks = static_cast<std::size_t>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(state.unit_blocks),
+                                    chunk_capacity(state.stream) / kUnitBlockSize));
         try {
             state.unit_d.reserve(blocks);
         } catch (const std::bad_alloc&) {
         }
         for (std::int16_t b = 0; b < state.unit_blocks; ++b) {
-            if (const std::int16_t result = read_unit_block(state); result != 0) return result;
+            if (const std::int16_t result = read_unit_block(state); result != 0)
+                return result;
         }
-        if (const std::int16_t result = read_unit_names(state); result != 0) return result;
-        if (end_chunk(state) != 0) return LOAD_ERR_DATA;
+        if (const std::int16_t result = read_unit_names(state); result != 0)
+            return result;
+        if (end_chunk(state.stream) != 0)
+            return LOAD_ERR_DATA;
     }
     check_scenario(state);
     return 0;
@@ -279,60 +256,7 @@ std::int16_t load_scenario_section(VarnState& state) {
 void check_scenario(VarnState& state) {
     VarnUnitCounts tunit_cnt{};
     recount_units(state, tunit_cnt);
-    build_city_index(state);
     check_cities(state);
     compare_counts(state, tunit_cnt);
     clear_orphan_city_icons(state);
-}
-
-std::int32_t find_city_in_loc(VarnState& state, std::uint16_t loc) {
-    if (state.city_d.empty()) varn_warning(state, "city_d", 1595);
-    if (state.city_index.valid) {
-        const CityIndex& index = state.city_index;
-        if (loc >= index.size.size() || index.size[loc] == 0) return -1;
-        return index.heap[static_cast<std::size_t>(index.start[loc])];
-    }
-    const std::size_t count = cities_in_use(state);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (state.city_d[i].loc == loc) return static_cast<std::int32_t>(i);
-    }
-    return -1;
-}
-
-void remove_city(VarnState& state, std::uint16_t loc) {
-    const std::int32_t found = find_city_in_loc(state, loc);
-    if (found < 0) return;
-    const auto index = static_cast<std::size_t>(found);
-    const auto last = static_cast<std::size_t>(state.city_count - 1);
-    VarnCity& city = state.city_d[index];
-
-    // Only players 0 to 5 have a city count; any other owner is no player's.
-    if (city.owner < kPlayers) add_to_count(state.unit_cnt[city.owner][0], -1);
-    free_name(state.name_table, city.name);
-    --state.city_count;
-
-    if (state.city_index.valid) {
-        // The removed city is the top of its location's stretch: the stretch's last entry takes
-        // its place and sinks to where it belongs.
-        CityIndex& city_index = state.city_index;
-        const auto base = static_cast<std::size_t>(city_index.start[loc]);
-        const std::size_t end = base + --city_index.size[loc];
-        CityHeap heap(city_index, base);
-        if (end != base) {
-            heap.swap(base, end);
-            heap.sift_down(base, end);
-        }
-        if (index != last) {
-            // The last city moves to the removed one's index, lower than every index it had
-            // in the table: its entry rises in its own location's stretch.
-            const auto at = static_cast<std::size_t>(city_index.place[last]);
-            city_index.heap[at] = found;
-            city_index.place[index] = static_cast<std::int32_t>(at);
-            CityHeap(city_index, static_cast<std::size_t>(city_index.start[state.city_d[last].loc]))
-                .sift_up(at);
-        }
-    }
-    if (index != last) city = state.city_d[last];
-    state.city_d[last].loc = NOLOC;
-    state.city_d[last].name = NO_NAME;
 }

@@ -47,7 +47,7 @@ constexpr std::uint16_t kNotAboard = 0xFFFF;
 
 }  // namespace
 
-void varn_map_to_model(VarnState& state, YORLData& model) {
+void varn_map_to_model(const VarnState& state, YORLData& model) {
     const VarnMapHeader& mapa = state.mapa;
     const std::int32_t width = mapa.width;
     const std::int32_t height = mapa.height;
@@ -60,15 +60,12 @@ void varn_map_to_model(VarnState& state, YORLData& model) {
     }
     // The loader keeps exactly width x height cells; a cell it lacks stays unknown.
     const std::size_t cells = std::min(model.grid.size(), state.map_i.size());
-    for (std::size_t cell = 0; cell < cells; ++cell) model.grid[cell] = letters[state.map_i[cell]];
+    for (std::size_t cell = 0; cell < cells; ++cell)
+        model.grid[cell] = letters[state.map_i[cell]];
 
     // Local to one conversion, so that the first city of every conversion has the id 0.
     std::int32_t next_city_id = 0;
-    const std::size_t cities = std::min(
-        static_cast<std::size_t>(std::max<std::int32_t>(state.city_count, 0)), state.city_d.size());
-    std::uint16_t highest = 0;
-    for (std::size_t i = 0; i < cities; ++i) highest = std::max(highest, state.city_d[i].loc);
-    state.city_id_by_loc.reset(highest);
+    const std::size_t cities = cities_in_use(state);
     model.cities.reserve(cities);
     for (std::size_t i = 0; i < cities; ++i) {
         const VarnCity& city = state.city_d[i];
@@ -82,10 +79,18 @@ void varn_map_to_model(VarnState& state, YORLData& model) {
         desc.e_value = city.e_value;
         desc.city_unit_code = varn_unit_code(city.production);
         desc.name = get_name(state.name_table, city.name);
-        // A later city on the same square takes the square over.
-        state.city_id_by_loc.set(city.loc, desc.id);
         model.add_object(desc);
     }
+}
+
+CitySquares::CitySquares(const VarnState& state) {
+    const std::size_t cities = cities_in_use(state);
+    std::uint16_t highest = 0;
+    for (std::size_t i = 0; i < cities; ++i)
+        highest = std::max(highest, state.city_d[i].loc);
+    ids_.assign(std::size_t{highest} + 1, -1);
+    for (std::size_t i = 0; i < cities; ++i)
+        ids_[state.city_d[i].loc] = static_cast<std::int32_t>(i);
 }
 
 BasicId varn_unit_code(unsigned type) {
@@ -129,18 +134,13 @@ void append_unit_name(std::string& out, std::int32_t n, std::uint8_t type) {
 
 }  // namespace
 
-std::string varn_unit_name(std::int32_t n, std::uint8_t type) {
-    std::string name;
-    append_unit_name(name, n, type);
-    return name;
-}
-
 std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t base) {
     // Only the slots of the loaded blocks can hold a unit.
     const std::int32_t slots = std::min<std::int32_t>(
         state.unit_slots, static_cast<std::int32_t>(state.unit_d.size() * kUnitsPerBlock));
     std::vector<PendingUnit> units;
     units.reserve(static_cast<std::size_t>(std::max(slots, 0)));
+    const CitySquares city_squares(state);
 
     for (std::int32_t slot = 0; slot < slots; ++slot) {
         const VarnUnit* unit = unit_in_slot(state, slot);
@@ -163,7 +163,7 @@ std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t bas
         pending.name = unit->name;
         if (pending.holder == -1) {
             // A unit standing in a city is held by the city.
-            pending.holder = state.city_id_by_loc.find(unit->loc);
+            pending.holder = city_squares.find(unit->loc);
         }
         pending.status =
             pending.holder == -1 && is_flying_type(unit->type) ? kStatusInAir : kStatusReady;
@@ -209,21 +209,6 @@ std::array<std::int32_t, 256> owner_ranks(const YORLData& model,
 }
 
 }  // namespace
-
-std::string pending_unit_name(const VarnState& state, const PendingUnit& unit) {
-    std::string buffer;
-    return std::string(unit_name(state, unit, buffer));
-}
-
-OwnerRank owner_rank(const YORLData& model, const std::vector<PendingUnit>& units) {
-    const std::array<std::int32_t, 256> rank_of = owner_ranks(model, units);
-    OwnerRank ranks;
-    for (std::size_t owner = 0; owner < rank_of.size(); ++owner) {
-        if (rank_of[owner] >= 0)
-            ranks.emplace_hint(ranks.end(), static_cast<std::int32_t>(owner), rank_of[owner]);
-    }
-    return ranks;
-}
 
 void varn_scenario_to_model(const VarnState& state, YORLData& model) {
     if (state.sdef) {

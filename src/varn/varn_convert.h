@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,16 +12,25 @@
 #include "varn/varn_state.h"
 
 /// Copies the map and the cities of the loaded state into model, which must be newly made and
-/// empty, and fills state.city_id_by_loc. The cities take the ids 0, 1, 2, ... in city_d order.
-void varn_map_to_model(VarnState& state, YORLData& model);
+/// empty. The cities take the ids 0, 1, 2, ... in city_d order.
+void varn_map_to_model(const VarnState& state, YORLData& model);
+
+/// The id varn_map_to_model gives the city on each square, one entry per VARN location up to
+/// the highest one in use, so that each unit finds its square's city in one step. A later city
+/// on the same square takes the square over.
+class CitySquares {
+  public:
+    explicit CitySquares(const VarnState& state);
+    /// The city id at loc, or -1.
+    std::int32_t find(std::uint16_t loc) const { return loc < ids_.size() ? ids_[loc] : -1; }
+
+  private:
+    std::vector<std::int32_t> ids_;
+};
 
 /// The code of a VARN unit type; only the low 8 bits of type count. Type 0 (a city) gives "CI",
 /// type 14 (none) the none code, and every type from 15 on "IN".
 BasicId varn_unit_code(unsigned type);
-
-/// A generated unit name: the decimal n, its ordinal suffix, a blank and the noun of the type,
-/// as in "21st Army" or "12th Unit".
-std::string varn_unit_name(std::int32_t n, std::uint8_t type);
 
 /// A unit collected from a slot, waiting for its owner's player index. It is kept small, with
 /// the name index instead of the name: the largest scenario collects 32,640 of them.
@@ -43,17 +51,6 @@ struct PendingUnit {
 /// One entry per unit slot that holds a unit, in slot order; the unit in slot s has the id
 /// base + s.
 std::vector<PendingUnit> pending_units(const VarnState& state, std::uint32_t base);
-
-/// The name a collected unit is added with: its stored name, or for a unit stored without one
-/// the name generated from its id and type.
-std::string pending_unit_name(const VarnState& state, const PendingUnit& unit);
-
-/// VARN owner number to player index.
-using OwnerRank = std::map<std::int32_t, std::int32_t>;
-
-/// The player index of every owner of a collected unit and of every owned city of the model:
-/// owners ranked in ascending order of their numbers, from 0.
-OwnerRank owner_rank(const YORLData& model, const std::vector<PendingUnit>& units);
 
 /// The colours of the six players a VARN scenario can have, in player order.
 inline constexpr std::array<PlayerEntry, 6> kVarnPlayerColors{{

@@ -30,23 +30,27 @@ std::string_view load_error_reason(std::int16_t result) {
 
 std::int16_t load_varn_map(VarnState& state, const std::string& path) {
     std::int16_t error = 0;
-    state.chunk_file =
+    state.stream.file =
         open_chunk_file(*state.file_ops, path, four_cc("TMAP"), kVersion, kVersion, error);
-    if (!state.chunk_file) return 1;
+    if (!state.stream.file)
+        return 1;
     return load_map_section(state, VarnFileKind::map);
 }
 
 std::int16_t load_varn_scenario(VarnState& state, const std::string& path) {
     std::int16_t result = 0;
-    state.chunk_file =
+    state.stream.file =
         open_chunk_file(*state.file_ops, path, four_cc("TSCN"), kVersion, kVersion, result);
-    if (state.chunk_file) {
+    if (state.stream.file) {
         result = load_sdef_section(state);
-        if (result == 0) result = load_map_section(state, VarnFileKind::scenario);
-        if (result == 0) result = load_scenario_section(state);
-        state.chunk_file.reset();
+        if (result == 0)
+            result = load_map_section(state, VarnFileKind::scenario);
+        if (result == 0)
+            result = load_scenario_section(state);
+        state.stream.file.reset();
     }
-    if (result == 0) return 0;
+    if (result == 0)
+        return 0;
 
     std::string text = "Error loading Scn file\n";
     text += path;
@@ -62,15 +66,12 @@ void varn_release(VarnState& state) {
     state.map_spare = {};
     free_all_names(state.name_table);
     state.city_d = {};
-    state.city_index = CityIndex{};
-    state.city_id_by_loc.clear();
     state.unit_d = {};
     state.sdef.reset();
     state.city_count = 0;
     state.unit_blocks = 0;
     state.unit_slots = 0;
-    state.chunk_file.reset();
-    state.stream = StreamState{};
+    state.stream = ChunkStream(state.stream.scramble_mask);
     state.mapa = VarnMapHeader{};
     state.unit_cnt = {};
 }

@@ -1,18 +1,15 @@
 // The loaded VARN state: one VARN file's map, cities, names and scenario, together with the
-// open container and the stream that read it, the messages' sink, and the conversion's
-// square-to-city table. One object per conversion, owned by the caller.
+// chunk stream that read them and the messages' sink. One object per conversion, owned by the
+// caller.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "model/large_block.h"
-#include "varn/chunk_file.h"
 #include "varn/message_sink.h"
 #include "varn/name_table.h"
 #include "varn/packed_stream.h"
@@ -25,8 +22,12 @@ inline constexpr std::int16_t LOAD_ERR_MEMORY = -4;
 
 /// A location key: column x in the low byte, row y in the high byte. NOLOC is no location.
 inline constexpr std::uint16_t NOLOC = 0xFFFF;
-constexpr std::uint8_t loc_x(std::uint16_t loc) { return static_cast<std::uint8_t>(loc & 0xFF); }
-constexpr std::uint8_t loc_y(std::uint16_t loc) { return static_cast<std::uint8_t>(loc >> 8); }
+constexpr std::uint8_t loc_x(std::uint16_t loc) {
+    return static_cast<std::uint8_t>(loc & 0xFF);
+}
+constexpr std::uint8_t loc_y(std::uint16_t loc) {
+    return static_cast<std::uint8_t>(loc >> 8);
+}
 constexpr std::uint16_t make_loc(std::uint8_t x, std::uint8_t y) {
     return static_cast<std::uint16_t>(x | (y << 8));
 }
@@ -101,64 +102,20 @@ struct VarnScenarioDef {
     std::string_view desc_line(std::size_t line) const;
 };
 
-/// Cities by location, so that find_city_in_loc needs no walk of city_d. Valid only while
-/// city_d changes through remove_city; a load drops it. The indexes of the cities at each
-/// location form a min-heap in a stretch of heap of their own, so the first city in table order
-/// at a location is the top of its stretch, and a removal takes a few steps however many cities
-/// share the location.
-struct CityIndex {
-    bool valid = false;
-    /// Per location up to the highest one in use: where its stretch of heap begins.
-    std::vector<std::int32_t> start;
-    /// Per location: how many cities its stretch holds now (at most 32767, like the city count).
-    std::vector<std::uint16_t> size;
-    /// The indexes of the cities in use, by location.
-    std::vector<std::int32_t> heap;
-    /// For each city index in use, where it stands in heap.
-    std::vector<std::int32_t> place;
-};
-
-/// The conversion's table from a square to the id of the city converted there, one entry per
-/// VARN location up to the highest one given, so that each unit finds its square's city in one
-/// step.
-class CitySquares {
-public:
-    /// Empties the table and makes room for the locations up to highest.
-    void reset(std::uint16_t highest);
-    /// Puts the city id (0 or more) at loc, in place of the one there.
-    void set(std::uint16_t loc, std::int32_t id);
-    /// The city id at loc, or -1.
-    std::int32_t find(std::uint16_t loc) const {
-        return loc < ids_.size() ? ids_[loc] : -1;
-    }
-    /// The number of squares with a city.
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    /// Empties the table and gives its memory back.
-    void clear();
-
-private:
-    LargeVector<std::int32_t> ids_;
-    std::size_t count_ = 0;
-};
-
 class VarnState {
-public:
+  public:
     explicit VarnState(MessageSink& message_sink, std::uint8_t mask = YORL_VARN_SCRAMBLE_MASK,
                        VarnFileOps& ops = system_varn_file_ops())
-        : sink(&message_sink), file_ops(&ops), scramble_mask(mask) {}
+        : sink(&message_sink), file_ops(&ops), stream(mask) {}
     VarnState(const VarnState&) = delete;
     VarnState& operator=(const VarnState&) = delete;
 
     // Set by the caller before a load.
     MessageSink* sink;
     VarnFileOps* file_ops;
-    /// The scramble mask of packed chunks.
-    std::uint8_t scramble_mask;
 
-    // The open container and the chunk being read.
-    std::unique_ptr<ChunkFile> chunk_file;
-    StreamState stream;
+    /// The open container and the chunk being read, with the scramble mask of packed chunks.
+    ChunkStream stream;
 
     // The map section.
     VarnMapHeader mapa;
@@ -174,7 +131,6 @@ public:
     std::int16_t city_count = 0;
     std::vector<VarnCity> city_d;
     NameTable name_table;
-    CityIndex city_index;
 
     // The scenario section.
     std::optional<VarnScenarioDef> sdef;
@@ -183,13 +139,13 @@ public:
     VarnUnitCounts unit_cnt{};
     /// The loaded unit blocks; slot n is unit_d[n / 128][n % 128].
     std::vector<VarnUnitBlock> unit_d;
-
-    /// The conversion's table from a square to the id of the city converted there.
-    CitySquares city_id_by_loc;
 };
 
 /// Shows a failed consistency check: its text, "VARNMapStuff" and its line number.
 void varn_warning(VarnState& state, std::string_view check, int line);
+
+/// The number of records at the front of city_d that are cities in use.
+std::size_t cities_in_use(const VarnState& state);
 
 /// The unit record of a slot, or null for a slot outside the loaded blocks, which is empty.
 const VarnUnit* unit_in_slot(const VarnState& state, std::int32_t slot);

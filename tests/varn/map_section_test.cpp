@@ -18,8 +18,8 @@ using test_support::varn_loc;
 using test_support::varn_map_container;
 using test_support::varn_map_file;
 using test_support::varn_mapd_data;
-using test_support::VarnCityDesc;
 using test_support::VarnChunk;
+using test_support::VarnCityDesc;
 using test_support::VarnContainer;
 using test_support::VarnMapDesc;
 using test_support::VarnPacker;
@@ -32,7 +32,7 @@ namespace {
 std::int16_t load(Reader& r, const std::string& bytes, VarnFileKind kind = VarnFileKind::map) {
     r.put("f", bytes);
     std::int16_t error = 0;
-    r.state.chunk_file = open_chunk_file(r.files, "f", four_cc("TMAP"), 1, 1, error);
+    r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TMAP"), 1, 1, error);
     EXPECT_EQ(error, 0);
     return load_map_section(r.state, kind);
 }
@@ -95,7 +95,8 @@ TEST(varn_map_section, loads_header_icons_cities_and_names) {
 TEST(varn_map_section, map_file_cities_have_no_owner) {
     Reader r;
     ASSERT_EQ(load(r, varn_map_file(three_cities()), VarnFileKind::map), 0);
-    for (const VarnCity& c : r.state.city_d) EXPECT_EQ(c.owner, NO_OWNER);
+    for (const VarnCity& c : r.state.city_d)
+        EXPECT_EQ(c.owner, NO_OWNER);
 }
 
 TEST(varn_map_section, name_bytes) {
@@ -169,8 +170,13 @@ TEST(varn_map_section, coastal_rule) {
         {"row just past the map sees the last row", {{5, 4}}, 5, 5, 3, 0, 3},
         // Two rows past: nothing in the map is a neighbour, not even the rows it would reach if
         // rows wrapped (row 6 of 5 would be row 1).
-        {"row further past the map has no neighbour", {{5, 0}, {5, 1}, {5, 2}, {4, 4}}, 5, 6, 3,
-         0, 14},
+        {"row further past the map has no neighbour",
+         {{5, 0}, {5, 1}, {5, 2}, {4, 4}},
+         5,
+         6,
+         3,
+         0,
+         14},
     };
     for (const Case& c : cases) {
         VarnMapDesc m;
@@ -178,7 +184,8 @@ TEST(varn_map_section, coastal_rule) {
         m.height = 5;
         m.wrap = 0;  // the column wraps whatever the map says
         m.has_map_c = c.has_map_c;
-        for (auto [x, y] : c.water) m.set_icon(x, y, kVarnWater);
+        for (auto [x, y] : c.water)
+            m.set_icon(x, y, kVarnWater);
         m.add_city(varn_city(varn_loc(c.x, c.y), "C", 0, c.production));
         Reader r;
         ASSERT_EQ(load(r, varn_map_file(m)), 0) << c.name;
@@ -338,9 +345,9 @@ TEST(varn_map_section, icon_types) {
 }
 
 TEST(varn_map_section, names_read_alike_wherever_packets_and_read_ahead_end) {
-    // Names lying whole in the bytes at hand are taken in place, the others are read piece by
-    // piece: either way each name, and the bytes after the last, come back as stored, whether
-    // a packet or the container's read-ahead ends before, in or just after a length byte.
+    // Each name's text ends at its first zero byte, and the bytes after the last name come back
+    // as stored, whether a packet or the container's read-ahead ends before, in or just after a
+    // length byte.
     struct Expected {
         bool present;
         std::string text;
@@ -357,12 +364,18 @@ TEST(varn_map_section, names_read_alike_wherever_packets_and_read_ahead_end) {
         const std::string long_text(static_cast<std::size_t>(1 + i % 255), 'n');
         const std::string zero(1, '\0');
         const int form = i % 6;
-        if (form == 0) add(text + zero, text);
-        if (form == 1) add(text, text);
-        if (form == 2) add("", "");
-        if (form == 3) add(zero + text, "");
-        if (form == 4) add(long_text, long_text);
-        if (form == 5) add(text + zero + text, text);
+        if (form == 0)
+            add(text + zero, text);
+        if (form == 1)
+            add(text, text);
+        if (form == 2)
+            add("", "");
+        if (form == 3)
+            add(zero + text, "");
+        if (form == 4)
+            add(long_text, long_text);
+        if (form == 5)
+            add(text + zero + text, text);
     }
     const std::string tail = "tail";
     stored += tail;
@@ -382,27 +395,28 @@ TEST(varn_map_section, names_read_alike_wherever_packets_and_read_ahead_end) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         VarnContainer container;
-        container.chunks = {c.mode == 0 ? VarnChunk{"DATA", 0, 0, stored}
-                                        : VarnChunk{"DATA", 0, kPackedMode,
-                                                    VarnPacker().data(stored, c.max_packet).finish()}};
+        container.chunks = {c.mode == 0
+                                ? VarnChunk{"DATA", 0, 0, stored}
+                                : VarnChunk{"DATA", 0, kPackedMode,
+                                            VarnPacker().data(stored, c.max_packet).finish()}};
         Reader r;
         r.put("f", container.bytes());
         std::int16_t error = 0;
-        r.state.chunk_file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
+        r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
         ChunkHeader header{four_cc("DATA"), 0, 0};
-        ASSERT_EQ(begin_chunk(r.state, header), 0);
+        ASSERT_EQ(begin_chunk(r.state.stream, header), 0);
         std::array<std::uint8_t, 255> room{};
         for (std::size_t i = 0; i < names.size(); ++i) {
             std::string_view text = "unset";
             bool present = !names[i].present;
-            ASSERT_TRUE(read_name(r.state, text, present, room)) << "name " << i;
+            ASSERT_TRUE(read_name(r.state.stream, text, present, room)) << "name " << i;
             ASSERT_EQ(present, names[i].present) << "name " << i;
             ASSERT_EQ(text, names[i].text) << "name " << i;
         }
         std::array<std::uint8_t, 4> after{};
-        EXPECT_EQ(read_chunk(r.state, after), 0);
+        EXPECT_EQ(read_chunk(r.state.stream, after), 0);
         EXPECT_EQ(std::string(after.begin(), after.end()), tail);
-        EXPECT_EQ(end_chunk(r.state), 0);
+        EXPECT_EQ(end_chunk(r.state.stream), 0);
     }
 }
 
@@ -424,12 +438,12 @@ TEST(varn_map_section, name_cut_short_fails_to_read) {
         Reader r;
         r.put("f", container.bytes());
         std::int16_t error = 0;
-        r.state.chunk_file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
+        r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
         ChunkHeader header{four_cc("DATA"), 0, 0};
-        ASSERT_EQ(begin_chunk(r.state, header), 0) << c.name;
+        ASSERT_EQ(begin_chunk(r.state.stream, header), 0) << c.name;
         std::array<std::uint8_t, 255> room{};
         std::string_view text;
         bool present = false;
-        EXPECT_FALSE(read_name(r.state, text, present, room)) << c.name;
+        EXPECT_FALSE(read_name(r.state.stream, text, present, room)) << c.name;
     }
 }

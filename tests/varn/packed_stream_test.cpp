@@ -21,9 +21,13 @@ namespace {
 
 constexpr std::uint8_t kMask = YORL_VARN_SCRAMBLE_MASK;
 
-std::uint8_t byte(char c) { return static_cast<std::uint8_t>(c); }
+std::uint8_t byte(char c) {
+    return static_cast<std::uint8_t>(c);
+}
 
-std::string as_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string as_text(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 // A container holding a chunk "DATA" with the given stored data and mode, followed by a chunk
 // "NEXT" of 16 bytes with its header, opened in a reader, with "DATA" begun. The file can be cut
@@ -37,16 +41,16 @@ struct Stream {
         std::string bytes = c.bytes();
         r.put("f", bytes.substr(0, bytes.size() - cut));
         std::int16_t error = 0;
-        r.state.chunk_file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
+        r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
         ChunkHeader header{four_cc("DATA"), 0, 0};
-        EXPECT_EQ(begin_chunk(r.state, header), 0);
+        EXPECT_EQ(begin_chunk(r.state.stream, header), 0);
     }
     static Stream packed(const VarnPacker& p) { return Stream(p.finish(), kPackedMode); }
 
     // Reads n bytes; result receives read_chunk's result.
     std::string read(std::size_t n, std::uint16_t& result) {
         std::vector<std::uint8_t> out(n);
-        result = read_chunk(r.state, out);
+        result = read_chunk(r.state.stream, out);
         return as_text(out);
     }
     std::string read_ok(std::size_t n) {
@@ -60,7 +64,8 @@ struct Stream {
 std::string random_bytes(std::size_t n, unsigned seed) {
     std::mt19937 gen(seed);
     std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(gen() & 0xFF);
+    for (char& c : s)
+        c = static_cast<char>(gen() & 0xFF);
     return s;
 }
 
@@ -93,7 +98,7 @@ TEST(varn_packed_stream, check_value_agrees_with_bitwise_division) {
     const std::uint16_t first = crc_feed(0, std::span(bytes).first(1000));
     EXPECT_EQ(crc_feed(first, std::span(bytes).subspan(1000)), varn_check(text));
     EXPECT_EQ(crc_feed(0x1234, std::span(bytes).first(10)), varn_check(text.substr(0, 10), 0x1234));
-    // Every length around the eight-byte steps, from registers with either byte set.
+    // Short runs of bytes from registers with either byte set.
     for (const std::uint16_t reg : std::array<std::uint16_t, 4>{0x0000, 0x00A5, 0x5A00, 0xFFFF}) {
         for (std::size_t n = 0; n <= 13; ++n) {
             EXPECT_EQ(crc_feed(reg, std::span(bytes).subspan(100, n)),
@@ -121,7 +126,7 @@ TEST(varn_packed_stream, packet_forms) {
         ASSERT_EQ(byte(c.packer.packets()[0]), c.header ^ kMask) << c.name;
         Stream s = Stream::packed(c.packer);
         EXPECT_EQ(s.read_ok(c.expanded.size()), c.expanded) << c.name;
-        EXPECT_EQ(end_chunk(s.r.state), 0) << c.name;
+        EXPECT_EQ(end_chunk(s.r.state.stream), 0) << c.name;
     }
 }
 
@@ -134,27 +139,27 @@ TEST(varn_packed_stream, records_span_packets_and_packets_span_records) {
     EXPECT_EQ(s.read_ok(5), "fghij");
     EXPECT_EQ(s.read_ok(2), "kk");  // the rest of the run waits for the next read
     EXPECT_EQ(s.read_ok(3), "kkk");
-    EXPECT_EQ(end_chunk(s.r.state), 0);
-    EXPECT_EQ(s.r.state.stream.stream_mode, StreamMode::plain);
+    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
+    EXPECT_EQ(s.r.state.stream.mode, StreamMode::plain);
 }
 
 TEST(varn_packed_stream, one_read_spans_many_packets) {
     const std::string data = random_bytes(1000, 11) + std::string(700, 'q');
     Stream s = Stream::packed(VarnPacker().data(data, 7));
     EXPECT_EQ(s.read_ok(data.size()), data);
-    EXPECT_EQ(end_chunk(s.r.state), 0);
+    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
 }
 
 TEST(varn_packed_stream, last_packet_may_hold_bytes_nobody_asks_for) {
     Stream s = Stream::packed(VarnPacker().literal("abcdef"));
     EXPECT_EQ(s.read_ok(2), "ab");
-    EXPECT_EQ(end_chunk(s.r.state), 0);
+    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
 }
 
 TEST(varn_packed_stream, packet_left_unread_fails_the_check) {
     Stream s = Stream::packed(VarnPacker().literal("abc").literal("def"));
     EXPECT_EQ(s.read_ok(3), "abc");
-    EXPECT_EQ(end_chunk(s.r.state), 1);
+    EXPECT_EQ(end_chunk(s.r.state.stream), 1);
 }
 
 TEST(varn_packed_stream, zero_byte_read_reads_nothing) {
@@ -166,7 +171,7 @@ TEST(varn_packed_stream, zero_byte_read_reads_nothing) {
     EXPECT_EQ(s.r.state.stream.packet_len, 0);
     EXPECT_EQ(s.r.files.bytes_read, before);
     EXPECT_EQ(s.read_ok(2), "ab");
-    EXPECT_EQ(end_chunk(s.r.state), 0);
+    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
 }
 
 TEST(varn_packed_stream, wrong_check_value_fails_only_at_the_end) {
@@ -175,7 +180,7 @@ TEST(varn_packed_stream, wrong_check_value_fails_only_at_the_end) {
     Stream s(p.finish(static_cast<std::uint16_t>(p.check() ^ 1)), kPackedMode);
     EXPECT_EQ(s.read_ok(3), "abc");
     EXPECT_EQ(s.read_ok(4), "dddd");
-    EXPECT_EQ(end_chunk(s.r.state), 1);
+    EXPECT_EQ(end_chunk(s.r.state.stream), 1);
 }
 
 TEST(varn_packed_stream, missing_check_value_fails) {
@@ -184,7 +189,7 @@ TEST(varn_packed_stream, missing_check_value_fails) {
     Stream s(p.packets() + std::string(1, static_cast<char>(p.check() & 0xFF)), kPackedMode);
     // The next chunk's header follows, so the two bytes read are not the check value.
     EXPECT_EQ(s.read_ok(3), "abc");
-    EXPECT_EQ(end_chunk(s.r.state), 1);
+    EXPECT_EQ(end_chunk(s.r.state.stream), 1);
 }
 
 TEST(varn_packed_stream, error_is_sticky_until_the_next_chunk) {
@@ -196,21 +201,21 @@ TEST(varn_packed_stream, error_is_sticky_until_the_next_chunk) {
         VarnChunk{"DATA", 0, 2, VarnPacker().raw(std::string(1, 9 ^ kMask)).raw("abc").packets()}};
     r.put("f", c.bytes());
     std::int16_t error = 0;
-    r.state.chunk_file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
+    r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
     ChunkHeader header{four_cc("DATA"), 0, 0};
-    ASSERT_EQ(begin_chunk(r.state, header), 0);
+    ASSERT_EQ(begin_chunk(r.state.stream, header), 0);
     std::uint8_t out[4];
-    EXPECT_EQ(read_chunk(r.state, {out, 2}), 1);
-    EXPECT_EQ(read_chunk(r.state, {out, 1}), 1);
-    EXPECT_EQ(read_chunk(r.state, {out, 0}), 1);
-    EXPECT_EQ(end_chunk(r.state), 1);
+    EXPECT_EQ(read_chunk(r.state.stream, {out, 2}), 1);
+    EXPECT_EQ(read_chunk(r.state.stream, {out, 1}), 1);
+    EXPECT_EQ(read_chunk(r.state.stream, {out, 0}), 1);
+    EXPECT_EQ(end_chunk(r.state.stream), 1);
 
     header = ChunkHeader{four_cc("OKAY"), 0, 0};
-    ASSERT_EQ(begin_chunk(r.state, header), 0);
-    EXPECT_EQ(r.state.stream.stream_error, 0);
-    EXPECT_EQ(read_chunk(r.state, {out, 2}), 0);
+    ASSERT_EQ(begin_chunk(r.state.stream, header), 0);
+    EXPECT_EQ(r.state.stream.error, 0);
+    EXPECT_EQ(read_chunk(r.state.stream, {out, 2}), 0);
     EXPECT_EQ(std::string(out, out + 2), "ok");
-    EXPECT_EQ(end_chunk(r.state), 0);
+    EXPECT_EQ(end_chunk(r.state.stream), 0);
 }
 
 TEST(varn_packed_stream, file_ending_inside_a_run_packet_fails) {
@@ -219,14 +224,14 @@ TEST(varn_packed_stream, file_ending_inside_a_run_packet_fails) {
     std::uint16_t result = 0;
     s.read(3, result);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(end_chunk(s.r.state), 1);
+    EXPECT_EQ(end_chunk(s.r.state.stream), 1);
 }
 
 TEST(varn_packed_stream, plain_chunk) {
     Stream s("0123456789", 0);
     EXPECT_EQ(s.read_ok(4), "0123");
     const std::size_t before = s.r.files.bytes_read;
-    EXPECT_EQ(end_chunk(s.r.state), 0);
+    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
     EXPECT_EQ(s.r.files.bytes_read, before);
     // Reads go on past the chunk's data, into whatever follows.
     EXPECT_EQ(s.read_ok(6), "456789");
@@ -237,13 +242,13 @@ TEST(varn_packed_stream, short_plain_read_fails_but_end_succeeds) {
     std::uint16_t result = 0;
     s.read(3, result);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(end_chunk(s.r.state), 0);
+    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
 }
 
 TEST(varn_packed_stream, only_mode_2_is_packed) {
     for (const int mode : {0, 1, 3, 255}) {
         Stream s("raw!", static_cast<std::uint8_t>(mode));
-        EXPECT_EQ(s.r.state.stream.stream_mode, StreamMode::plain) << mode;
+        EXPECT_EQ(s.r.state.stream.mode, StreamMode::plain) << mode;
         EXPECT_EQ(s.read_ok(4), "raw!") << mode;
     }
 }
@@ -251,13 +256,19 @@ TEST(varn_packed_stream, only_mode_2_is_packed) {
 TEST(varn_packed_stream, missing_chunk_leaves_the_state) {
     Stream s = Stream::packed(VarnPacker().literal("abc"));
     EXPECT_EQ(s.read_ok(1), "a");
-    const StreamState before = s.r.state.stream;
+    const ChunkStream& stream = s.r.state.stream;
+    const StreamMode mode = stream.mode;
+    const std::uint16_t packet_len = stream.packet_len;
+    const std::uint16_t packet_pos = stream.packet_pos;
+    const std::uint16_t crc = stream.crc;
     ChunkHeader header{four_cc("NONE"), 0, 0};
-    EXPECT_EQ(begin_chunk(s.r.state, header), 1);
-    EXPECT_EQ(s.r.state.stream.stream_mode, before.stream_mode);
-    EXPECT_EQ(s.r.state.stream.packet_len, before.packet_len);
-    EXPECT_EQ(s.r.state.stream.packet_pos, before.packet_pos);
-    EXPECT_EQ(s.r.state.stream.stream_crc, before.stream_crc);
+    EXPECT_EQ(begin_chunk(s.r.state.stream, header), 1);
+    EXPECT_EQ(stream.mode, mode);
+    EXPECT_EQ(stream.packet_len, packet_len);
+    EXPECT_EQ(stream.packet_pos, packet_pos);
+    EXPECT_EQ(stream.crc, crc);
+    EXPECT_EQ(s.read_ok(2), "bc");
+    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
 }
 
 TEST(varn_packed_stream, scramble_mask_given_at_run_time) {
@@ -265,9 +276,9 @@ TEST(varn_packed_stream, scramble_mask_given_at_run_time) {
     const std::string stored = VarnPacker(other).literal("hello").run('!', 3).finish();
     {
         Stream s(stored, kPackedMode);
-        s.r.state.scramble_mask = other;
+        s.r.state.stream.scramble_mask = other;
         EXPECT_EQ(s.read_ok(8), "hello!!!");
-        EXPECT_EQ(end_chunk(s.r.state), 0);
+        EXPECT_EQ(end_chunk(s.r.state.stream), 0);
     }
     {
         Stream s(stored, kPackedMode);
@@ -291,7 +302,7 @@ TEST(varn_packed_stream, large_reads) {
     {
         Stream s = Stream::packed(VarnPacker().data(data));
         EXPECT_EQ(s.read_ok(data.size()), data);
-        EXPECT_EQ(end_chunk(s.r.state), 0);
+        EXPECT_EQ(end_chunk(s.r.state.stream), 0);
     }
 }
 
@@ -316,7 +327,8 @@ TEST(varn_packed_stream, reads_of_any_size_give_the_packed_bytes) {
         auto read_all = [&](Stream& s, std::string& read) {
             std::uint16_t result = 0;
             while (read.size() < data.size() && result == 0) {
-                const std::size_t n = std::min<std::size_t>(1 + random() % 700, data.size() - read.size());
+                const std::size_t n =
+                    std::min<std::size_t>(1 + random() % 700, data.size() - read.size());
                 read += s.read(n, result);
             }
             return result;
@@ -326,21 +338,21 @@ TEST(varn_packed_stream, reads_of_any_size_give_the_packed_bytes) {
             std::string read;
             EXPECT_EQ(read_all(s, read), 0);
             EXPECT_EQ(read, data);
-            EXPECT_EQ(end_chunk(s.r.state), 0);
+            EXPECT_EQ(end_chunk(s.r.state.stream), 0);
         }
         {
             Stream s(packer.finish(0x1234), kPackedMode);
             std::string read;
             EXPECT_EQ(read_all(s, read), 0);
             EXPECT_EQ(read, data);
-            EXPECT_EQ(end_chunk(s.r.state), 1);
+            EXPECT_EQ(end_chunk(s.r.state.stream), 1);
         }
         {
             // The next chunk (16 bytes), the check value and a part of the last packets gone.
             Stream s(packer.finish(), kPackedMode, 16 + 2 + 1 + random() % 5000);
             std::string read;
             EXPECT_NE(read_all(s, read), 0);
-            EXPECT_EQ(end_chunk(s.r.state), 1);
+            EXPECT_EQ(end_chunk(s.r.state.stream), 1);
         }
     }
 }
@@ -348,10 +360,10 @@ TEST(varn_packed_stream, reads_of_any_size_give_the_packed_bytes) {
 TEST(varn_packed_stream, capacity_bounds_what_a_chunk_can_deliver) {
     Stream plain("0123456789", 0);
     // The data, then the next chunk (header and 4 bytes).
-    EXPECT_EQ(chunk_capacity(plain.r.state), 10u + 16u);
+    EXPECT_EQ(chunk_capacity(plain.r.state.stream), 10u + 16u);
     Stream packed = Stream::packed(VarnPacker().run('a', 128));
     // Two packet bytes, two check bytes and the next chunk's 16, each pair expanding to 128.
-    EXPECT_EQ(chunk_capacity(packed.r.state), 20u * 64u);
+    EXPECT_EQ(chunk_capacity(packed.r.state.stream), 20u * 64u);
     EXPECT_EQ(packed.read_ok(28), std::string(28, 'a'));
-    EXPECT_EQ(chunk_capacity(packed.r.state), 100u + 18u * 64u);
+    EXPECT_EQ(chunk_capacity(packed.r.state.stream), 100u + 18u * 64u);
 }

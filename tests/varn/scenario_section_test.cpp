@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -31,11 +32,13 @@ namespace {
 std::int16_t load(Reader& r, const std::string& bytes) {
     r.put("f", bytes);
     std::int16_t result = 0;
-    r.state.chunk_file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, result);
+    r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, result);
     EXPECT_EQ(result, 0);
     result = load_sdef_section(r.state);
-    if (result == 0) result = load_map_section(r.state, VarnFileKind::scenario);
-    if (result == 0) result = load_scenario_section(r.state);
+    if (result == 0)
+        result = load_map_section(r.state, VarnFileKind::scenario);
+    if (result == 0)
+        result = load_scenario_section(r.state);
     return result;
 }
 
@@ -303,7 +306,8 @@ TEST(varn_scenario_section, where_a_city_may_stand) {
     for (const Case& c : cases) {
         VarnScenarioDesc s;
         s.map.cities = {varn_city(c.loc, "Town", 0, 14, 2)};
-        if (c.loc == varn_loc(2, 3)) s.map.set_icon(2, 3, kVarnCityIcon);
+        if (c.loc == varn_loc(2, 3))
+            s.map.set_icon(2, 3, kVarnCityIcon);
         Reader r;
         ASSERT_EQ(load(r, s), 0) << c.name;
         EXPECT_EQ(r.state.city_count, c.kept ? 1 : 0) << c.name;
@@ -360,7 +364,8 @@ TEST(varn_scenario_section, passes_run_in_order) {
 
 TEST(varn_scenario_section, many_cities_on_one_wrong_cell) {
     VarnScenarioDesc s;
-    for (int i = 0; i < 300; ++i) s.map.cities.push_back(varn_city(varn_loc(5, 5), "Same"));
+    for (int i = 0; i < 300; ++i)
+        s.map.cities.push_back(varn_city(varn_loc(5, 5), "Same"));
     s.map.add_city(varn_city(varn_loc(1, 2), "Good"));
     Reader r;
     ASSERT_EQ(load(r, s), 0);
@@ -369,82 +374,66 @@ TEST(varn_scenario_section, many_cities_on_one_wrong_cell) {
     EXPECT_EQ(get_name(r.state.name_table, r.state.city_d[0].name), "Good");
 }
 
-TEST(varn_scenario_section, find_city_in_loc_gives_the_first_in_table_order) {
-    VarnScenarioDesc s;
-    s.map.add_city(varn_city(varn_loc(1, 1), "A"));
-    s.map.add_city(varn_city(varn_loc(2, 1), "B"));
-    s.map.add_city(varn_city(varn_loc(1, 1), "C"));
-    Reader r;
-    ASSERT_EQ(load(r, s), 0);
-    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(1, 1)), 0);
-    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(2, 1)), 1);
-    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(3, 1)), -1);
-    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(0, 0)), -1);
-    EXPECT_EQ(find_city_in_loc(r.state, NOLOC), -1);  // beyond every city's location
-    remove_city(r.state, varn_loc(1, 1));
-    // C took A's place.
-    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(1, 1)), 0);
-    EXPECT_EQ(get_name(r.state.name_table, r.state.city_d[0].name), "C");
-    remove_city(r.state, varn_loc(1, 1));
-    EXPECT_EQ(find_city_in_loc(r.state, varn_loc(1, 1)), -1);
-    EXPECT_EQ(r.state.city_count, 1);
-    remove_city(r.state, varn_loc(7, 7));  // no such city: nothing happens
-    EXPECT_EQ(r.state.city_count, 1);
-    EXPECT_TRUE(r.sink.messages.empty());
-}
-
-TEST(varn_scenario_section, find_and_remove_on_a_state_made_by_hand) {
-    test_support::RecordingSink sink;
-    VarnState st(sink);
-    EXPECT_EQ(find_city_in_loc(st, varn_loc(0, 0)), -1);
-    EXPECT_EQ(sink.checks(), std::vector<std::string>{"city_d"});
-    st.city_d = {VarnCity{varn_loc(0, 0), add_name(st.name_table, "P"), 0, 14, 1},
-                 VarnCity{varn_loc(1, 0), NO_NAME, 0, 14, 6},
-                 VarnCity{varn_loc(0, 0), NO_NAME, 0, 14, 6}};
-    st.city_count = 2;  // the third record is past the end
-    st.unit_cnt[1][0] = 4;
-    EXPECT_EQ(find_city_in_loc(st, varn_loc(1, 0)), 1);
-    remove_city(st, varn_loc(0, 0));
-    EXPECT_EQ(st.city_count, 1);
-    EXPECT_EQ(st.city_d[0].loc, varn_loc(1, 0));
-    EXPECT_EQ(st.unit_cnt[1][0], 3);
-    EXPECT_EQ(find_city_in_loc(st, varn_loc(0, 0)), -1);
-}
-
-TEST(varn_scenario_section, the_city_index_agrees_with_a_walk_of_the_table) {
-    // Many cities on a few locations, removed in a random order: after every removal the index
-    // finds what a walk of the table finds, and the table is the same as without the index.
-    const std::vector<std::uint16_t> locations = {varn_loc(0, 0), varn_loc(3, 0), varn_loc(1, 2),
-                                                  varn_loc(7, 7), NOLOC};
-    for (unsigned seed = 1; seed <= 20; ++seed) {
+TEST(varn_scenario_section, random_tables_are_checked_as_the_rule_says) {
+    // Cities on the cells of a small map, some on city icons and some not, a few nowhere or
+    // outside the map. The rule: for each misplaced city in table order, the first city in table
+    // order at its location is deleted and the last city takes its place; then every city icon
+    // without a city in use is cleared.
+    const std::vector<std::uint16_t> outside = {NOLOC, varn_loc(9, 1), varn_loc(2, 7)};
+    for (unsigned seed = 1; seed <= 30; ++seed) {
         std::mt19937 random(seed);
         test_support::RecordingSink sink;
-        VarnState indexed(sink);
-        VarnState walked(sink);
-        const std::size_t count = 1 + random() % 300;
+        VarnState st(sink);
+        st.mapa.width = 4;
+        st.mapa.height = 3;
+        for (int cell = 0; cell < 12; ++cell)
+            st.map_i.push_back(random() % 2 == 0 ? kVarnCityIcon : test_support::kVarnLand);
+        const std::size_t count = 1 + random() % 200;
+        std::vector<std::uint16_t> expected;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint16_t loc = locations[random() % (locations.size() - 1 + (i % 50 == 0))];
-            indexed.city_d.push_back(VarnCity{loc, NO_NAME, 0, NO_TYPE, NO_OWNER});
+            const auto pick = static_cast<unsigned>(random() % 40);
+            expected.push_back(pick < outside.size() ? outside[pick]
+                                                     : varn_loc(static_cast<int>(pick % 4),
+                                                                static_cast<int>(pick / 4 % 3)));
+            st.city_d.push_back(VarnCity{expected.back(), NO_NAME, 0, NO_TYPE, NO_OWNER});
         }
-        indexed.city_count = static_cast<std::int16_t>(count);
-        walked.city_d = indexed.city_d;
-        walked.city_count = indexed.city_count;
-        build_city_index(indexed);
-        ASSERT_TRUE(indexed.city_index.valid);
+        st.city_count = static_cast<std::int16_t>(count);
+        std::vector<std::uint8_t> icons = st.map_i;
+        check_scenario(st);
 
-        while (indexed.city_count > 0) {
-            const std::uint16_t loc = locations[random() % locations.size()];
-            remove_city(indexed, loc);
-            remove_city(walked, loc);
-            ASSERT_EQ(indexed.city_count, walked.city_count) << "seed " << seed;
-            for (std::size_t i = 0; i < count; ++i) {
-                ASSERT_EQ(indexed.city_d[i].loc, walked.city_d[i].loc) << "seed " << seed;
+        auto on_city_icon = [&](std::uint16_t loc) {
+            return loc_x(loc) < 4 && loc_y(loc) < 3 && icon_type(icons[LOC2MAP(loc, 4)]) == CITY;
+        };
+        std::ptrdiff_t removed = 0;
+        for (std::size_t i = 0; i < expected.size();) {
+            if (expected[i] == NOLOC || on_city_icon(expected[i])) {
+                ++i;
+                continue;
             }
-            for (const std::uint16_t at : locations) {
-                ASSERT_EQ(find_city_in_loc(indexed, at), find_city_in_loc(walked, at))
-                    << "seed " << seed << ", location " << at;
+            const auto first = std::find(expected.begin(), expected.end(), expected[i]);
+            *first = expected.back();
+            expected.pop_back();
+            ++removed;
+        }
+        std::ptrdiff_t cleared = 0;
+        for (std::size_t cell = 0; cell < icons.size(); ++cell) {
+            const std::uint16_t loc =
+                varn_loc(static_cast<int>(cell % 4), static_cast<int>(cell / 4));
+            if (icon_type(icons[cell]) == CITY &&
+                std::find(expected.begin(), expected.end(), loc) == expected.end()) {
+                icons[cell] = 0;
+                ++cleared;
             }
         }
+        ASSERT_EQ(static_cast<std::size_t>(st.city_count), expected.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(st.city_d[i].loc, i < expected.size() ? expected[i] : NOLOC)
+                << "seed " << seed << ", city " << i;
+        }
+        EXPECT_EQ(st.map_i, icons) << "seed " << seed;
+        const std::vector<std::string> checks = sink.checks();
+        EXPECT_EQ(std::count(checks.begin(), checks.end(), kCityIcon.first), removed);
+        EXPECT_EQ(std::count(checks.begin(), checks.end(), kOrphan.first), cleared);
     }
 }
 

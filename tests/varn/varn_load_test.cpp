@@ -2,9 +2,8 @@
 // state, and damaged files.
 #include "varn/varn_load.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <thread>
@@ -65,7 +64,7 @@ TEST(varn_load, scenario_loads) {
     EXPECT_EQ(r.state.sdef->desc_line(0), "A small war");
     EXPECT_EQ(get_name(r.state.name_table, unit_in_slot(r.state, 2)->name), "Rider");
     // The scenario load closes its container.
-    EXPECT_EQ(r.state.chunk_file, nullptr);
+    EXPECT_EQ(r.state.stream.file, nullptr);
     EXPECT_EQ(r.files.open_count(), 0u);
 }
 
@@ -102,7 +101,8 @@ TEST(varn_load, scenario_load_errors) {
     for (const auto& c : cases) {
         Reader r;
         const std::string path = "/maps/war.scn";
-        if (c.bytes) r.put(path, *c.bytes);
+        if (c.bytes)
+            r.put(path, *c.bytes);
         EXPECT_EQ(load_varn_scenario(r.state, path), 1) << c.name;
         ASSERT_EQ(r.sink.messages.size(), 1u) << c.name;
         EXPECT_FALSE(r.sink.messages[0].is_warning) << c.name;
@@ -147,10 +147,12 @@ TEST(varn_load, map_load_results) {
     };
     for (const auto& c : cases) {
         Reader r;
-        if (c.bytes) r.put("m.map", *c.bytes);
+        if (c.bytes)
+            r.put("m.map", *c.bytes);
         EXPECT_EQ(load_varn_map(r.state, "m.map"), c.result) << c.name;
         // A map load shows no message of its own.
-        for (const auto& m : r.sink.messages) EXPECT_TRUE(m.is_warning) << c.name;
+        for (const auto& m : r.sink.messages)
+            EXPECT_TRUE(m.is_warning) << c.name;
         varn_release(r.state);
         EXPECT_EQ(r.files.open_count(), 0u) << c.name;
     }
@@ -159,11 +161,12 @@ TEST(varn_load, map_load_results) {
 TEST(varn_load, map_load_keeps_the_container_open_until_release) {
     Reader r;
     ASSERT_EQ(load_varn_map(r.state, r.put("m.map", varn_map_file(small_scenario().map))), 0);
-    EXPECT_NE(r.state.chunk_file, nullptr);
+    EXPECT_NE(r.state.stream.file, nullptr);
     EXPECT_EQ(r.files.open_count(), 1u);
-    for (const VarnCity& c : r.state.city_d) EXPECT_EQ(c.owner, NO_OWNER);
+    for (const VarnCity& c : r.state.city_d)
+        EXPECT_EQ(c.owner, NO_OWNER);
     varn_release(r.state);
-    EXPECT_EQ(r.state.chunk_file, nullptr);
+    EXPECT_EQ(r.state.stream.file, nullptr);
     EXPECT_EQ(r.files.open_count(), 0u);
 }
 
@@ -172,7 +175,6 @@ TEST(varn_load, release_empties_the_state_and_is_safe_twice) {
     const std::string path = r.put("war.scn", varn_scenario_file(small_scenario()));
     varn_release(r.state);  // nothing loaded yet
     ASSERT_EQ(load_varn_scenario(r.state, path), 0);
-    r.state.city_id_by_loc.set(make_loc(1, 1), 0);
     for (int i = 0; i < 2; ++i) {
         varn_release(r.state);
         const VarnState& s = r.state;
@@ -181,14 +183,12 @@ TEST(varn_load, release_empties_the_state_and_is_safe_twice) {
         EXPECT_FALSE(s.map_c.has_value());
         EXPECT_TRUE(s.name_table.slots.empty());
         EXPECT_TRUE(s.city_d.empty());
-        EXPECT_FALSE(s.city_index.valid);
-        EXPECT_TRUE(s.city_id_by_loc.empty());
         EXPECT_TRUE(s.unit_d.empty());
         EXPECT_FALSE(s.sdef.has_value());
         EXPECT_EQ(s.city_count, 0);
         EXPECT_EQ(s.unit_blocks, 0);
         EXPECT_EQ(s.unit_slots, 0);
-        EXPECT_EQ(s.chunk_file, nullptr);
+        EXPECT_EQ(s.stream.file, nullptr);
         EXPECT_EQ(s.sink, &r.sink);
     }
     // The same state loads again as if new: the first name takes slot 0 again.
@@ -217,10 +217,13 @@ TEST(varn_load, scramble_mask_given_at_run_time) {
     const std::string bytes = varn_scenario_file(small_scenario(), {true, other});
     {
         Reader r;
-        r.state.scramble_mask = other;
+        r.state.stream.scramble_mask = other;
         ASSERT_EQ(load_varn_scenario(r.state, r.put("f", bytes)), 0);
         ASSERT_GE(r.state.city_d.size(), 2u);
         EXPECT_EQ(get_name(r.state.name_table, r.state.city_d[1].name), "West");
+        // A release keeps the mask for the next load.
+        varn_release(r.state);
+        EXPECT_EQ(load_varn_scenario(r.state, "f"), 0);
     }
     {
         Reader r;
@@ -282,8 +285,9 @@ TEST(varn_load, two_loads_on_two_threads) {
     auto run = [&](int i) {
         for (int round = 0; round < 50; ++round) {
             Reader r;
-            r.state.scramble_mask = i == 0 ? test_support::kVarnMask : other;
-            if (load_varn_scenario(r.state, r.put("f", i == 0 ? a : b)) != 0) return;
+            r.state.stream.scramble_mask = i == 0 ? test_support::kVarnMask : other;
+            if (load_varn_scenario(r.state, r.put("f", i == 0 ? a : b)) != 0)
+                return;
             names[i] = std::string(get_name(r.state.name_table, r.state.city_d[0].name));
             varn_release(r.state);
         }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +52,21 @@ std::vector<PendingUnit> collect(LoadedFile& f, const VarnScenarioDesc& s) {
     return pending_units(f.state, f.model.next_id);
 }
 
+// Loads the scenario, converts it and gives the names of the model's cities and units by id.
+std::map<std::int32_t, std::string> converted_names(LoadedFile& f, const VarnScenarioDesc& s) {
+    EXPECT_TRUE(f.load_scenario(s));
+    varn_map_to_model(f.state, f.model);
+    varn_scenario_to_model(f.state, f.model);
+    std::map<std::int32_t, std::string> names;
+    for (const CityRecord& c : f.model.cities)
+        names[c.gid - 1] = c.name;
+    for (const UnitRecord& u : f.model.free_units)
+        names[u.gid - 1] = u.name;
+    for (const UnitRecord& u : f.model.held_units)
+        names[u.gid - 1] = u.name;
+    return names;
+}
+
 std::vector<std::int32_t> ids_of(const std::vector<PendingUnit>& units) {
     std::vector<std::int32_t> ids;
     for (const PendingUnit& u : units)
@@ -93,40 +110,41 @@ TEST(varn_unit_code, by_type) {
 }
 
 TEST(varn_unit_name, ordinal_suffixes) {
+    // A scenario without cities: the unit in slot n has the id n, and a unit stored without a
+    // name is named after its id.
     const std::pair<std::int32_t, const char*> cases[] = {
-        {1, "1st Army"},
-        {2, "2nd Army"},
-        {3, "3rd Army"},
-        {4, "4th Army"},
-        {11, "11th Army"},
-        {12, "12th Army"},
-        {13, "13th Army"},
-        {21, "21st Army"},
-        {22, "22nd Army"},
-        {23, "23rd Army"},
-        {101, "101st Army"},
-        {111, "111th Army"},
-        {112, "112th Army"},
-        {0, "0th Army"},
-        {1002, "1002nd Army"},
-        // The remainders keep the sign of the number.
-        {-1, "-1th Army"},
-        {-22, "-22th Army"},
+        {0, "0th Army"},     {1, "1st Army"},     {2, "2nd Army"},       {3, "3rd Army"},
+        {4, "4th Army"},     {11, "11th Army"},   {12, "12th Army"},     {13, "13th Army"},
+        {21, "21st Army"},   {22, "22nd Army"},   {23, "23rd Army"},     {101, "101st Army"},
+        {111, "111th Army"}, {112, "112th Army"}, {1002, "1002nd Army"},
     };
+    VarnScenarioDesc s;
+    s.units.assign(1003, empty_slot());
+    for (const auto& c : cases)
+        s.units[static_cast<std::size_t>(c.first)] = varn_unit(varn_loc(2, 0));
+    LoadedFile f;
+    const std::map<std::int32_t, std::string> names = converted_names(f, s);
+    ASSERT_EQ(names.size(), std::size(cases));
     for (const auto& [n, name] : cases)
-        EXPECT_EQ(varn_unit_name(n, 1), name);
+        EXPECT_EQ(names.at(n), name);
 }
 
 TEST(varn_unit_name, nouns_by_type) {
+    // Type 14 is no unit: its slot is empty. A unit of type 0 becomes a city.
     const std::pair<std::uint8_t, const char*> cases[] = {
-        {0, "7th Unit"},      {1, "7th Army"},      {2, "7th Aircraft"}, {3, "7th Transport"},
-        {4, "7th Destroyer"}, {5, "7th Submarine"}, {6, "7th Cruiser"},  {7, "7th Battleship"},
-        {8, "7th Carrier"},   {9, "7th Infantry"},  {10, "7th Armor"},   {11, "7th Fighter"},
-        {12, "7th Bomber"},   {13, "7th Airbase"},  {14, "7th Unit"},    {15, "7th Unit"},
-        {255, "7th Unit"},
+        {0, "0th Unit"},      {1, "1st Army"},      {2, "2nd Aircraft"}, {3, "3rd Transport"},
+        {4, "4th Destroyer"}, {5, "5th Submarine"}, {6, "6th Cruiser"},  {7, "7th Battleship"},
+        {8, "8th Carrier"},   {9, "9th Infantry"},  {10, "10th Armor"},  {11, "11th Fighter"},
+        {12, "12th Bomber"},  {13, "13th Airbase"}, {15, "14th Unit"},   {255, "15th Unit"},
     };
-    for (const auto& [type, name] : cases)
-        EXPECT_EQ(varn_unit_name(7, type), name);
+    VarnScenarioDesc s;
+    for (const auto& c : cases)
+        s.units.push_back(varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, c.first));
+    LoadedFile f;
+    const std::map<std::int32_t, std::string> names = converted_names(f, s);
+    ASSERT_EQ(names.size(), std::size(cases));
+    for (std::size_t id = 0; id < std::size(cases); ++id)
+        EXPECT_EQ(names.at(static_cast<std::int32_t>(id)), cases[id].second);
 }
 
 TEST(varn_map_to_model, terrain_letter_of_every_icon_range) {
@@ -209,10 +227,10 @@ TEST(varn_map_to_model, cities_of_a_map_file) {
     EXPECT_EQ(f.model.row_text(2), "LLLC");
     // Each city's square gives its id, every other square none.
     const std::int32_t expected_ids[3][4] = {{-1, 0, -1, -1}, {2, -1, -1, -1}, {-1, -1, -1, 1}};
-    EXPECT_EQ(f.state.city_id_by_loc.size(), 3u);
+    const CitySquares squares(f.state);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 4; ++x) {
-            EXPECT_EQ(f.state.city_id_by_loc.find(varn_loc(x, y)), expected_ids[y][x])
+            EXPECT_EQ(squares.find(varn_loc(x, y)), expected_ids[y][x])
                 << "square " << x << ", " << y;
         }
     }
@@ -251,7 +269,7 @@ TEST(varn_map_to_model, map_without_cities) {
     EXPECT_TRUE(f.model.cities.empty());
     EXPECT_EQ(f.model.city_count, 0);
     EXPECT_EQ(f.model.next_id, 0u);
-    EXPECT_TRUE(f.state.city_id_by_loc.empty());
+    EXPECT_EQ(CitySquares(f.state).find(varn_loc(0, 0)), -1);
     EXPECT_EQ(f.model.row_text(0), "LLL");
     EXPECT_EQ(f.model.row_text(1), "LLS");
 }
@@ -269,8 +287,8 @@ TEST(varn_map_to_model, two_cities_on_one_square) {
     EXPECT_EQ(f.model.cities[0].name, "First");
     EXPECT_EQ(f.model.cities[1].name, "Second");
     EXPECT_EQ(f.model.row_text(0), "LCL");
-    EXPECT_EQ(f.state.city_id_by_loc.size(), 1u);
-    EXPECT_EQ(f.state.city_id_by_loc.find(varn_loc(1, 0)), 1);
+    // The later city takes the square over.
+    EXPECT_EQ(CitySquares(f.state).find(varn_loc(1, 0)), 1);
 }
 
 TEST(varn_map_to_model, scenario_cities_keep_their_owners) {
@@ -306,10 +324,11 @@ TEST(varn_pending_units, empty_slots_keep_their_numbers) {
                // A slot of the empty-slot owner is empty, even with a unit type.
                no_owner, varn_unit(varn_loc(5, 0))};
     LoadedFile f;
-    const std::vector<PendingUnit> units = collect(f, s);
-    EXPECT_EQ(ids_of(units), (std::vector<std::int32_t>{3, 5, 7}));
-    EXPECT_EQ(pending_unit_name(f.state, units[1]), "5th Army");
-    EXPECT_EQ(pending_unit_name(f.state, units[2]), "7th Army");
+    EXPECT_EQ(ids_of(collect(f, s)), (std::vector<std::int32_t>{3, 5, 7}));
+    LoadedFile converted;
+    const std::map<std::int32_t, std::string> names = converted_names(converted, s);
+    EXPECT_EQ(names.at(5), "5th Army");
+    EXPECT_EQ(names.at(7), "7th Army");
     EXPECT_TRUE(f.sink.messages.empty());
 }
 
@@ -343,7 +362,6 @@ TEST(varn_pending_units, fields_of_a_unit) {
     EXPECT_EQ(u.owner, 5);
     EXPECT_EQ(u.holder, -1);
     EXPECT_EQ(u.type, 10);
-    EXPECT_EQ(pending_unit_name(f.state, u), "Red Guard");
 
     varn_scenario_to_model(f.state, f.model);
     ASSERT_EQ(f.model.free_units.size(), 1u);
@@ -368,14 +386,14 @@ TEST(varn_pending_units, names) {
                varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, 0),
                varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, 200)};
     LoadedFile f;
-    const std::vector<PendingUnit> units = collect(f, s);
-    ASSERT_EQ(units.size(), 5u);
-    EXPECT_EQ(pending_unit_name(f.state, units[0]), "3rd Submarine");
+    const std::map<std::int32_t, std::string> names = converted_names(f, s);
+    ASSERT_EQ(names.size(), 3u + 5u);
+    EXPECT_EQ(names.at(3), "3rd Submarine");
     // A name stored with no bytes is a name, the empty one.
-    EXPECT_EQ(pending_unit_name(f.state, units[1]), "");
-    EXPECT_EQ(pending_unit_name(f.state, units[2]), "K\xF6nig");
-    EXPECT_EQ(pending_unit_name(f.state, units[3]), "6th Unit");
-    EXPECT_EQ(pending_unit_name(f.state, units[4]), "7th Unit");
+    EXPECT_EQ(names.at(4), "");
+    EXPECT_EQ(names.at(5), "K\xF6nig");
+    EXPECT_EQ(names.at(6), "6th Unit");
+    EXPECT_EQ(names.at(7), "7th Unit");
 }
 
 TEST(varn_pending_units, holders) {
@@ -432,8 +450,12 @@ TEST(varn_owner_rank, owners_ranked_in_ascending_order) {
                varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, 1, 0),
                varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, 1, 3)};
     LoadedFile f;
-    const std::vector<PendingUnit> units = collect(f, s);
-    EXPECT_EQ(owner_rank(f.model, units), (OwnerRank{{0, 0}, {3, 1}}));
+    collect(f, s);
+    varn_scenario_to_model(f.state, f.model);
+    ASSERT_EQ(f.model.free_units.size(), 3u);
+    const std::int32_t unit_owners[] = {1, 0, 1};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(f.model.free_units[i].owner, unit_owners[i]) << "unit " << i;
 }
 
 TEST(varn_owner_rank, a_city_owner_without_units_has_its_own_index) {
@@ -442,9 +464,16 @@ TEST(varn_owner_rank, a_city_owner_without_units_has_its_own_index) {
     s.units = {varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, 1, 5),
                varn_unit(varn_loc(2, 0), 0xFFFF, std::nullopt, 1, 0)};
     LoadedFile f;
-    const std::vector<PendingUnit> units = collect(f, s);
-    // Owners 0 and 5 have units; owners 1 and 3 only cities.
-    EXPECT_EQ(owner_rank(f.model, units), (OwnerRank{{0, 0}, {1, 1}, {3, 2}, {5, 3}}));
+    collect(f, s);
+    varn_scenario_to_model(f.state, f.model);
+    // Owners 0 and 5 have units; owners 1 and 3 only cities: 0, 1, 3 and 5 rank 0 to 3.
+    ASSERT_EQ(f.model.free_units.size(), 2u);
+    EXPECT_EQ(f.model.free_units[0].owner, 3);
+    EXPECT_EQ(f.model.free_units[1].owner, 0);
+    ASSERT_EQ(f.model.scenario_cities.size(), 3u);
+    EXPECT_EQ(f.model.scenario_cities[0].owner, 0);  // Alpha, owner 0
+    EXPECT_EQ(f.model.scenario_cities[1].owner, 1);  // Beta, owner 1
+    EXPECT_EQ(f.model.scenario_cities[2].owner, 2);  // Gamma, owner 3
 }
 
 TEST(varn_owner_rank, owner_numbers_past_the_players_ranked_and_given_to_their_objects) {
@@ -458,9 +487,7 @@ TEST(varn_owner_rank, owner_numbers_past_the_players_ranked_and_given_to_their_o
                varn_unit(varn_loc(2, 2), 0xFFFF, std::nullopt, 1, 0),
                varn_unit(varn_loc(2, 3), 0xFFFF, std::nullopt, 1, 200)};
     LoadedFile f;
-    const std::vector<PendingUnit> units = collect(f, s);
-    EXPECT_EQ(owner_rank(f.model, units), (OwnerRank{{0, 0}, {7, 1}, {200, 2}, {255, 3}}));
-
+    collect(f, s);
     varn_scenario_to_model(f.state, f.model);
     ASSERT_EQ(f.model.free_units.size(), 4u);
     const std::int32_t unit_owners[] = {3, 1, 0, 2};
@@ -606,7 +633,7 @@ TEST(varn_scenario_to_model, values_outside_the_usual_ranges) {
         {6, 0, 3, "IN", 5, 3, "5th Army"},
         {8, 1, 4, "IN", 255, 255, "7th Army"},
     };
-    auto check = [](const LargeVector<UnitRecord>& units, const auto& expected) {
+    auto check = [](const auto& units, const auto& expected) {
         ASSERT_EQ(units.size(), std::size(expected));
         for (std::size_t i = 0; i < units.size(); ++i) {
             const UnitRecord& u = units[i];

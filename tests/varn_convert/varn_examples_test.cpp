@@ -1,5 +1,6 @@
-// The example VARN files under examples/, made by the builder: the committed files must be what
-// the builder makes (YORL_UPDATE_EXAMPLES=1 rewrites them), and both convert cleanly.
+// The example VARN files under examples/, made by the builder, and their converted documents and
+// reports under tests/golden/. YORL_UPDATE_EXAMPLES=1 rewrites the examples, YORL_UPDATE_GOLDEN=1
+// the golden documents and reports.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,8 +25,8 @@ std::string source_dir() {
 // reads with; the conversions below use this build's mask.
 constexpr std::uint8_t kDefaultMask = 0x5A;
 
-bool updating() {
-    const char* v = std::getenv("YORL_UPDATE_EXAMPLES");
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
     return v != nullptr && std::string(v) == "1";
 }
 
@@ -162,11 +163,32 @@ std::string invasion_scenario(std::uint8_t mask = kVarnMask) {
 
 void check_example(const std::string& name, const std::string& bytes) {
     const std::string path = source_dir() + "/examples/" + name;
-    if (updating())
+    if (env_set("YORL_UPDATE_EXAMPLES"))
         write_file(path, bytes);
     ASSERT_TRUE(file_exists(path)) << path << " is missing; run with YORL_UPDATE_EXAMPLES=1";
     EXPECT_TRUE(read_file(path) == bytes)
         << path << " differs from what the builder makes; run with YORL_UPDATE_EXAMPLES=1";
+}
+
+void check_golden(const std::string& golden_case, const std::string& file,
+                  const std::string& actual) {
+    const std::string path = source_dir() + "/tests/golden/" + golden_case + "/" + file;
+    if (env_set("YORL_UPDATE_GOLDEN"))
+        write_file(path, actual);
+    ASSERT_TRUE(file_exists(path)) << path << " is missing; run with YORL_UPDATE_GOLDEN=1";
+    EXPECT_TRUE(read_file(path) == actual) << path << " differs";
+}
+
+// A report names the output by its full path: the golden reports write the directory the
+// conversion ran in as "<dir>".
+std::string report_in(const TempDir& dir, const ReportText& report) {
+    std::string text = report.str();
+    std::string directory = dir.path();
+    if (directory.ends_with('/'))
+        directory.pop_back();
+    if (const std::size_t at = text.find(directory); at != std::string::npos)
+        text.replace(at, directory.size(), "<dir>");
+    return text;
 }
 
 std::size_t count_of(const std::string& text, const std::string& piece) {
@@ -231,4 +253,39 @@ TEST(varn_examples, invasion_converts) {
     const std::string map = read_file(dir.file("invasion_YORL_SCN_M"));
     EXPECT_FALSE(map.empty());
     EXPECT_NE(document.find(map), std::string::npos);
+}
+
+TEST(varn_golden, continent_map) {
+    TempDir dir;
+    write_file(dir.file("continent.map"), continent_map());
+    ReportText report;
+    RecordingSink sink;
+    convert_varn_map(dir.file("continent.map"), report, sink);
+    ASSERT_TRUE(file_exists(dir.file("continent_YORL"))) << report.str();
+    EXPECT_TRUE(sink.messages.empty());
+    check_golden("varn_continent", "continent_YORL", read_file(dir.file("continent_YORL")));
+    check_golden("varn_continent", "report.txt", report_in(dir, report));
+}
+
+TEST(varn_golden, invasion_scenario) {
+    TempDir dir;
+    write_file(dir.file("invasion.scn"), invasion_scenario());
+    ReportText report;
+    RecordingSink sink;
+    convert_varn_scenario(dir.file("invasion.scn"), report, false, sink);
+    ASSERT_TRUE(file_exists(dir.file("invasion_YORL_SCN"))) << report.str();
+    check_golden("varn_invasion", "invasion_YORL_SCN", read_file(dir.file("invasion_YORL_SCN")));
+    check_golden("varn_invasion", "report_scn.txt", report_in(dir, report));
+
+    convert_varn_scenario(dir.file("invasion.scn"), report, true, sink);
+    ASSERT_TRUE(file_exists(dir.file("invasion_YORL_SCN_M"))) << report.str();
+    check_golden("varn_invasion", "invasion_YORL_SCN_M",
+                 read_file(dir.file("invasion_YORL_SCN_M")));
+    check_golden("varn_invasion", "report_scn_m.txt", report_in(dir, report));
+
+    // A scenario file is no map file: the map command refuses it and writes nothing.
+    convert_varn_map(dir.file("invasion.scn"), report, sink);
+    EXPECT_FALSE(file_exists(dir.file("invasion_YORL")));
+    check_golden("varn_invasion", "report_map.txt", report_in(dir, report));
+    EXPECT_TRUE(sink.messages.empty());
 }
