@@ -35,7 +35,7 @@ struct Files {
         write_file(source, varn_scenario_file(varn_worst_case_scenario(), {true}));
         DiscardingSink sink;
         ReportText report;
-        convert_varn_scenario(source, report, false, sink);
+        convert_varn(Document::scenario, source, report, sink);
         document = read_file(output);
 
         VarnState state(sink);
@@ -59,7 +59,7 @@ void convert(benchmark::State& state, bool until_freed) {
     DiscardingSink sink;
     ReportText report;
     for (auto _ : state) {
-        convert_varn_scenario(f.source, report, false, sink);
+        convert_varn(Document::scenario, f.source, report, sink);
         if (report.str().rfind("File Converted", 0) != 0)
             state.SkipWithError("conversion failed");
         if (until_freed)

@@ -1,21 +1,20 @@
 // yorl-convert driven as a user would: documents, standard output and error, exit statuses.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "kolt/kolt_commands.h"
+#include "commands/convert.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
-#include "varn/varn_commands.h"
 
 extern char** environ;
 
@@ -39,12 +38,15 @@ RunResult run_tool(const std::vector<std::string>& args) {
     const std::string err_path = capture.file("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     std::vector<std::string> all{YORL_CONVERT_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
+    for (std::string& a : all)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     RunResult result;
@@ -59,7 +61,9 @@ RunResult run_tool(const std::vector<std::string>& args) {
     return result;
 }
 
-std::string example(const char* name) { return std::string(YORL_SOURCE_DIR) + "/examples/" + name; }
+std::string example(const char* name) {
+    return std::string(YORL_SOURCE_DIR) + "/examples/" + name;
+}
 
 // Copies an example into a directory and returns its path there.
 std::string put_example(const TempDir& dir, const char* name, const char* as = nullptr) {
@@ -86,13 +90,11 @@ Expected convert_in_process(const std::string& command, const TempDir& dir, cons
                             const TempDir& shown_dir) {
     ReportText report;
     test_support::RecordingSink sink;
-    const std::string path = dir.file(name);
-    if (command == "kolt-map") convert_kolt_map(dir.path(), name, report);
-    if (command == "kolt-scenario") convert_kolt_scenario(dir.path(), name, report, false);
-    if (command == "kolt-map-from-scenario") convert_kolt_scenario(dir.path(), name, report, true);
-    if (command == "varn-map") convert_varn_map(path, report, sink);
-    if (command == "varn-scenario") convert_varn_scenario(path, report, false, sink);
-    if (command == "varn-map-from-scenario") convert_varn_scenario(path, report, true, sink);
+    const std::optional<Conversion> conversion = conversion_named(command);
+    if (!conversion)
+        ADD_FAILURE() << command;
+    if (conversion)
+        convert(*conversion, dir.file(name), report, sink);
     Expected e{report.str(), {}};
     for (const auto& m : sink.messages) {
         e.messages += (m.is_warning ? assertion_text(m.check, m.file, m.line) : m.text) + "\n";
@@ -199,7 +201,8 @@ TEST(yorl_convert, parallel_jobs_keep_argument_order) {
         name += std::to_string(i);
         name += ext;
         std::string bytes = read_file(example(sample));
-        if (i % 3 == 1) bytes.resize(bytes.size() / 2);  // a damaged file
+        if (i % 3 == 1)
+            bytes.resize(bytes.size() / 2);  // a damaged file
         write_file(dir.file(name), bytes);
         write_file(own.file(name), bytes);
         args.push_back(dir.file(name));
@@ -229,7 +232,8 @@ TEST(yorl_convert, with_jobs_the_last_file_of_a_shared_output_name_wins_as_with_
     put_example(own, "continent.map", "world.map");
     convert_in_process("varn-map", own, "world.map", dir);
     const std::string expected = read_file(own.file("world_YORL"));
-    const std::vector<std::string> args{"--jobs", "2", dir.file("world.kol"), dir.file("world.map")};
+    const std::vector<std::string> args{"--jobs", "2", dir.file("world.kol"),
+                                        dir.file("world.map")};
     const RunResult run = run_tool(args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(read_file(dir.file("world_YORL")), expected);

@@ -190,7 +190,7 @@ TEST(varn_examples, continent_converts) {
     write_file(dir.file("continent.map"), continent_map());
     ReportText report;
     RecordingSink sink;
-    convert_varn_map(dir.file("continent.map"), report, sink);
+    convert_varn(Document::map, dir.file("continent.map"), report, sink);
     ASSERT_EQ(report.str(), "File Converted\n\n" + dir.file("continent_YORL"));
     EXPECT_TRUE(sink.messages.empty());
     const std::string document = read_file(dir.file("continent_YORL"));
@@ -208,7 +208,7 @@ TEST(varn_examples, invasion_converts) {
     write_file(dir.file("invasion.scn"), invasion_scenario());
     ReportText report;
     RecordingSink sink;
-    convert_varn_scenario(dir.file("invasion.scn"), report, false, sink);
+    convert_varn(Document::scenario, dir.file("invasion.scn"), report, sink);
     ASSERT_EQ(report.str(), "File Converted\n\n" + dir.file("invasion_YORL_SCN"));
     EXPECT_TRUE(sink.messages.empty());
     const std::string document = read_file(dir.file("invasion_YORL_SCN"));
@@ -226,7 +226,7 @@ TEST(varn_examples, invasion_converts) {
                       "<N><![CDATA[Red Hawk]]></N>"),
         std::string::npos);
 
-    convert_varn_scenario(dir.file("invasion.scn"), report, true, sink);
+    convert_varn(Document::map_from_scenario, dir.file("invasion.scn"), report, sink);
     ASSERT_EQ(report.str(), "File Converted\n\n" + dir.file("invasion_YORL_SCN_M"));
     const std::string map = read_file(dir.file("invasion_YORL_SCN_M"));
     EXPECT_FALSE(map.empty());
