@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1u, 1024u));
     app.add_flag("--quiet,-q", quiet, "print only the failures");
     app.add_flag("--recursive,-r", recursive, "descend into subdirectories of directory arguments");
+    // A file that does not exist or cannot be opened is not a usage error: its conversion fails
+    // with its own report, as the dialog's would, and the other files still convert.
     app.add_option("FILE", arguments, "files to convert, or directories whose files to convert")
-        ->required()
-        ->check(CLI::ExistingPath);
+        ->required();
 
     try {
         app.parse(argc, argv);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -302,8 +303,9 @@ TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
         {"--scramble-mask", "0x80", dir.file("island.kol")},
         {"--scramble-mask", "many", dir.file("island.kol")},
         {"--jobs", "0", dir.file("island.kol")},
-        {dir.file("island.kol"), dir.file("missing.kol")},
         {dir.file("island.kol"), dir.file("notes.txt")},
+        // A missing file of no known extension has no conversion to fail.
+        {dir.file("island.kol"), dir.file("missing.txt")},
     };
     for (const auto& args : cases) {
         const RunResult run = run_tool(args);
@@ -311,6 +313,52 @@ TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
         EXPECT_FALSE(run.err.empty()) << testing::PrintToString(args);
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(fs::exists(dir.file("island_YORL"))) << testing::PrintToString(args);
+    }
+}
+
+TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone) {
+    // Each fails with its conversion's own report (and for a VARN scenario the load error the
+    // dialog would show); the files around them still convert, and the exit status is 1.
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        TempDir dir, own;
+        const std::string island = put_example(dir, "island.kol");
+        const std::string invasion = put_example(dir, "invasion.scn");
+        put_example(own, "island.kol");
+        put_example(own, "invasion.scn");
+        for (const TempDir* where : {&dir, &own}) {
+            ASSERT_EQ(::mkfifo(where->file("pipe.kol").c_str(), 0600), 0);
+        }
+        const struct {
+            const char* name;
+            const char* command;
+        } files[] = {
+            {"island.kol", "kolt-map"},        {"missing.kol", "kolt-map"},
+            {"missing.kos", "kolt-scenario"},  {"missing.map", "varn-map"},
+            {"missing.scn", "varn-scenario"},  {"pipe.kol", "kolt-map"},
+            {"invasion.scn", "varn-scenario"},
+        };
+        std::vector<std::string> args{"--jobs", jobs};
+        std::string expected_out, expected_err;
+        for (const auto& f : files) {
+            args.push_back(dir.file(f.name));
+            const Expected e = convert_in_process(f.command, own, f.name, dir);
+            expected_out += e.report + "\n";
+            expected_err += e.messages;
+        }
+        const RunResult run = run_tool(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, expected_out);
+        EXPECT_EQ(run.err, expected_err);
+        EXPECT_NE(run.out.find("\nFile Error\nFile Error\nConversion Failed\n\n\n"
+                               "Conversion Failed\n\n\nFile Error\nFile Converted\n\n" +
+                               dir.file("invasion_YORL_SCN") + "\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.err, "Error loading Scn file\n" + dir.file("missing.scn") +
+                               "\nUnable to find file.\n");
+        EXPECT_TRUE(fs::exists(dir.file("island_YORL")));
+        EXPECT_TRUE(fs::exists(dir.file("invasion_YORL_SCN")));
     }
 }
 
