@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kolt/kolt_commands.h"
+#include "kolt/kolt_reader.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"
 #include "writer/documents.h"
@@ -134,7 +135,7 @@ const Input& input(int scale) {
     }
     in.input_bytes = file_size(in.dir + in.name);
     ReportText report;
-    convert_kolt_map(in.dir, in.name, report);
+    convert_kolt(Document::map, in.dir + in.name, report);
     const std::string out = output_path(in.dir + in.name, "_YORL");
     in.output_bytes = file_size(out);
     if (in.output_bytes == 0)
@@ -243,7 +244,7 @@ void BM_kolt_convert_and_baseline(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         time_once(convert_best, [&] {
             ReportText report;
-            convert_kolt_map(in.dir, in.name, report);
+            convert_kolt(Document::map, in.dir + in.name, report);
             benchmark::DoNotOptimize(report.size());
         });
         const double wall =
@@ -345,7 +346,7 @@ long peak_resident_kb() {
 int peak_child(const char* dir, const char* name) {
     const long before = peak_resident_kb();
     ReportText report;
-    convert_kolt_map(dir, name, report);
+    convert_kolt(Document::map, std::string(dir) + name, report);
     std::printf("%ld %ld\n", before, peak_resident_kb());
     return report.str() == "File Error" ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include "fuzz_target.h"
 #include "kolt/kolt_commands.h"
+#include "kolt/kolt_reader.h"
 #include "support/piece_source.h"
 #include "writer/documents.h"
 
@@ -46,13 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dir.put_source("in.kos", data, size);
     // The two scenario commands alternate on the input's length, so both outputs are exercised.
     const bool map_only = size % 2 == 1;
-    convert_kolt_scenario(dir.path(), "in.kos", report, map_only);
+    convert_kolt(map_only ? Document::map_from_scenario : Document::scenario, dir.path() + "in.kos",
+                 report);
     const char* output = map_only ? "in_YORL_SCN_M" : "in_YORL_SCN";
     const char* header = map_only ? "** Scenario File (Source For Map) **\r\n"
                                   : "** Scenario File **\r\n";
 #else
     dir.put_source("in.kol", data, size);
-    convert_kolt_map(dir.path(), "in.kol", report);
+    convert_kolt(Document::map, dir.path() + "in.kol", report);
     const char* output = "in_YORL";
     const char* header = "** Map File **\r\n";
 #endif

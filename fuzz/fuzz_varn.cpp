@@ -10,11 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #if VARN_SCENARIO
     const std::string source = dir.put_source("in.scn", data, size);
     const bool map_only = size % 2 == 1;
-    convert_varn_scenario(source, report, map_only, sink);
+    convert_varn(map_only ? Document::map_from_scenario : Document::scenario, source, report, sink);
     const char* output = map_only ? "in_YORL_SCN_M" : "in_YORL_SCN";
 #else
     const std::string source = dir.put_source("in.map", data, size);
-    convert_varn_map(source, report, sink);
+    convert_varn(Document::map, source, report, sink);
     const char* output = "in_YORL";
 #endif
     fuzz::check_report(report);

@@ -1,4 +1,4 @@
-// Command choice, directory expansion, one conversion, and the ordered parallel runner.
+// Mask parsing, directory expansion, one conversion, and the ordered parallel runner.
 #include "cli/batch.h"
 
 #include <algorithm>
@@ -10,25 +10,12 @@
 #include <thread>
 #include <unordered_map>
 
-#include "kolt/kolt_commands.h"
-#include "varn/varn_commands.h"
+#include "commands/convert.h"
 #include "writer/output_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kNames[] = {"kolt-map",  "kolt-scenario", "kolt-map-from-scenario",
-                                       "varn-map", "varn-scenario", "varn-map-from-scenario"};
-
-std::string lower_extension(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
-    std::string ext(path.substr(dot + 1));
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
 
 // Collects the convertible files of one directory, sorted by name, descending when asked.
 void collect_directory(const fs::path& dir, bool recursive, std::vector<std::string>& out) {
@@ -43,54 +30,41 @@ void collect_directory(const fs::path& dir, bool recursive, std::vector<std::str
         std::error_code type_ec;
         const bool directory = entry.is_directory(type_ec);
         // A link to a folder is passed over: a link back to a parent would never end.
-        if (directory && entry.is_symlink(type_ec)) continue;
+        if (directory && entry.is_symlink(type_ec))
+            continue;
         entries.push_back({entry.path().filename().native(), entry.path(), directory});
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
     for (const Entry& entry : entries) {
         if (entry.directory) {
-            if (recursive) collect_directory(entry.path, true, out);
-        } else if (command_for_path(entry.name)) {
+            if (recursive)
+                collect_directory(entry.path, true, out);
+        } else if (conversion_for_path(entry.name)) {
             out.push_back(entry.path.native());
         }
     }
 }
 
-// Keeps the VARN reader's messages as the texts the dialog would show.
+// Keeps the VARN reader's messages as the texts the dialog would show, one after another in one
+// text, each followed by a line feed: the tool writes a file's messages with one write.
 class CollectingSink : public MessageSink {
-public:
-    explicit CollectingSink(std::vector<std::string>& messages) : messages_(messages) {}
+  public:
+    explicit CollectingSink(std::string& messages) : messages_(messages) {}
     void warning(std::string_view check, std::string_view file, int line) override {
-        messages_.push_back(assertion_text(check, file, line));
+        messages_ += assertion_text(check, file, line);
+        messages_ += '\n';
     }
     void load_error(std::string_view, std::string_view text) override {
-        messages_.emplace_back(text);
+        messages_ += text;
+        messages_ += '\n';
     }
 
-private:
-    std::vector<std::string>& messages_;
+  private:
+    std::string& messages_;
 };
 
 }  // namespace
-
-std::string_view command_name(Command command) { return kNames[static_cast<int>(command)]; }
-
-std::optional<Command> command_from_name(std::string_view name) {
-    for (int i = 0; i < 6; ++i) {
-        if (kNames[i] == name) return static_cast<Command>(i);
-    }
-    return std::nullopt;
-}
-
-std::optional<Command> command_for_path(std::string_view path) {
-    const std::string ext = lower_extension(path);
-    if (ext == "kol") return Command::kolt_map;
-    if (ext == "kos") return Command::kolt_scenario;
-    if (ext == "map") return Command::varn_map;
-    if (ext == "scn") return Command::varn_scenario;
-    return std::nullopt;
-}
 
 std::optional<std::uint8_t> parse_scramble_mask(std::string_view text) {
     int base = 10;
@@ -106,7 +80,8 @@ std::optional<std::uint8_t> parse_scramble_mask(std::string_view text) {
     return static_cast<std::uint8_t>(value);
 }
 
-std::vector<std::string> expand_arguments(const std::vector<std::string>& arguments, bool recursive) {
+std::vector<std::string> expand_arguments(const std::vector<std::string>& arguments,
+                                          bool recursive) {
     std::vector<std::string> files;
     for (const std::string& argument : arguments) {
         std::error_code ec;
@@ -119,45 +94,19 @@ std::vector<std::string> expand_arguments(const std::vector<std::string>& argume
     return files;
 }
 
-ConversionResult convert_one(Command command, const std::string& path, std::uint8_t scramble_mask) {
+ConversionResult convert_one(Conversion conversion, const std::string& path,
+                             std::uint8_t scramble_mask) {
     ConversionResult result;
     ReportText report;
     CollectingSink sink(result.messages);
-    VarnOptions options;
+    ConvertOptions options;
     options.scramble_mask = scramble_mask;
-
-    // The KOLT commands take the directory (with its separator) and the name apart, as the
-    // dialog's file chooser hands them over.
-    const std::size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-
-    switch (command) {
-        case Command::kolt_map: convert_kolt_map(directory, name, report); break;
-        case Command::kolt_scenario: convert_kolt_scenario(directory, name, report, false); break;
-        case Command::kolt_map_from_scenario:
-            convert_kolt_scenario(directory, name, report, true);
-            break;
-        case Command::varn_map: convert_varn_map(path, report, sink, options); break;
-        case Command::varn_scenario: convert_varn_scenario(path, report, false, sink, options); break;
-        case Command::varn_map_from_scenario:
-            convert_varn_scenario(path, report, true, sink, options);
-            break;
-    }
+    result.status = convert(conversion, path, report, sink, options);
     result.report = report.str();
-    // The commands tell failure only through their report, which is then their failure text.
-    result.ok = result.report != kKoltFileError && result.report != kVarnFailed;
     return result;
 }
 
-std::string output_of(Command command, const std::string& path) {
-    const bool scenario = command != Command::kolt_map && command != Command::varn_map;
-    const bool map_only =
-        command == Command::kolt_map_from_scenario || command == Command::varn_map_from_scenario;
-    return output_path(path, output_suffix(scenario, map_only));
-}
-
-std::vector<std::size_t> same_output_before(const std::vector<Command>& commands,
+std::vector<std::size_t> same_output_before(const std::vector<Conversion>& conversions,
                                             const std::vector<std::string>& files) {
     std::error_code ec;
     const std::string here = fs::current_path(ec).string() + "/";
@@ -172,10 +121,11 @@ std::vector<std::size_t> same_output_before(const std::vector<Command>& commands
     std::unordered_map<std::string, std::size_t> last_writer;
     last_writer.reserve(files.size());
     std::vector<std::size_t> after(files.size(), kNoEarlier);
-    for (std::size_t i = 0; i < files.size() && i < commands.size(); ++i) {
-        const std::string output = output_of(commands[i], files[i]);
+    for (std::size_t i = 0; i < files.size() && i < conversions.size(); ++i) {
+        const std::string output = output_path(files[i], conversions[i].output_suffix());
         std::string key = output.starts_with('/') ? output : here + output;
-        if (needs_normalising(key)) key = fs::path(key).lexically_normal().string();
+        if (needs_normalising(key))
+            key = fs::path(key).lexically_normal().string();
         const auto [it, first] = last_writer.try_emplace(std::move(key), i);
         if (!first) {
             after[i] = it->second;
@@ -189,7 +139,8 @@ void run_in_order(std::size_t count, unsigned jobs,
                   const std::function<ConversionResult(std::size_t)>& convert,
                   const std::function<void(std::size_t, ConversionResult&)>& deliver,
                   const std::vector<std::size_t>& after) {
-    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
+    const unsigned threads =
+        static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
             ConversionResult r = convert(i);
@@ -222,7 +173,8 @@ void run_in_order(std::size_t count, unsigned jobs,
             results[i] = std::move(r);
             done[i] = 1;
             finished.notify_all();
-            if (delivering) continue;
+            if (delivering)
+                continue;
             delivering = true;
             while (due < count && done[due]) {
                 const std::size_t k = due;
@@ -237,6 +189,7 @@ void run_in_order(std::size_t count, unsigned jobs,
     };
 
     std::vector<std::jthread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
     worker();
 }

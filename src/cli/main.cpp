@@ -1,7 +1,5 @@
 // yorl-convert: converts VARN and KOLT maps and scenarios from the command line, the same way the
 // dialog's six commands do, for batches of files and on machines without a display.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "cli/batch.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -17,13 +16,15 @@ constexpr int kUsageError = 2;
 // A one-line progress bar on standard error, redrawn in place; cleared before any other text
 // goes to standard error so the two never mix on one line.
 class Progress {
-public:
+  public:
     Progress(bool enabled, std::size_t total) : enabled_(enabled), total_(total) {}
     void clear() {
-        if (enabled_) std::fputs("\r\033[K", stderr);
+        if (enabled_)
+            std::fputs("\r\033[K", stderr);
     }
     void show(std::size_t done) {
-        if (!enabled_) return;
+        if (!enabled_)
+            return;
         constexpr int kWidth = 30;
         const int filled = static_cast<int>(done * kWidth / total_);
         std::fprintf(stderr, "\r[%.*s%*s] %zu/%zu", filled, "##############################",
@@ -31,7 +32,7 @@ public:
         std::fflush(stderr);
     }
 
-private:
+  private:
     bool enabled_;
     std::size_t total_;
 };
@@ -39,9 +40,10 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Converts VARN and KOLT maps and scenarios into YORL documents, written next to "
-                 "each source file.",
-                 "yorl-convert"};
+    CLI::App app{
+        "Converts VARN and KOLT maps and scenarios into YORL documents, written next to "
+        "each source file.",
+        "yorl-convert"};
     app.set_version_flag("--version", std::string("yorl-convert ") + YORL_VERSION);
 
     std::string command_text;
@@ -50,13 +52,16 @@ int main(int argc, char** argv) {
     bool quiet = false;
     bool recursive = false;
     std::vector<std::string> arguments;
+    std::vector<std::string> conversion_names;
+    for (const Conversion conversion : kConversions) {
+        conversion_names.emplace_back(conversion.name());
+    }
 
     app.add_option("--command", command_text,
                    "kolt-map, kolt-scenario, kolt-map-from-scenario, varn-map, varn-scenario or "
                    "varn-map-from-scenario (default: from each file's extension: kol, kos, map, "
                    "scn)")
-        ->check(CLI::IsMember({"kolt-map", "kolt-scenario", "kolt-map-from-scenario", "varn-map",
-                               "varn-scenario", "varn-map-from-scenario"}));
+        ->check(CLI::IsMember(conversion_names));
     app.add_option("--scramble-mask", mask_text,
                    "scramble mask of packed VARN chunks, 0 to 127, decimal or 0x-hex (default: "
                    "the build's setting)");
@@ -64,9 +69,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1u, 1024u));
     app.add_flag("--quiet,-q", quiet, "print only the failures");
     app.add_flag("--recursive,-r", recursive, "descend into subdirectories of directory arguments");
+    // A file that does not exist or cannot be opened is not a usage error: its conversion fails
+    // with its own report, as the dialog's would, and the other files still convert.
     app.add_option("FILE", arguments, "files to convert, or directories whose files to convert")
-        ->required()
-        ->check(CLI::ExistingPath);
+        ->required();
 
     try {
         app.parse(argc, argv);
@@ -89,33 +95,33 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<std::string> files = expand_arguments(arguments, recursive);
-    std::vector<Command> commands;
+    std::vector<Conversion> conversions;
     for (const std::string& file : files) {
-        const auto command = command_text.empty() ? command_for_path(file)
-                                                  : command_from_name(command_text);
-        if (!command) {
+        const auto conversion =
+            command_text.empty() ? conversion_for_path(file) : conversion_named(command_text);
+        if (!conversion) {
             std::fprintf(stderr,
                          "yorl-convert: %s: unknown extension; use kol, kos, map or scn, or give "
                          "--command\n",
                          file.c_str());
             return kUsageError;
         }
-        commands.push_back(*command);
+        conversions.push_back(*conversion);
     }
 
-    Progress progress(!quiet && files.size() > 1 && ::isatty(STDERR_FILENO), files.size());
+    Progress progress(!quiet && files.size() > 1 && stderr_is_terminal(), files.size());
     bool all_ok = true;
     run_in_order(
         files.size(), jobs,
-        [&](std::size_t i) { return convert_one(commands[i], files[i], mask); },
+        [&](std::size_t i) { return convert_one(conversions[i], files[i], mask); },
         [&](std::size_t i, ConversionResult& result) {
-            all_ok = all_ok && result.ok;
-            if (!quiet || !result.ok) {
+            const bool ok = result.status == ConversionStatus::converted;
+            all_ok = all_ok && ok;
+            if (!quiet || !ok) {
                 progress.clear();
-                for (const std::string& message : result.messages) {
-                    std::fwrite(message.data(), 1, message.size(), stderr);
-                    std::fputc('\n', stderr);
-                }
+                // Standard error is unbuffered: a file's messages, thousands of them for a
+                // damaged scenario, go out with one write.
+                std::fwrite(result.messages.data(), 1, result.messages.size(), stderr);
                 std::fwrite(result.report.data(), 1, result.report.size(), stdout);
                 std::fputc('\n', stdout);
                 std::fflush(stdout);
@@ -123,7 +129,7 @@ int main(int argc, char** argv) {
             progress.show(i + 1);
         },
         // One job at a time converts in argument order anyway.
-        jobs > 1 ? same_output_before(commands, files) : std::vector<std::size_t>{});
+        jobs > 1 ? same_output_before(conversions, files) : std::vector<std::size_t>{});
     progress.clear();
     return all_ok ? 0 : 1;
 }

@@ -56,7 +56,9 @@ ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& comman
             widget = push;
         }
         widget->setFocusPolicy(Qt::StrongFocus);
-        widget->setGeometry(dialog_rect_to_pixels(control.units, base));
+        const DialogRect& units = control.units;
+        widget->setGeometry(
+            dialog_rect_to_pixels(QRect(units.x, units.y, units.width, units.height), base));
         controls_.emplace_back(control.id, widget);
     }
 
@@ -71,12 +73,8 @@ void ConverterDialog::command(int id) {
         done(0);
         return;
     }
-    for (const DialogCommand& entry : kDialogCommands) {
-        if (entry.id == id) {
-            run_command(entry);
-            return;
-        }
-    }
+    if (const DialogCommand* entry = dialog_command(id))
+        run_command(*entry);
 }
 
 QPushButton* ConverterDialog::button(int id) const {
@@ -113,24 +111,11 @@ void ConverterDialog::run_command(const DialogCommand& entry) {
         return;
     }
 
-    switch (entry.kind) {
-        case ConversionKind::kolt_map:
-            setWindowTitle(decode_file_name(file_name_text_));
-            commands_.kolt_map(directory_text_, file_name_text_, report_text_);
-            break;
-        case ConversionKind::kolt_scenario:
-            setWindowTitle(decode_file_name(file_name_text_));
-            commands_.kolt_scenario(directory_text_, file_name_text_, report_text_, entry.map_only);
-            break;
-        // The VARN commands take one path and leave the caption as it is.
-        case ConversionKind::varn_map:
-            commands_.varn_map(directory_text_ + file_name_text_, report_text_);
-            break;
-        case ConversionKind::varn_scenario:
-            commands_.varn_scenario(directory_text_ + file_name_text_, report_text_,
-                                    entry.map_only);
-            break;
-    }
+    if (entry.caption_shows_file)
+        setWindowTitle(decode_file_name(file_name_text_));
+    // The chooser hands the directory (with its separator) and the name apart; the conversion
+    // takes the one path they make.
+    commands_.convert(entry.conversion, directory_text_ + file_name_text_, report_text_);
     report_box_->setPlainText(report_display_text(report_text_.str()));
 }
 

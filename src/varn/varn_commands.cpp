@@ -1,4 +1,4 @@
-// The VARN commands: load the file into a loaded state of their own, convert it into a model,
+// The VARN conversions: load the file into a loaded state of their own, convert it into a model,
 // and write the document through the output file.
 #include "varn/varn_commands.h"
 
@@ -12,18 +12,45 @@
 
 namespace {
 
+// The only failure text of the VARN conversions, also when the output cannot be created or
+// written (the product's rule).
+constexpr std::string_view kFailed = "Conversion Failed\n\n";
 constexpr std::string_view kConverted = "File Converted\n\n";
 
-enum class VarnDocument { map, scenario };
+}  // namespace
 
-// Writes the model's document to the output path and reports the outcome.
-void write_document(const YORLData& model, VarnDocument document, const std::string& path,
-                    std::string_view suffix, ReportText& report, FileOps& file_ops) {
-    const std::string target = output_path(path, suffix);
+ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
+                              MessageSink& sink, std::uint8_t scramble_mask, FileOps& file_ops) {
+    const Conversion conversion{SourceFormat::varn, document};
+    VarnState state(sink, scramble_mask);
+    YORLData model;
+    bool loaded = false;
+    if (conversion.reads_scenario_file()) {
+        loaded = load_varn_scenario(state, path) == 0;
+        if (loaded) {
+            varn_map_to_model(state, model);
+            // Players, units, description and city owners are built for both documents; the
+            // document only chooses what is written and under which name.
+            varn_scenario_to_model(state, model);
+        }
+    } else {
+        loaded = load_varn_map(state, path) == 0;
+        if (loaded)
+            varn_map_to_model(state, model);
+    }
+    // The model holds copies of everything it needs: the loaded state goes before the document
+    // is written, after a failed load as after a good one.
+    varn_release(state);
+    if (!loaded) {
+        report.assign(kFailed);
+        return ConversionStatus::source_failed;
+    }
+
+    const std::string target = output_path(path, conversion.output_suffix());
     const bool written = write_output_file(
         target,
         [&](TextOut& out) {
-            if (document == VarnDocument::scenario) {
+            if (conversion.writes_scenario_document()) {
                 write_scenario_document(out, model);
             } else {
                 write_map_document(out, model);
@@ -31,51 +58,10 @@ void write_document(const YORLData& model, VarnDocument document, const std::str
         },
         file_ops);
     if (!written) {
-        report.assign(kVarnFailed);
-        return;
+        report.assign(kFailed);
+        return ConversionStatus::output_failed;
     }
     report.assign(kConverted);
     report.append(target);
-}
-
-}  // namespace
-
-void convert_varn_map(const std::string& path, ReportText& report, MessageSink& sink,
-                      const VarnOptions& options) {
-    VarnState state(sink, options.scramble_mask);
-    YORLData model;
-    const bool loaded = load_varn_map(state, path) == 0;
-    if (loaded)
-        varn_map_to_model(state, model);
-    // The model holds copies of everything it needs: the loaded state goes before the document
-    // is written, after a failed load as after a good one.
-    varn_release(state);
-
-    if (!loaded) {
-        report.assign(kVarnFailed);
-        return;
-    }
-    write_document(model, VarnDocument::map, path, output_suffix(false, false), report,
-                   *options.file_ops);
-}
-
-void convert_varn_scenario(const std::string& path, ReportText& report, bool map_only,
-                           MessageSink& sink, const VarnOptions& options) {
-    VarnState state(sink, options.scramble_mask);
-    YORLData model;
-    const bool loaded = load_varn_scenario(state, path) == 0;
-    if (loaded) {
-        varn_map_to_model(state, model);
-        // Players, units, description and city owners are built in both modes; map_only only
-        // chooses the document and its name.
-        varn_scenario_to_model(state, model);
-    }
-    varn_release(state);
-
-    if (!loaded) {
-        report.assign(kVarnFailed);
-        return;
-    }
-    write_document(model, map_only ? VarnDocument::map : VarnDocument::scenario, path,
-                   output_suffix(true, map_only), report, *options.file_ops);
+    return ConversionStatus::converted;
 }

@@ -1,5 +1,5 @@
-// The command-line tool's building blocks: command choice, mask parsing, directory expansion
-// and the ordered parallel runner.
+// The command-line tool's building blocks: the conversion a name or an extension asks for, mask
+// parsing, directory expansion and the ordered parallel runner.
 #include "cli/batch.h"
 
 #include <gtest/gtest.h>
@@ -15,36 +15,70 @@
 using test_support::TempDir;
 using test_support::write_file;
 
-TEST(cli_batch, command_follows_the_extension_in_any_case) {
+namespace {
+
+constexpr Conversion kKoltMap{SourceFormat::kolt, Document::map};
+constexpr Conversion kKoltScenario{SourceFormat::kolt, Document::scenario};
+constexpr Conversion kKoltMapFromScenario{SourceFormat::kolt, Document::map_from_scenario};
+constexpr Conversion kVarnMap{SourceFormat::varn, Document::map};
+constexpr Conversion kVarnScenario{SourceFormat::varn, Document::scenario};
+constexpr Conversion kVarnMapFromScenario{SourceFormat::varn, Document::map_from_scenario};
+
+}  // namespace
+
+TEST(cli_batch, conversion_follows_the_extension_in_any_case) {
     const struct {
         const char* path;
-        std::optional<Command> command;
+        std::optional<Conversion> conversion;
     } cases[] = {
-        {"a.kol", Command::kolt_map},      {"b.KOS", Command::kolt_scenario},
-        {"dir/c.Map", Command::varn_map},  {"d.scn", Command::varn_scenario},
-        {"e.txt", std::nullopt},           {"noext", std::nullopt},
-        {"dir.kol/file", std::nullopt},    {"f.kolx", std::nullopt},
+        {"a.kol", kKoltMap},
+        {"b.KOS", kKoltScenario},
+        {"dir/c.Map", kVarnMap},
+        {"d.scn", kVarnScenario},
+        {"e.txt", std::nullopt},
+        {"noext", std::nullopt},
+        {"dir.kol/file", std::nullopt},
+        {"f.kolx", std::nullopt},
+        {"g.ko", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(command_for_path(c.path), c.command) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(conversion_for_path(c.path), c.conversion) << c.path;
 }
 
-TEST(cli_batch, command_names_round_trip) {
-    for (int i = 0; i < 6; ++i) {
-        const auto command = static_cast<Command>(i);
-        EXPECT_EQ(command_from_name(command_name(command)), command);
+TEST(cli_batch, each_conversion_has_its_name_and_output_suffix) {
+    const struct {
+        Conversion conversion;
+        const char* name;
+        const char* suffix;
+    } cases[] = {
+        {kKoltMap, "kolt-map", "_YORL"},
+        {kKoltScenario, "kolt-scenario", "_YORL_SCN"},
+        {kKoltMapFromScenario, "kolt-map-from-scenario", "_YORL_SCN_M"},
+        {kVarnMap, "varn-map", "_YORL"},
+        {kVarnScenario, "varn-scenario", "_YORL_SCN"},
+        {kVarnMapFromScenario, "varn-map-from-scenario", "_YORL_SCN_M"},
+    };
+    ASSERT_EQ(std::size(cases), kConversions.size());
+    for (std::size_t i = 0; i < kConversions.size(); ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(kConversions[i], c.conversion) << "the command line lists them in this order";
+        EXPECT_EQ(c.conversion.name(), c.name);
+        EXPECT_EQ(c.conversion.output_suffix(), c.suffix);
+        EXPECT_EQ(conversion_named(c.name), c.conversion);
     }
-    EXPECT_EQ(command_name(Command::varn_map_from_scenario), "varn-map-from-scenario");
-    EXPECT_EQ(command_from_name("kolt"), std::nullopt);
+    EXPECT_EQ(conversion_named("kolt"), std::nullopt);
+    EXPECT_EQ(conversion_named("Kolt-Map"), std::nullopt);
 }
 
 TEST(cli_batch, scramble_mask_accepts_0_to_127_decimal_or_hex) {
     const struct {
         const char* text;
         std::optional<std::uint8_t> mask;
-    } cases[] = {{"0", 0},       {"127", 127},    {"0x5A", 0x5A},        {"0X7f", 0x7F},
-                 {"128", {}},    {"0x80", {}},    {"-1", {}},            {"", {}},
-                 {"0x", {}},     {"12a", {}},     {"99999999999", {}},   {" 5", {}}};
-    for (const auto& c : cases) EXPECT_EQ(parse_scramble_mask(c.text), c.mask) << c.text;
+    } cases[] = {{"0", 0},    {"127", 127}, {"0x5A", 0x5A},      {"0X7f", 0x7F},
+                 {"128", {}}, {"0x80", {}}, {"-1", {}},          {"", {}},
+                 {"0x", {}},  {"12a", {}},  {"99999999999", {}}, {" 5", {}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_scramble_mask(c.text), c.mask) << c.text;
 }
 
 TEST(cli_batch, directories_expand_to_their_convertible_files_sorted) {
@@ -102,29 +136,28 @@ TEST(cli_batch, results_are_delivered_one_at_a_time_in_index_order_whatever_fini
 TEST(cli_batch, files_that_write_the_same_document_are_found) {
     const std::string here = std::filesystem::current_path().string();
     const struct {
-        Command command;
+        Conversion conversion;
         std::string file;
         std::size_t after;
     } cases[] = {
-        {Command::kolt_map, "a.kol", kNoEarlier},
-        {Command::varn_map, "a.map", 0},                    // both write a_YORL
-        {Command::kolt_scenario, "a.kos", kNoEarlier},      // a_YORL_SCN
-        {Command::kolt_map_from_scenario, "a.kos", kNoEarlier},  // a_YORL_SCN_M
-        {Command::varn_scenario, "./a.scn", 2},
-        {Command::varn_map_from_scenario, "sub/../a.scn", 3},
-        {Command::kolt_map, here + "/a.kol", 1},            // the nearest earlier one
-        {Command::kolt_map, "other/a.kol", kNoEarlier},
+        {kKoltMap, "a.kol", kNoEarlier},
+        {kVarnMap, "a.map", 0},                       // both write a_YORL
+        {kKoltScenario, "a.kos", kNoEarlier},         // a_YORL_SCN
+        {kKoltMapFromScenario, "a.kos", kNoEarlier},  // a_YORL_SCN_M
+        {kVarnScenario, "./a.scn", 2},
+        {kVarnMapFromScenario, "sub/../a.scn", 3},
+        {kKoltMap, here + "/a.kol", 1},  // the nearest earlier one
+        {kKoltMap, "other/a.kol", kNoEarlier},
     };
-    std::vector<Command> commands;
+    std::vector<Conversion> conversions;
     std::vector<std::string> files;
     std::vector<std::size_t> expected;
     for (const auto& c : cases) {
-        commands.push_back(c.command);
+        conversions.push_back(c.conversion);
         files.push_back(c.file);
         expected.push_back(c.after);
     }
-    EXPECT_EQ(same_output_before(commands, files), expected);
-    EXPECT_EQ(output_of(Command::varn_map_from_scenario, "dir/w.scn"), "dir/w_YORL_SCN_M");
+    EXPECT_EQ(same_output_before(conversions, files), expected);
 }
 
 TEST(cli_batch, a_file_waits_for_the_earlier_one_that_writes_its_document) {
@@ -140,7 +173,8 @@ TEST(cli_batch, a_file_waits_for_the_earlier_one_that_writes_its_document) {
                 std::lock_guard lock(mutex);
                 events.push_back("start " + std::to_string(i));
             }
-            if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            if (i == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
             std::lock_guard lock(mutex);
             events.push_back("end " + std::to_string(i));
             return ConversionResult{};

@@ -1,21 +1,21 @@
 // yorl-convert driven as a user would: documents, standard output and error, exit statuses.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "kolt/kolt_commands.h"
+#include "commands/convert.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
-#include "varn/varn_commands.h"
 
 extern char** environ;
 
@@ -39,12 +39,15 @@ RunResult run_tool(const std::vector<std::string>& args) {
     const std::string err_path = capture.file("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     std::vector<std::string> all{YORL_CONVERT_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
+    for (std::string& a : all)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     RunResult result;
@@ -59,7 +62,9 @@ RunResult run_tool(const std::vector<std::string>& args) {
     return result;
 }
 
-std::string example(const char* name) { return std::string(YORL_SOURCE_DIR) + "/examples/" + name; }
+std::string example(const char* name) {
+    return std::string(YORL_SOURCE_DIR) + "/examples/" + name;
+}
 
 // Copies an example into a directory and returns its path there.
 std::string put_example(const TempDir& dir, const char* name, const char* as = nullptr) {
@@ -86,13 +91,11 @@ Expected convert_in_process(const std::string& command, const TempDir& dir, cons
                             const TempDir& shown_dir) {
     ReportText report;
     test_support::RecordingSink sink;
-    const std::string path = dir.file(name);
-    if (command == "kolt-map") convert_kolt_map(dir.path(), name, report);
-    if (command == "kolt-scenario") convert_kolt_scenario(dir.path(), name, report, false);
-    if (command == "kolt-map-from-scenario") convert_kolt_scenario(dir.path(), name, report, true);
-    if (command == "varn-map") convert_varn_map(path, report, sink);
-    if (command == "varn-scenario") convert_varn_scenario(path, report, false, sink);
-    if (command == "varn-map-from-scenario") convert_varn_scenario(path, report, true, sink);
+    const std::optional<Conversion> conversion = conversion_named(command);
+    if (!conversion)
+        ADD_FAILURE() << command;
+    if (conversion)
+        convert(*conversion, dir.file(name), report, sink);
     Expected e{report.str(), {}};
     for (const auto& m : sink.messages) {
         e.messages += (m.is_warning ? assertion_text(m.check, m.file, m.line) : m.text) + "\n";
@@ -199,7 +202,8 @@ TEST(yorl_convert, parallel_jobs_keep_argument_order) {
         name += std::to_string(i);
         name += ext;
         std::string bytes = read_file(example(sample));
-        if (i % 3 == 1) bytes.resize(bytes.size() / 2);  // a damaged file
+        if (i % 3 == 1)
+            bytes.resize(bytes.size() / 2);  // a damaged file
         write_file(dir.file(name), bytes);
         write_file(own.file(name), bytes);
         args.push_back(dir.file(name));
@@ -229,7 +233,8 @@ TEST(yorl_convert, with_jobs_the_last_file_of_a_shared_output_name_wins_as_with_
     put_example(own, "continent.map", "world.map");
     convert_in_process("varn-map", own, "world.map", dir);
     const std::string expected = read_file(own.file("world_YORL"));
-    const std::vector<std::string> args{"--jobs", "2", dir.file("world.kol"), dir.file("world.map")};
+    const std::vector<std::string> args{"--jobs", "2", dir.file("world.kol"),
+                                        dir.file("world.map")};
     const RunResult run = run_tool(args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(read_file(dir.file("world_YORL")), expected);
@@ -298,8 +303,9 @@ TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
         {"--scramble-mask", "0x80", dir.file("island.kol")},
         {"--scramble-mask", "many", dir.file("island.kol")},
         {"--jobs", "0", dir.file("island.kol")},
-        {dir.file("island.kol"), dir.file("missing.kol")},
         {dir.file("island.kol"), dir.file("notes.txt")},
+        // A missing file of no known extension has no conversion to fail.
+        {dir.file("island.kol"), dir.file("missing.txt")},
     };
     for (const auto& args : cases) {
         const RunResult run = run_tool(args);
@@ -307,6 +313,52 @@ TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
         EXPECT_FALSE(run.err.empty()) << testing::PrintToString(args);
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(fs::exists(dir.file("island_YORL"))) << testing::PrintToString(args);
+    }
+}
+
+TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone) {
+    // Each fails with its conversion's own report (and for a VARN scenario the load error the
+    // dialog would show); the files around them still convert, and the exit status is 1.
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        TempDir dir, own;
+        const std::string island = put_example(dir, "island.kol");
+        const std::string invasion = put_example(dir, "invasion.scn");
+        put_example(own, "island.kol");
+        put_example(own, "invasion.scn");
+        for (const TempDir* where : {&dir, &own}) {
+            ASSERT_EQ(::mkfifo(where->file("pipe.kol").c_str(), 0600), 0);
+        }
+        const struct {
+            const char* name;
+            const char* command;
+        } files[] = {
+            {"island.kol", "kolt-map"},        {"missing.kol", "kolt-map"},
+            {"missing.kos", "kolt-scenario"},  {"missing.map", "varn-map"},
+            {"missing.scn", "varn-scenario"},  {"pipe.kol", "kolt-map"},
+            {"invasion.scn", "varn-scenario"},
+        };
+        std::vector<std::string> args{"--jobs", jobs};
+        std::string expected_out, expected_err;
+        for (const auto& f : files) {
+            args.push_back(dir.file(f.name));
+            const Expected e = convert_in_process(f.command, own, f.name, dir);
+            expected_out += e.report + "\n";
+            expected_err += e.messages;
+        }
+        const RunResult run = run_tool(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, expected_out);
+        EXPECT_EQ(run.err, expected_err);
+        EXPECT_NE(run.out.find("\nFile Error\nFile Error\nConversion Failed\n\n\n"
+                               "Conversion Failed\n\n\nFile Error\nFile Converted\n\n" +
+                               dir.file("invasion_YORL_SCN") + "\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.err, "Error loading Scn file\n" + dir.file("missing.scn") +
+                               "\nUnable to find file.\n");
+        EXPECT_TRUE(fs::exists(dir.file("island_YORL")));
+        EXPECT_TRUE(fs::exists(dir.file("invasion_YORL_SCN")));
     }
 }
 

@@ -26,30 +26,30 @@ struct Case {
     std::function<void(const TempDir&, ReportText&, FileOps&)> run;
 };
 
-std::string example(const char* name) { return std::string(YORL_SOURCE_DIR) + "/examples/" + name; }
-
-VarnOptions with_ops(FileOps& ops) {
-    VarnOptions options;
-    options.file_ops = &ops;
-    return options;
+std::string example(const char* name) {
+    return std::string(YORL_SOURCE_DIR) + "/examples/" + name;
 }
 
 const Case kCases[] = {
     {"island.kol", "island_YORL", "File Error",
-     [](const TempDir& d, ReportText& r, FileOps& ops) { convert_kolt_map(d.path(), "island.kol", r, ops); }},
+     [](const TempDir& d, ReportText& r, FileOps& ops) {
+         convert_kolt(Document::map, d.file("island.kol"), r, ops);
+     }},
     {"conquest.kos", "conquest_YORL_SCN", "File Error",
      [](const TempDir& d, ReportText& r, FileOps& ops) {
-         convert_kolt_scenario(d.path(), "conquest.kos", r, false, ops);
+         convert_kolt(Document::scenario, d.file("conquest.kos"), r, ops);
      }},
     {"continent.map", "continent_YORL", "Conversion Failed\n\n",
      [](const TempDir& d, ReportText& r, FileOps& ops) {
          test_support::RecordingSink sink;
-         convert_varn_map(d.file("continent.map"), r, sink, with_ops(ops));
+         convert_varn(Document::map, d.file("continent.map"), r, sink, YORL_VARN_SCRAMBLE_MASK,
+                      ops);
      }},
     {"invasion.scn", "invasion_YORL_SCN", "Conversion Failed\n\n",
      [](const TempDir& d, ReportText& r, FileOps& ops) {
          test_support::RecordingSink sink;
-         convert_varn_scenario(d.file("invasion.scn"), r, false, sink, with_ops(ops));
+         convert_varn(Document::scenario, d.file("invasion.scn"), r, sink, YORL_VARN_SCRAMBLE_MASK,
+                      ops);
      }},
 };
 

@@ -2,16 +2,16 @@
 // every failure with nothing written, and an earlier output kept.
 #include "kolt/kolt_commands.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "kolt/kolt_reader.h"
 #include "support/failing_file_ops.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"
@@ -169,23 +169,25 @@ class FolderVanishes : public test_support::SystemFileOps {
 
 TEST(kolt_commands, both_scenario_commands_write_their_document) {
     const struct {
-        bool map_only;
+        Document document;
         const char* header;
         const char* output;
-        const std::string& document;
+        const std::string& expected;
     } cases[] = {
-        {false, "** Scenario File **\r\n", "world_YORL_SCN", kSmallScenarioDocument},
-        {true, "** Scenario File (Source For Map) **\r\n", "world_YORL_SCN_M", kSmallMapDocument},
+        {Document::scenario, "** Scenario File **\r\n", "world_YORL_SCN", kSmallScenarioDocument},
+        {Document::map_from_scenario, "** Scenario File (Source For Map) **\r\n",
+         "world_YORL_SCN_M", kSmallMapDocument},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
         TempDir dir;
         write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
         ReportText report;
-        convert_kolt_scenario(dir.path(), "world.kos", report, c.map_only);
+        EXPECT_EQ(convert_kolt(c.document, dir.file("world.kos"), report),
+                  ConversionStatus::converted);
         EXPECT_EQ(report.str(), c.header + kSmallSummary);
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", c.output}));
-        EXPECT_EQ(read_file(dir.file(c.output)), c.document);
+        EXPECT_EQ(read_file(dir.file(c.output)), c.expected);
     }
 }
 
@@ -193,8 +195,8 @@ TEST(kolt_commands, the_two_scenario_commands_leave_each_others_output_alone) {
     TempDir dir;
     write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
     ReportText report;
-    convert_kolt_scenario(dir.path(), "world.kos", report, false);
-    convert_kolt_scenario(dir.path(), "world.kos", report, true);
+    convert_kolt(Document::scenario, dir.file("world.kos"), report);
+    convert_kolt(Document::map_from_scenario, dir.file("world.kos"), report);
     EXPECT_EQ(read_file(dir.file("world_YORL_SCN")), kSmallScenarioDocument);
     EXPECT_EQ(read_file(dir.file("world_YORL_SCN_M")), kSmallMapDocument);
     EXPECT_EQ(dir.entries(),
@@ -206,7 +208,8 @@ TEST(kolt_commands, map_command_writes_the_map_document) {
     KoltMapSpec m = small_scenario().map;
     write_file(dir.file("island.kol"), kolt_map_bytes(m));
     ReportText report;
-    convert_kolt_map(dir.path(), "island.kol", report);
+    EXPECT_EQ(convert_kolt(Document::map, dir.file("island.kol"), report),
+              ConversionStatus::converted);
     EXPECT_EQ(report.str(),
               "** Map File **\r\n"
               "Width: 3  Height: 1, no wrap\r\n\r\n1 Resources\r\n1 Road Squares\r\n"
@@ -222,7 +225,7 @@ TEST(kolt_commands, scenario_without_description_writes_the_default_text) {
     s.description = KoltText::absent();
     write_file(dir.file("plain.kos"), kolt_scenario_bytes(s));
     ReportText report;
-    convert_kolt_scenario(dir.path(), "plain.kos", report, false);
+    convert_kolt(Document::scenario, dir.file("plain.kos"), report);
     EXPECT_NE(report.str().find("1 players\r\n\r\n\r\n"), std::string::npos);
     const std::string doc = read_file(dir.file("plain_YORL_SCN"));
     EXPECT_EQ(doc.substr(0, doc.find('\n') + 1),
@@ -234,7 +237,7 @@ TEST(kolt_commands, the_last_four_characters_go_whatever_they_are) {
     TempDir dir;
     write_file(dir.file("mapfile"), kolt_map_bytes(KoltMapSpec{}));
     ReportText report;
-    convert_kolt_map(dir.path(), "mapfile", report);
+    convert_kolt(Document::map, dir.file("mapfile"), report);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"map_YORL", "mapfile"}));
 }
 
@@ -243,7 +246,7 @@ TEST(kolt_commands, running_again_replaces_the_earlier_output) {
     write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
     write_file(dir.file("world_YORL_SCN"), "old output");
     ReportText report;
-    convert_kolt_scenario(dir.path(), "world.kos", report, false);
+    convert_kolt(Document::scenario, dir.file("world.kos"), report);
     EXPECT_EQ(read_file(dir.file("world_YORL_SCN")), kSmallScenarioDocument);
 }
 
@@ -251,11 +254,14 @@ TEST(kolt_commands, missing_source_is_a_file_error_and_creates_nothing) {
     TempDir dir;
     ReportText report;
     report.assign("previous text");
-    convert_kolt_map(dir.path(), "absent.kol", report);
+    EXPECT_EQ(convert_kolt(Document::map, dir.file("absent.kol"), report),
+              ConversionStatus::source_failed);
     EXPECT_EQ(report.str(), "File Error");
-    convert_kolt_scenario(dir.path(), "absent.kos", report, false);
+    convert_kolt(Document::scenario, dir.file("absent.kos"), report);
     EXPECT_EQ(report.str(), "File Error");
-    convert_kolt_scenario(dir.path() + "no-such-folder/", "absent.kos", report, true);
+    EXPECT_EQ(
+        convert_kolt(Document::map_from_scenario, dir.file("no-such-folder/absent.kos"), report),
+        ConversionStatus::source_failed);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_TRUE(dir.entries().empty());
 }
@@ -267,7 +273,7 @@ TEST(kolt_commands, a_source_that_cannot_be_read_is_a_file_error) {
     ASSERT_EQ(::mkfifo(dir.file("pipe.kol").c_str(), 0600), 0);
     for (const char* name : {"folder.kol", "pipe.kol"}) {
         ReportText report;
-        convert_kolt_map(dir.path(), name, report);
+        convert_kolt(Document::map, dir.file(name), report);
         EXPECT_EQ(report.str(), "File Error") << name;
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"folder.kol", "pipe.kol"}));
@@ -280,7 +286,7 @@ TEST(kolt_commands, damaged_source_is_a_file_error_and_keeps_the_earlier_output)
     write_file(dir.file("world.kos"), bytes);
     write_file(dir.file("world_YORL_SCN"), "earlier output");
     ReportText report;
-    convert_kolt_scenario(dir.path(), "world.kos", report, false);
+    convert_kolt(Document::scenario, dir.file("world.kos"), report);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_EQ(read_file(dir.file("world_YORL_SCN")), "earlier output");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
@@ -291,20 +297,24 @@ TEST(kolt_commands, truncating_a_scenario_at_every_offset_gives_file_error_and_n
     const std::string bytes = kolt_scenario_bytes(small_scenario());
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         write_file(dir.file("cut.kos"), bytes.substr(0, n));
-        for (const bool map_only : {false, true}) {
+        for (const Document document : {Document::scenario, Document::map_from_scenario}) {
             ReportText report;
-            convert_kolt_scenario(dir.path(), "cut.kos", report, map_only);
-            ASSERT_EQ(report.str(), "File Error") << n << " bytes, map_only " << map_only;
+            ASSERT_EQ(convert_kolt(document, dir.file("cut.kos"), report),
+                      ConversionStatus::source_failed)
+                << n << " bytes";
+            ASSERT_EQ(report.str(), "File Error")
+                << n << " bytes, document " << static_cast<int>(document);
             ASSERT_EQ(dir.entries(), (std::vector<std::string>{"cut.kos"})) << n << " bytes";
         }
         ReportText report;
-        convert_kolt_map(dir.path(), "cut.kos", report);  // the scenario read as a map file
+        convert_kolt(Document::map, dir.file("cut.kos"),
+                     report);  // the scenario read as a map file
         ASSERT_EQ(report.str(), "File Error") << n << " bytes as a map";
         ASSERT_EQ(dir.entries(), (std::vector<std::string>{"cut.kos"})) << n << " bytes";
     }
     write_file(dir.file("cut.kos"), bytes);
     ReportText report;
-    convert_kolt_scenario(dir.path(), "cut.kos", report, false);
+    convert_kolt(Document::scenario, dir.file("cut.kos"), report);
     EXPECT_EQ(report.str(), "** Scenario File **\r\n" + kSmallSummary);
 }
 
@@ -316,7 +326,8 @@ TEST(kolt_commands, hostile_source_is_a_file_error_and_keeps_the_earlier_output)
     write_file(dir.file("bad.kol"), kolt_map_bytes(m));
     write_file(dir.file("bad_YORL"), "earlier");
     ReportText report;
-    convert_kolt_map(dir.path(), "bad.kol", report);
+    EXPECT_EQ(convert_kolt(Document::map, dir.file("bad.kol"), report),
+              ConversionStatus::source_failed);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_EQ(read_file(dir.file("bad_YORL")), "earlier");
 }
@@ -337,7 +348,7 @@ TEST(kolt_commands, a_grid_larger_than_memory_in_a_file_with_holes_is_a_file_err
         GTEST_SKIP() << "this file system holds no file of " << size << " bytes";
     write_file(dir.file("huge_YORL"), "earlier");
     ReportText report;
-    convert_kolt_map(dir.path(), "huge.kol", report);
+    convert_kolt(Document::map, dir.file("huge.kol"), report);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_EQ(read_file(dir.file("huge_YORL")), "earlier");
 }
@@ -347,7 +358,8 @@ TEST(kolt_commands, a_folder_at_the_output_name_is_a_file_error) {
     write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
     std::filesystem::create_directory(dir.file("world_YORL_SCN"));
     ReportText report;
-    convert_kolt_scenario(dir.path(), "world.kos", report, false);
+    EXPECT_EQ(convert_kolt(Document::scenario, dir.file("world.kos"), report),
+              ConversionStatus::output_failed);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("world_YORL_SCN")));
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
@@ -362,7 +374,8 @@ TEST(kolt_commands, an_output_whose_folder_is_gone_is_a_file_error) {
     write_file(folder + "x.kol", kolt_map_bytes(KoltMapSpec{}));
     FolderVanishes ops(folder);
     ReportText report;
-    convert_kolt_map(folder, "x.kol", report, ops);
+    EXPECT_EQ(convert_kolt(Document::map, folder + "x.kol", report, ops),
+              ConversionStatus::output_failed);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_TRUE(dir.entries().empty());
 }
@@ -373,30 +386,15 @@ TEST(kolt_commands, an_injected_write_failure_keeps_the_earlier_output) {
     write_file(dir.file("world_YORL_SCN"), "earlier output");
     FailingWrites ops;
     ReportText report;
-    convert_kolt_scenario(dir.path(), "world.kos", report, false, ops);
+    EXPECT_EQ(convert_kolt(Document::scenario, dir.file("world.kos"), report, ops),
+              ConversionStatus::output_failed);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_EQ(read_file(dir.file("world_YORL_SCN")), "earlier output");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
 
-    convert_kolt_map(dir.path(), "world.kos", report, ops);
+    convert_kolt(Document::map, dir.file("world.kos"), report, ops);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
-}
-
-TEST(kolt_commands, convert_kolt_file_appends_to_the_report_and_says_whether_it_worked) {
-    TempDir dir;
-    write_file(dir.file("w.kos"), kolt_scenario_bytes(small_scenario()));
-    ReportText report;
-    report.assign("head\r\n");
-    EXPECT_TRUE(convert_kolt_file(KoltFileKind::scenario, false, dir.path(), "w.kos", report));
-    EXPECT_EQ(report.str(), "head\r\n" + kSmallSummary);
-    EXPECT_FALSE(convert_kolt_file(KoltFileKind::map, false, dir.path(), "none.kol", report));
-}
-
-TEST(kolt_commands, output_suffixes) {
-    EXPECT_EQ(kolt_output_suffix(KoltFileKind::map, false), "_YORL");
-    EXPECT_EQ(kolt_output_suffix(KoltFileKind::scenario, false), "_YORL_SCN");
-    EXPECT_EQ(kolt_output_suffix(KoltFileKind::scenario, true), "_YORL_SCN_M");
 }
 
 TEST(kolt_commands, two_conversions_run_at_once_on_two_threads) {
@@ -408,8 +406,8 @@ TEST(kolt_commands, two_conversions_run_at_once_on_two_threads) {
     ReportText report_a;
     ReportText report_b;
     for (int round = 0; round < 5; ++round) {
-        std::thread a([&] { convert_kolt_scenario(dir.path(), "a.kos", report_a, false); });
-        std::thread b([&] { convert_kolt_map(dir.path(), "b.kol", report_b); });
+        std::thread a([&] { convert_kolt(Document::scenario, dir.file("a.kos"), report_a); });
+        std::thread b([&] { convert_kolt(Document::map, dir.file("b.kol"), report_b); });
         a.join();
         b.join();
         EXPECT_EQ(report_a.str(), "** Scenario File **\r\n" + kSmallSummary);
@@ -430,7 +428,8 @@ TEST(kolt_commands, a_large_source_converts_like_the_same_bytes_in_memory) {
         SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
         KoltMapSpec map;
         map.set_size(shape.width, shape.height, 'S');
-        for (int i = 0; i < shape.height; i += 3) map.set_terrain(i % shape.width, i, 'f');
+        for (int i = 0; i < shape.height; i += 3)
+            map.set_terrain(i % shape.width, i, 'f');
         KoltUnitSpec city;
         city.id = 0;
         city.loc = {static_cast<std::uint16_t>(shape.width - 1),
@@ -444,15 +443,15 @@ TEST(kolt_commands, a_large_source_converts_like_the_same_bytes_in_memory) {
         TempDir dir;
         write_file(dir.file("large.kol"), bytes);
         ReportText report;
-        convert_kolt_map(dir.path(), "large.kol", report);
+        convert_kolt(Document::map, dir.file("large.kol"), report);
         ASSERT_NE(report.str(), "File Error");
 
         YORLData model;
         ReportText expected_report;
         expected_report.assign("** Map File **\r\n");
-        ASSERT_TRUE(read_kolt_bytes(
-            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, KoltFileKind::map,
-            model, expected_report));
+        ASSERT_TRUE(
+            read_kolt_bytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                            KoltFileKind::map, model, expected_report));
         StringSink expected;
         TextOut out(expected);
         write_map_document(out, model);

@@ -222,7 +222,7 @@ TEST(kolt_golden, island_map) {
     TempDir dir;
     write_file(dir.file("island.kol"), kolt_map_bytes(island_map()));
     ReportText report;
-    convert_kolt_map(dir.path(), "island.kol", report);
+    convert_kolt(Document::map, dir.file("island.kol"), report);
     ASSERT_TRUE(file_exists(dir.file("island_YORL"))) << report.str();
     check_golden("kolt_island", "island_YORL", read_file(dir.file("island_YORL")));
     check_golden("kolt_island", "report.txt", report.str());
@@ -232,12 +232,12 @@ TEST(kolt_golden, conquest_scenario) {
     TempDir dir;
     write_file(dir.file("conquest.kos"), kolt_scenario_bytes(conquest_scenario()));
     ReportText report;
-    convert_kolt_scenario(dir.path(), "conquest.kos", report, false);
+    convert_kolt(Document::scenario, dir.file("conquest.kos"), report);
     ASSERT_TRUE(file_exists(dir.file("conquest_YORL_SCN"))) << report.str();
     check_golden("kolt_conquest", "conquest_YORL_SCN", read_file(dir.file("conquest_YORL_SCN")));
     check_golden("kolt_conquest", "report_scn.txt", report.str());
 
-    convert_kolt_scenario(dir.path(), "conquest.kos", report, true);
+    convert_kolt(Document::map_from_scenario, dir.file("conquest.kos"), report);
     ASSERT_TRUE(file_exists(dir.file("conquest_YORL_SCN_M"))) << report.str();
     check_golden("kolt_conquest", "conquest_YORL_SCN_M",
                  read_file(dir.file("conquest_YORL_SCN_M")));

@@ -181,34 +181,36 @@ struct ButtonCase {
     const char* pattern;
     const char* extension;
     const char* chosen;
-    ConversionKind kind;
-    bool map_only;
+    Conversion conversion;
     const char* caption;  // null: unchanged
 };
 
+constexpr Conversion kKoltMap{SourceFormat::kolt, Document::map};
+constexpr Conversion kKoltScenario{SourceFormat::kolt, Document::scenario};
+constexpr Conversion kKoltMapFromScenario{SourceFormat::kolt, Document::map_from_scenario};
+constexpr Conversion kVarnMap{SourceFormat::varn, Document::map};
+constexpr Conversion kVarnScenario{SourceFormat::varn, Document::scenario};
+constexpr Conversion kVarnMapFromScenario{SourceFormat::varn, Document::map_from_scenario};
+
 const ButtonCase kButtonCases[] = {
     {1002, "Enter KOLT Map File Name", "KOLT Map(*.kol)", "*.kol", "kol", "/maps/island.kol",
-     ConversionKind::kolt_map, false, "island.kol"},
+     kKoltMap, "island.kol"},
     {1003, "Enter KOLT Scenario File Name", "KOLT Scenario(*.kos)", "*.kos", "kos",
-     "/maps/world.kos", ConversionKind::kolt_scenario, false, "world.kos"},
+     "/maps/world.kos", kKoltScenario, "world.kos"},
     {1004, "Enter VARN Map File Name", "VARN Map File (*.map)", "*.map", "map", "/maps/x.map",
-     ConversionKind::varn_map, false, nullptr},
+     kVarnMap, nullptr},
     {1005, "Enter VARN Scenario File Name", "VARN Scneario File (*.scn)", "*.scn", "scn",
-     "/maps/world.scn", ConversionKind::varn_scenario, false, nullptr},
+     "/maps/world.scn", kVarnScenario, nullptr},
     {1006, "Enter KOLT Scenario File Name for the map", "KOLT Scenario(*.kos)", "*.kos", "kos",
-     "/maps/world.kos", ConversionKind::kolt_scenario, true, "world.kos"},
+     "/maps/world.kos", kKoltMapFromScenario, "world.kos"},
     {1007, "Enter VARN Scenario File Name for the map", "VARN Scneario File (*.scn)", "*.scn",
-     "scn", "/maps/world.scn", ConversionKind::varn_scenario, true, nullptr},
+     "scn", "/maps/world.scn", kVarnMapFromScenario, nullptr},
     // A file in the root directory.
-    {1002, "Enter KOLT Map File Name", "KOLT Map(*.kol)", "*.kol", "kol", "/x.kol",
-     ConversionKind::kolt_map, false, "x.kol"},
+    {1002, "Enter KOLT Map File Name", "KOLT Map(*.kol)", "*.kol", "kol", "/x.kol", kKoltMap,
+     "x.kol"},
     {1007, "Enter VARN Scenario File Name for the map", "VARN Scneario File (*.scn)", "*.scn",
-     "scn", "/x.scn", ConversionKind::varn_scenario, true, nullptr},
+     "scn", "/x.scn", kVarnMapFromScenario, nullptr},
 };
-
-bool is_kolt(ConversionKind kind) {
-    return kind == ConversionKind::kolt_map || kind == ConversionKind::kolt_scenario;
-}
 
 }  // namespace
 
@@ -233,16 +235,8 @@ TEST(converter_dialog_buttons, each_asks_for_its_file_and_runs_its_conversion) {
         const CommandCall& ran = f.commands.calls.front();
         const std::string chosen = c.chosen;
         const std::size_t cut = chosen.rfind('/') + 1;
-        EXPECT_EQ(ran.kind, c.kind);
-        EXPECT_EQ(ran.map_only, c.map_only);
-        if (is_kolt(c.kind)) {
-            EXPECT_EQ(ran.directory, chosen.substr(0, cut));
-            EXPECT_EQ(ran.file_name, chosen.substr(cut));
-            EXPECT_EQ(ran.path, "");
-        } else {
-            EXPECT_EQ(ran.path, chosen);
-            EXPECT_EQ(ran.directory, "");
-        }
+        EXPECT_EQ(ran.conversion, c.conversion);
+        EXPECT_EQ(ran.path, chosen);
         EXPECT_EQ(f.dialog.directory_text(), chosen.substr(0, cut));
         EXPECT_EQ(f.dialog.file_name_text(), chosen.substr(cut));
 

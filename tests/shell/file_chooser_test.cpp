@@ -238,9 +238,8 @@ TEST(dialog_file_chooser, a_second_choice_while_one_is_open_gets_zero_and_no_dia
     EXPECT_NE(chooser.results[1].value, 0);
     EXPECT_FALSE(chooser.results[1].during_another);
     ASSERT_EQ(commands.calls.size(), 1u);
-    EXPECT_EQ(commands.calls[0].kind, ConversionKind::kolt_map);
-    EXPECT_EQ(commands.calls[0].directory, dir.path());
-    EXPECT_EQ(commands.calls[0].file_name, "island.kol");
+    EXPECT_EQ(commands.calls[0].conversion, (Conversion{SourceFormat::kolt, Document::map}));
+    EXPECT_EQ(commands.calls[0].path, dir.file("island.kol"));
     EXPECT_EQ(converter.windowTitle(), "island.kol");
     EXPECT_TRUE(open_file_dialogs().empty());
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kolt/kolt_commands.h"
+#include "commands/convert.h"
 #include "shell/converter_dialog.h"
 #include "shell/real_converter_commands.h"
 #include "shell/shell_text.h"
@@ -19,7 +19,6 @@
 #include "support/kolt_builder.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
-#include "varn/varn_commands.h"
 
 using test_support::kolt_code;
 using test_support::read_file;
@@ -124,18 +123,44 @@ TEST(converter_dialog_conversions, each_button_writes_its_document_and_shows_its
         const char* output;
         const char* document_start;  // the scenario or the map document
         const char* report_start;
-        bool kolt;
+        Conversion conversion;
     } cases[] = {
-        {ID_KOLT_MAP, "island.kol", "island_YORL", "<MDATA>", "** Map File **\r\n", true},
-        {ID_KOLT_SCENARIO, "world.kos", "world_YORL_SCN", "<SCEN>", "** Scenario File **\r\n",
-         true},
-        {ID_VARN_MAP, "continent.map", "continent_YORL", "<MDATA>", "File Converted\n\n", false},
-        {ID_VARN_SCENARIO, "invasion.scn", "invasion_YORL_SCN", "<SCEN>", "File Converted\n\n",
-         false},
-        {ID_KOLT_MAP_FROM_SCENARIO, "world.kos", "world_YORL_SCN_M", "<MDATA>",
-         "** Scenario File (Source For Map) **\r\n", true},
-        {ID_VARN_MAP_FROM_SCENARIO, "invasion.scn", "invasion_YORL_SCN_M", "<MDATA>",
-         "File Converted\n\n", false},
+        {ID_KOLT_MAP,
+         "island.kol",
+         "island_YORL",
+         "<MDATA>",
+         "** Map File **\r\n",
+         {SourceFormat::kolt, Document::map}},
+        {ID_KOLT_SCENARIO,
+         "world.kos",
+         "world_YORL_SCN",
+         "<SCEN>",
+         "** Scenario File **\r\n",
+         {SourceFormat::kolt, Document::scenario}},
+        {ID_VARN_MAP,
+         "continent.map",
+         "continent_YORL",
+         "<MDATA>",
+         "File Converted\n\n",
+         {SourceFormat::varn, Document::map}},
+        {ID_VARN_SCENARIO,
+         "invasion.scn",
+         "invasion_YORL_SCN",
+         "<SCEN>",
+         "File Converted\n\n",
+         {SourceFormat::varn, Document::scenario}},
+        {ID_KOLT_MAP_FROM_SCENARIO,
+         "world.kos",
+         "world_YORL_SCN_M",
+         "<MDATA>",
+         "** Scenario File (Source For Map) **\r\n",
+         {SourceFormat::kolt, Document::map_from_scenario}},
+        {ID_VARN_MAP_FROM_SCENARIO,
+         "invasion.scn",
+         "invasion_YORL_SCN_M",
+         "<MDATA>",
+         "File Converted\n\n",
+         {SourceFormat::varn, Document::map_from_scenario}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + std::string(" with ") + std::to_string(c.id));
@@ -157,27 +182,12 @@ TEST(converter_dialog_conversions, each_button_writes_its_document_and_shows_its
         write_sources(alone);
         ReportText report;
         RecordingSink sink;
-        const bool map_only =
-            c.id == ID_KOLT_MAP_FROM_SCENARIO || c.id == ID_VARN_MAP_FROM_SCENARIO;
-        switch (c.id) {
-            case ID_KOLT_MAP:
-                convert_kolt_map(alone.path(), c.source, report);
-                break;
-            case ID_KOLT_SCENARIO:
-            case ID_KOLT_MAP_FROM_SCENARIO:
-                convert_kolt_scenario(alone.path(), c.source, report, map_only);
-                break;
-            case ID_VARN_MAP:
-                convert_varn_map(alone.file(c.source), report, sink);
-                break;
-            default:
-                convert_varn_scenario(alone.file(c.source), report, map_only, sink);
-        }
+        convert(c.conversion, alone.file(c.source), report, sink);
         EXPECT_EQ(document, read_file(alone.file(c.output)));
 
         const std::string& report_text = d.dialog.report_text().str();
         EXPECT_EQ(report_text.rfind(c.report_start, 0), 0u) << report_text;
-        if (c.kolt) {
+        if (c.conversion.format == SourceFormat::kolt) {
             EXPECT_EQ(report_text, report.str());
             EXPECT_EQ(d.dialog.windowTitle(), c.source);
         } else {

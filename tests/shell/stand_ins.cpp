@@ -41,31 +41,11 @@ int SpyChooser::choose_source_file(std::string& directory, std::string& file_nam
     return value;
 }
 
-void RecordingCommands::kolt_map(std::string_view directory, std::string_view file_name,
-                                 ReportText& out) {
-    calls.push_back(CommandCall{
-        ConversionKind::kolt_map, std::string(directory), std::string(file_name), {}, false});
+ConversionStatus RecordingCommands::convert(Conversion conversion, const std::string& path,
+                                            ReportText& out) {
+    calls.push_back(CommandCall{conversion, path});
     out.assign(report);
-}
-
-void RecordingCommands::kolt_scenario(std::string_view directory, std::string_view file_name,
-                                      ReportText& out, bool map_only) {
-    calls.push_back(CommandCall{ConversionKind::kolt_scenario,
-                                std::string(directory),
-                                std::string(file_name),
-                                {},
-                                map_only});
-    out.assign(report);
-}
-
-void RecordingCommands::varn_map(const std::string& path, ReportText& out) {
-    calls.push_back(CommandCall{ConversionKind::varn_map, {}, {}, path, false});
-    out.assign(report);
-}
-
-void RecordingCommands::varn_scenario(const std::string& path, ReportText& out, bool map_only) {
-    calls.push_back(CommandCall{ConversionKind::varn_scenario, {}, {}, path, map_only});
-    out.assign(report);
+    return ConversionStatus::converted;
 }
 
 std::vector<QDialog*> open_dialogs_where(const std::function<bool(QDialog&)>& wanted) {

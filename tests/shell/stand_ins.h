@@ -56,11 +56,8 @@ class SpyChooser : public FileChooser {
 
 /// One conversion as the commands received it.
 struct CommandCall {
-    ConversionKind kind;
-    std::string directory;  // KOLT commands
-    std::string file_name;  // KOLT commands
-    std::string path;       // VARN commands
-    bool map_only = false;
+    Conversion conversion;
+    std::string path;
 };
 
 /// Records every conversion and replaces the report with a fixed text.
@@ -69,11 +66,8 @@ class RecordingCommands : public ConverterCommands {
     std::string report = "converted\r\n";
     std::vector<CommandCall> calls;
 
-    void kolt_map(std::string_view directory, std::string_view file_name, ReportText& out) override;
-    void kolt_scenario(std::string_view directory, std::string_view file_name, ReportText& out,
-                       bool map_only) override;
-    void varn_map(const std::string& path, ReportText& out) override;
-    void varn_scenario(const std::string& path, ReportText& out, bool map_only) override;
+    ConversionStatus convert(Conversion conversion, const std::string& path,
+                             ReportText& out) override;
 };
 
 /// The visible dialogs that wanted accepts.

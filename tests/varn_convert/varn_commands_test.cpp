@@ -179,7 +179,8 @@ class FaultyOutput : public test_support::SystemFileOps {
         return fault_ == Fault::create ? -1 : SystemFileOps::create(path);
     }
     int create_unnamed(const std::string& directory) override {
-        if (!unnamed_) return -1;
+        if (!unnamed_)
+            return -1;
         return fault_ == Fault::create ? -1 : SystemFileOps::create_unnamed(directory);
     }
     bool write(int fd, const char* data, std::size_t size) override {
@@ -205,7 +206,8 @@ TEST(varn_commands, map_command_writes_the_map_document) {
     write_file(dir.file("island.map"), varn_map_file(small_map(), {true}));
     ReportText report;
     RecordingSink sink;
-    convert_varn_map(dir.file("island.map"), report, sink);
+    EXPECT_EQ(convert_varn(Document::map, dir.file("island.map"), report, sink),
+              ConversionStatus::converted);
     EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file("island_YORL"));
     EXPECT_EQ(dir.entries(), names({"island.map", "island_YORL"}));
     EXPECT_EQ(read_file(dir.file("island_YORL")), kSmallMapDocument);
@@ -217,7 +219,7 @@ TEST(varn_commands, scenario_command_writes_the_scenario_document) {
     write_file(dir.file("invasion.scn"), varn_scenario_file(small_scenario(), {true}));
     ReportText report;
     RecordingSink sink;
-    convert_varn_scenario(dir.file("invasion.scn"), report, false, sink);
+    convert_varn(Document::scenario, dir.file("invasion.scn"), report, sink);
     EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file("invasion_YORL_SCN"));
     EXPECT_EQ(dir.entries(), names({"invasion.scn", "invasion_YORL_SCN"}));
     EXPECT_EQ(read_file(dir.file("invasion_YORL_SCN")), kSmallScenarioDocument);
@@ -229,7 +231,7 @@ TEST(varn_commands, map_only_writes_the_map_of_the_scenario) {
     write_file(dir.file("invasion.scn"), varn_scenario_file(small_scenario(), {true}));
     ReportText report;
     RecordingSink sink;
-    convert_varn_scenario(dir.file("invasion.scn"), report, true, sink);
+    convert_varn(Document::map_from_scenario, dir.file("invasion.scn"), report, sink);
     EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file("invasion_YORL_SCN_M"));
     EXPECT_EQ(dir.entries(), names({"invasion.scn", "invasion_YORL_SCN_M"}));
     // The units still made their city: the map is the one inside the scenario document.
@@ -239,25 +241,27 @@ TEST(varn_commands, map_only_writes_the_map_of_the_scenario) {
 TEST(varn_commands, output_names_lose_the_last_four_characters) {
     const struct {
         const char* source;
-        int command;  // 0 map, 1 scenario, 2 map of a scenario
+        Document document;
         const char* output;
     } cases[] = {
-        {"island.map", 0, "island_YORL"},           {"islandmap", 0, "islan_YORL"},
-        {"island.MAP", 0, "island_YORL"},           {"war.scn", 1, "war_YORL_SCN"},
-        {"war.scn", 2, "war_YORL_SCN_M"},           {"war-scn", 1, "war_YORL_SCN"},
-        {"a.b.scenario", 2, "a.b.scen_YORL_SCN_M"},
+        {"island.map", Document::map, "island_YORL"},
+        {"islandmap", Document::map, "islan_YORL"},
+        {"island.MAP", Document::map, "island_YORL"},
+        {"war.scn", Document::scenario, "war_YORL_SCN"},
+        {"war.scn", Document::map_from_scenario, "war_YORL_SCN_M"},
+        {"war-scn", Document::scenario, "war_YORL_SCN"},
+        {"a.b.scenario", Document::map_from_scenario, "a.b.scen_YORL_SCN_M"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         ReportText report;
         RecordingSink sink;
-        if (c.command == 0) {
-            write_file(dir.file(c.source), varn_map_file(small_map()));
-            convert_varn_map(dir.file(c.source), report, sink);
-        } else {
-            write_file(dir.file(c.source), varn_scenario_file(small_scenario()));
-            convert_varn_scenario(dir.file(c.source), report, c.command == 2, sink);
-        }
+        write_file(dir.file(c.source), c.document == Document::map
+                                           ? varn_map_file(small_map())
+                                           : varn_scenario_file(small_scenario()));
+        EXPECT_EQ(convert_varn(c.document, dir.file(c.source), report, sink),
+                  ConversionStatus::converted)
+            << c.source;
         EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file(c.output)) << c.source;
         EXPECT_TRUE(file_exists(dir.file(c.output))) << c.source;
         EXPECT_EQ(dir.entries().size(), 2u) << c.source;
@@ -271,34 +275,33 @@ TEST(varn_commands, failed_loads_report_and_write_nothing) {
     truncated.resize(truncated.size() - 3);
     const struct {
         const char* label;
-        std::string bytes;   // empty: no file at all
-        int command;         // 0 map, 1 scenario, 2 map of a scenario
+        std::string bytes;  // empty: no file at all
+        Document document;
         const char* reason;  // the scenario load's reason, shown through the sink
     } cases[] = {
-        {"missing map", "", 0, nullptr},
-        {"scenario as map", varn_scenario_file(small_scenario()), 0, nullptr},
-        {"map with bad size", varn_map_file(bad_size), 0, nullptr},
-        {"missing scenario", "", 1, "Unable to find file."},
-        {"missing scenario, map only", "", 2, "Unable to find file."},
-        {"map as scenario", varn_map_file(small_map()), 1, "File data is bad."},
-        {"map as scenario, map only", varn_map_file(small_map()), 2, "File data is bad."},
-        {"truncated scenario", truncated, 1, "File data is bad."},
-        {"truncated scenario, map only", truncated, 2, "File data is bad."},
+        {"missing map", "", Document::map, nullptr},
+        {"scenario as map", varn_scenario_file(small_scenario()), Document::map, nullptr},
+        {"map with bad size", varn_map_file(bad_size), Document::map, nullptr},
+        {"missing scenario", "", Document::scenario, "Unable to find file."},
+        {"missing scenario, map only", "", Document::map_from_scenario, "Unable to find file."},
+        {"map as scenario", varn_map_file(small_map()), Document::scenario, "File data is bad."},
+        {"map as scenario, map only", varn_map_file(small_map()), Document::map_from_scenario,
+         "File data is bad."},
+        {"truncated scenario", truncated, Document::scenario, "File data is bad."},
+        {"truncated scenario, map only", truncated, Document::map_from_scenario,
+         "File data is bad."},
     };
     for (const auto& c : cases) {
         TempDir dir;
-        const std::string source = dir.file(c.command == 0 ? "land.map" : "land.scn");
+        const std::string source = dir.file(c.document == Document::map ? "land.map" : "land.scn");
         if (!c.bytes.empty())
             write_file(source, c.bytes);
         const auto before = dir.entries();
         ReportText report;
         report.assign("earlier text");
         RecordingSink sink;
-        if (c.command == 0) {
-            convert_varn_map(source, report, sink);
-        } else {
-            convert_varn_scenario(source, report, c.command == 2, sink);
-        }
+        EXPECT_EQ(convert_varn(c.document, source, report, sink), ConversionStatus::source_failed)
+            << c.label;
         EXPECT_EQ(report.str(), kFailed) << c.label;
         EXPECT_EQ(dir.entries(), before) << c.label;
         if (c.reason == nullptr) {
@@ -315,28 +318,28 @@ TEST(varn_commands, failed_outputs_leave_no_file_and_keep_the_earlier_one) {
     using Fault = FaultyOutput::Fault;
     for (const Fault fault : {Fault::create, Fault::write, Fault::close, Fault::rename}) {
         for (const bool unnamed : {false, true}) {
-            for (int command = 0; command < 3; ++command) {
+            for (const Document document :
+                 {Document::map, Document::scenario, Document::map_from_scenario}) {
                 TempDir dir;
-                const std::string source = dir.file(command == 0 ? "land.map" : "land.scn");
-                const std::string output = dir.file(command == 0   ? "land_YORL"
-                                                    : command == 1 ? "land_YORL_SCN"
-                                                                   : "land_YORL_SCN_M");
-                write_file(source, command == 0 ? varn_map_file(small_map())
-                                                : varn_scenario_file(small_scenario()));
+                const std::string source =
+                    dir.file(document == Document::map ? "land.map" : "land.scn");
+                const std::string output =
+                    dir.file(document == Document::map        ? "land_YORL"
+                             : document == Document::scenario ? "land_YORL_SCN"
+                                                              : "land_YORL_SCN_M");
+                write_file(source, document == Document::map
+                                       ? varn_map_file(small_map())
+                                       : varn_scenario_file(small_scenario()));
                 write_file(output, "earlier output");
                 FaultyOutput ops(fault, unnamed);
-                VarnOptions options;
-                options.file_ops = &ops;
                 ReportText report;
                 RecordingSink sink;
-                if (command == 0) {
-                    convert_varn_map(source, report, sink, options);
-                } else {
-                    convert_varn_scenario(source, report, command == 2, sink, options);
-                }
+                const ConversionStatus status =
+                    convert_varn(document, source, report, sink, YORL_VARN_SCRAMBLE_MASK, ops);
                 const std::string label = "fault " + std::to_string(static_cast<int>(fault)) +
-                                          ", unnamed " + std::to_string(unnamed) + ", command " +
-                                          std::to_string(command);
+                                          ", unnamed " + std::to_string(unnamed) + ", document " +
+                                          std::to_string(static_cast<int>(document));
+                EXPECT_EQ(status, ConversionStatus::output_failed) << label;
                 EXPECT_EQ(report.str(), kFailed) << label;
                 EXPECT_EQ(dir.entries().size(), 2u) << label;
                 EXPECT_EQ(read_file(output), "earlier output") << label;
@@ -353,7 +356,7 @@ TEST(varn_commands, a_scenario_city_owner_without_units_keeps_its_own_player) {
     write_file(dir.file("war.scn"), varn_scenario_file(s));
     ReportText report;
     RecordingSink sink;
-    convert_varn_scenario(dir.file("war.scn"), report, false, sink);
+    convert_varn(Document::scenario, dir.file("war.scn"), report, sink);
     EXPECT_EQ(scenario_cities_of(read_file(dir.file("war_YORL_SCN"))),
               "<SCIS>\r\n"
               "<SCNC G=\"1\" O=\"0\" C=\"F\" S=\"0\"/>\r\n"
@@ -369,16 +372,16 @@ TEST(varn_commands, converting_twice_gives_the_same_document) {
     RecordingSink sink;
     ReportText report;
     for (int run = 0; run < 2; ++run) {
-        convert_varn_map(dir.file("island.map"), report, sink);
+        convert_varn(Document::map, dir.file("island.map"), report, sink);
         EXPECT_EQ(read_file(dir.file("island_YORL")), kSmallMapDocument) << "run " << run;
-        convert_varn_scenario(dir.file("invasion.scn"), report, false, sink);
+        convert_varn(Document::scenario, dir.file("invasion.scn"), report, sink);
         EXPECT_EQ(read_file(dir.file("invasion_YORL_SCN")), kSmallScenarioDocument)
             << "run " << run;
     }
     // A failed load between two conversions leaves nothing behind for the next one.
-    convert_varn_scenario(dir.file("missing.scn"), report, false, sink);
+    convert_varn(Document::scenario, dir.file("missing.scn"), report, sink);
     EXPECT_EQ(report.str(), kFailed);
-    convert_varn_scenario(dir.file("invasion.scn"), report, false, sink);
+    convert_varn(Document::scenario, dir.file("invasion.scn"), report, sink);
     EXPECT_EQ(read_file(dir.file("invasion_YORL_SCN")), kSmallScenarioDocument);
 }
 
@@ -390,7 +393,7 @@ TEST(varn_commands, two_conversions_at_once) {
         for (int i = 0; i < 20; ++i) {
             ReportText report;
             RecordingSink sink;
-            convert_varn_scenario(source, report, false, sink);
+            convert_varn(Document::scenario, source, report, sink);
             const std::string output = source.substr(0, source.size() - 4) + "_YORL_SCN";
             EXPECT_EQ(report.str(), "File Converted\n\n" + output) << source << ", run " << i;
         }

@@ -212,7 +212,7 @@ TEST(varn_examples, continent_converts) {
     write_file(dir.file("continent.map"), continent_map());
     ReportText report;
     RecordingSink sink;
-    convert_varn_map(dir.file("continent.map"), report, sink);
+    convert_varn(Document::map, dir.file("continent.map"), report, sink);
     ASSERT_EQ(report.str(), "File Converted\n\n" + dir.file("continent_YORL"));
     EXPECT_TRUE(sink.messages.empty());
     const std::string document = read_file(dir.file("continent_YORL"));
@@ -230,7 +230,7 @@ TEST(varn_examples, invasion_converts) {
     write_file(dir.file("invasion.scn"), invasion_scenario());
     ReportText report;
     RecordingSink sink;
-    convert_varn_scenario(dir.file("invasion.scn"), report, false, sink);
+    convert_varn(Document::scenario, dir.file("invasion.scn"), report, sink);
     ASSERT_EQ(report.str(), "File Converted\n\n" + dir.file("invasion_YORL_SCN"));
     EXPECT_TRUE(sink.messages.empty());
     const std::string document = read_file(dir.file("invasion_YORL_SCN"));
@@ -248,7 +248,7 @@ TEST(varn_examples, invasion_converts) {
                       "<N><![CDATA[Red Hawk]]></N>"),
         std::string::npos);
 
-    convert_varn_scenario(dir.file("invasion.scn"), report, true, sink);
+    convert_varn(Document::map_from_scenario, dir.file("invasion.scn"), report, sink);
     ASSERT_EQ(report.str(), "File Converted\n\n" + dir.file("invasion_YORL_SCN_M"));
     const std::string map = read_file(dir.file("invasion_YORL_SCN_M"));
     EXPECT_FALSE(map.empty());
@@ -260,7 +260,7 @@ TEST(varn_golden, continent_map) {
     write_file(dir.file("continent.map"), continent_map());
     ReportText report;
     RecordingSink sink;
-    convert_varn_map(dir.file("continent.map"), report, sink);
+    convert_varn(Document::map, dir.file("continent.map"), report, sink);
     ASSERT_TRUE(file_exists(dir.file("continent_YORL"))) << report.str();
     EXPECT_TRUE(sink.messages.empty());
     check_golden("varn_continent", "continent_YORL", read_file(dir.file("continent_YORL")));
@@ -272,19 +272,19 @@ TEST(varn_golden, invasion_scenario) {
     write_file(dir.file("invasion.scn"), invasion_scenario());
     ReportText report;
     RecordingSink sink;
-    convert_varn_scenario(dir.file("invasion.scn"), report, false, sink);
+    convert_varn(Document::scenario, dir.file("invasion.scn"), report, sink);
     ASSERT_TRUE(file_exists(dir.file("invasion_YORL_SCN"))) << report.str();
     check_golden("varn_invasion", "invasion_YORL_SCN", read_file(dir.file("invasion_YORL_SCN")));
     check_golden("varn_invasion", "report_scn.txt", report_in(dir, report));
 
-    convert_varn_scenario(dir.file("invasion.scn"), report, true, sink);
+    convert_varn(Document::map_from_scenario, dir.file("invasion.scn"), report, sink);
     ASSERT_TRUE(file_exists(dir.file("invasion_YORL_SCN_M"))) << report.str();
     check_golden("varn_invasion", "invasion_YORL_SCN_M",
                  read_file(dir.file("invasion_YORL_SCN_M")));
     check_golden("varn_invasion", "report_scn_m.txt", report_in(dir, report));
 
     // A scenario file is no map file: the map command refuses it and writes nothing.
-    convert_varn_map(dir.file("invasion.scn"), report, sink);
+    convert_varn(Document::map, dir.file("invasion.scn"), report, sink);
     EXPECT_FALSE(file_exists(dir.file("invasion_YORL")));
     check_golden("varn_invasion", "report_map.txt", report_in(dir, report));
     EXPECT_TRUE(sink.messages.empty());

@@ -1,0 +1,17 @@
+// Any of the six conversions through one call.
+#include "commands/convert.h"
+
+#include "kolt/kolt_commands.h"
+#include "varn/varn_commands.h"
+
+ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
+                         MessageSink& sink, const ConvertOptions& options) {
+    switch (conversion.format) {
+        case SourceFormat::kolt:
+            return convert_kolt(conversion.document, path, report, *options.file_ops);
+        case SourceFormat::varn:
+            return convert_varn(conversion.document, path, report, sink, options.scramble_mask,
+                                *options.file_ops);
+    }
+    return ConversionStatus::source_failed;
+}

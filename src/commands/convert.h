@@ -1,0 +1,24 @@
+// Any of the six conversions through one call: the dialog and the command-line tool run them
+// with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/conversion.h"
+#include "model/report_text.h"
+#include "varn/message_sink.h"
+#include "writer/output_file.h"
+
+/// How a conversion reads and writes; the defaults are the product's.
+struct ConvertOptions {
+    /// The scramble mask of packed VARN chunks (0 to 0x7F); the build setting by default.
+    std::uint8_t scramble_mask = YORL_VARN_SCRAMBLE_MASK;
+    /// The file calls used for the output document.
+    FileOps* file_ops = &system_file_ops();
+};
+
+/// Converts the file at path (convert_kolt or convert_varn). The report's whole content is
+/// replaced with the conversion's report; the VARN reader's messages go to the sink.
+ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
+                         MessageSink& sink, const ConvertOptions& options = {});

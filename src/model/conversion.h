@@ -1,0 +1,103 @@
+// What one conversion does: the legacy format it reads and the document it writes. The dialog's
+// six commands and the command-line tool's six commands are these six conversions; their names,
+// output suffixes and the conversion a file extension asks for are given here once.
+#pragma once
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+/// The legacy format of the source file.
+enum class SourceFormat : std::uint8_t { kolt, varn };
+
+/// The kind of source file read and the document written from it.
+enum class Document : std::uint8_t {
+    map,                // a map file into a map document
+    scenario,           // a scenario file into a scenario document
+    map_from_scenario,  // a scenario file into the map document of its map alone
+};
+
+/// How a conversion ended. Its report text tells the user; the status tells the caller.
+enum class ConversionStatus : std::uint8_t {
+    converted,      // the document was written
+    source_failed,  // the source could not be opened or read whole: nothing was written
+    output_failed,  // the document could not be written: an earlier output is kept
+};
+
+struct Conversion {
+    SourceFormat format;
+    Document document;
+
+    friend constexpr bool operator==(Conversion, Conversion) = default;
+
+    constexpr bool reads_scenario_file() const { return document != Document::map; }
+    constexpr bool writes_scenario_document() const { return document == Document::scenario; }
+
+    /// The name on the command line: "kolt-map", "varn-map-from-scenario", ...
+    constexpr std::string_view name() const {
+        constexpr std::string_view kKolt[] = {"kolt-map", "kolt-scenario",
+                                              "kolt-map-from-scenario"};
+        constexpr std::string_view kVarn[] = {"varn-map", "varn-scenario",
+                                              "varn-map-from-scenario"};
+        const auto index = static_cast<std::size_t>(document);
+        return format == SourceFormat::kolt ? kKolt[index] : kVarn[index];
+    }
+
+    /// What the output name adds to the source path less its last four characters: "_YORL" for
+    /// the map document of a map file, "_YORL_SCN" for a scenario document, "_YORL_SCN_M" for the
+    /// map document of a scenario file.
+    constexpr std::string_view output_suffix() const {
+        constexpr std::string_view kSuffixes[] = {"_YORL", "_YORL_SCN", "_YORL_SCN_M"};
+        return kSuffixes[static_cast<std::size_t>(document)];
+    }
+};
+
+/// The six conversions, in the order the command line lists them.
+inline constexpr std::array<Conversion, 6> kConversions = {{
+    {SourceFormat::kolt, Document::map},
+    {SourceFormat::kolt, Document::scenario},
+    {SourceFormat::kolt, Document::map_from_scenario},
+    {SourceFormat::varn, Document::map},
+    {SourceFormat::varn, Document::scenario},
+    {SourceFormat::varn, Document::map_from_scenario},
+}};
+
+/// The conversion of a command-line name, if any.
+constexpr std::optional<Conversion> conversion_named(std::string_view name) {
+    for (const Conversion conversion : kConversions) {
+        if (conversion.name() == name)
+            return conversion;
+    }
+    return std::nullopt;
+}
+
+/// The conversion a file's extension asks for, in any letter case: kol a KOLT map, kos a KOLT
+/// scenario, map a VARN map, scn a VARN scenario; none for any other extension or none at all.
+inline std::optional<Conversion> conversion_for_path(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+        return std::nullopt;
+    }
+    const std::string_view extension = path.substr(dot + 1);
+    auto is = [extension](std::string_view wanted) {
+        if (extension.size() != wanted.size())
+            return false;
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(extension[i])) != wanted[i])
+                return false;
+        }
+        return true;
+    };
+    if (is("kol"))
+        return Conversion{SourceFormat::kolt, Document::map};
+    if (is("kos"))
+        return Conversion{SourceFormat::kolt, Document::scenario};
+    if (is("map"))
+        return Conversion{SourceFormat::varn, Document::map};
+    if (is("scn"))
+        return Conversion{SourceFormat::varn, Document::scenario};
+    return std::nullopt;
+}
