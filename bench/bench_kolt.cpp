@@ -19,6 +19,7 @@
 
 #include "kolt/kolt_commands.h"
 #include "support/files.h"
+#include "big_kolt_map.h"
 #include "support/kolt_builder.h"
 #include "writer/documents.h"
 #include "writer/output_file.h"
@@ -28,6 +29,8 @@ using test_support::KoltMapSpec;
 using test_support::KoltUnitSpec;
 
 namespace {
+
+using bench_kolt::make_map;
 
 constexpr std::size_t kChunk = 1 << 20;  // the baseline's read and write size
 
@@ -40,74 +43,6 @@ struct Input {
     std::size_t grid_bytes = 0;
 };
 
-// A deterministic pseudo-random sequence, so that every run converts the same map.
-struct Lcg {
-    std::uint64_t state;
-    std::uint32_t next() {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>(state >> 33);
-    }
-};
-
-// scale 1: 4000 x 4000 squares, 200,000 resources, 200,000 roads, 100,000 units and cities
-// with names; scale 2 doubles every count (8000 x 4000 squares).
-KoltMapSpec make_map(int scale) {
-    static const std::uint16_t codes[] = {'C', 'D', 'E', 'K', 'M', 'N',
-                                          'P', 'S', 'f', 'h', 'r', 's'};
-    KoltMapSpec m;
-    const std::int32_t width = 4000 * scale;
-    const std::int32_t height = 4000;
-    m.width = width;
-    m.height = height;
-    m.wrap_we = 1;
-    Lcg rng{42};
-    m.terrain.resize(static_cast<std::size_t>(width) * height);
-    // Runs of one code down each column, as real maps have.
-    std::uint16_t code = 'N';
-    for (std::size_t i = 0; i < m.terrain.size(); ++i) {
-        if (rng.next() % 16 == 0)
-            code = codes[rng.next() % 12];
-        m.terrain[i] = code;
-    }
-    const auto loc = [&]() {
-        return test_support::KoltLoc{static_cast<std::uint16_t>(rng.next() % width),
-                                     static_cast<std::uint16_t>(rng.next() % height)};
-    };
-    const int resources = 200'000 * scale;
-    const int roads = 200'000 * scale;
-    const int objects = 100'000 * scale;
-    m.resources.reserve(resources);
-    for (int i = 0; i < resources; ++i)
-        m.resources.push_back({static_cast<int>(rng.next() % 9), loc()});
-    m.roads.reserve(roads);
-    for (int i = 0; i < roads; ++i)
-        m.roads.push_back(loc());
-    for (int i = 0; i < 1000 * scale; ++i)
-        m.mines.push_back(loc());
-    static const char* unit_types[] = {"AR", "IN", "TR", "DD", "FI", "BB"};
-    m.units.reserve(objects);
-    for (int i = 0; i < objects; ++i) {
-        KoltUnitSpec u;
-        u.id = i;
-        u.loc = loc();
-        u.owner = static_cast<std::int32_t>(rng.next() % 5) - 1;
-        if (i % 2 == 0) {
-            u.type = kolt_code("CI");
-            u.production = kolt_code("AR");
-            u.capital = i % 100 == 0;
-            u.important = i % 10 == 0;
-            u.name = "City " + std::to_string(i);
-        } else {
-            const char* t = unit_types[rng.next() % 6];
-            u.type = (t[0] << 8) | t[1];
-            u.aboard = i % 7 == 0 ? i - 1 : -1;
-            u.status = static_cast<std::int32_t>(rng.next() % 5);
-            u.name = "Unit " + std::to_string(i);
-        }
-        m.units.push_back(std::move(u));
-    }
-    return m;
-}
 
 std::size_t file_size(const std::string& path) {
     struct stat info {};
