@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "big_kolt_map.h"
 #include "kolt/kolt_commands.h"
 #include "support/files.h"
-#include "big_kolt_map.h"
 #include "support/kolt_builder.h"
 #include "writer/documents.h"
 #include "writer/output_file.h"
@@ -42,7 +42,6 @@ struct Input {
     std::size_t output_bytes = 0;
     std::size_t grid_bytes = 0;
 };
-
 
 std::size_t file_size(const std::string& path) {
     struct stat info {};
@@ -103,7 +102,8 @@ void time_once(Fastest& best, Fn body) {
     const double cpu_start = thread_cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     body();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = thread_cpu_seconds() - cpu_start;
     if (best.wall == 0 || wall < best.wall)
         best.wall = wall;
@@ -128,7 +128,8 @@ void timed_loop(benchmark::State& state, const std::string& key, Fn body) {
 
 // Reading the input and writing a file of the output's size, with large reads and writes.
 struct BaselineIo {
-    explicit BaselineIo(const Input& in) : in_(in), buffer_(kChunk), target_(in.dir + "baseline_out") {}
+    explicit BaselineIo(const Input& in)
+        : in_(in), buffer_(kChunk), target_(in.dir + "baseline_out") {}
 
     void operator()() {
         const int fd = ::open((in_.dir + in_.name).c_str(), O_RDONLY);
@@ -240,7 +241,11 @@ BENCHMARK(BM_kolt_read_model)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kolt_write_document)->Iterations(5)->Unit(benchmark::kMillisecond);
 // The ratios compare fastest runs, so both sides get enough runs for one to be undisturbed on a
 // shared machine.
-BENCHMARK(BM_kolt_convert_and_baseline)->Arg(1)->Arg(2)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kolt_convert_and_baseline)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(12)
+    ->Unit(benchmark::kMillisecond);
 
 void print_ratio(const char* label, const std::string& a, const std::string& b, double limit) {
     const auto& f = fastest();

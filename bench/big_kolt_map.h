@@ -26,7 +26,7 @@ struct Lcg {
 // with names; scale 2 doubles every count (8000 x 4000 squares).
 inline KoltMapSpec make_map(int scale) {
     static constexpr std::uint16_t codes[] = {'C', 'D', 'E', 'K', 'M', 'N',
-                                          'P', 'S', 'f', 'h', 'r', 's'};
+                                              'P', 'S', 'f', 'h', 'r', 's'};
     KoltMapSpec m;
     const std::int32_t width = 4000 * scale;
     const std::int32_t height = 4000;

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "model/large_block.h"
-
 /// The name index of no name.
 inline constexpr std::uint16_t NO_NAME = 0xFFFF;
 /// The number of slots.
@@ -28,8 +26,8 @@ struct NameSlot {
 /// again gets its new text at the end of the buffer.
 struct NameTable {
     /// Every slot from slots.size() on is empty.
-    LargeVector<NameSlot> slots;
-    LargeVector<char> text;
+    std::vector<NameSlot> slots;
+    std::vector<char> text;
     /// The empty slots below slots.size(), lowest first.
     std::priority_queue<std::uint16_t, std::vector<std::uint16_t>, std::greater<>> freed;
 };

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "model/large_block.h"
 #include "varn/chunk_file.h"
 #include "varn/message_sink.h"
 #include "varn/name_table.h"
@@ -138,7 +137,7 @@ public:
     void clear();
 
 private:
-    LargeVector<std::int32_t> ids_;
+    std::vector<std::int32_t> ids_;
     std::size_t count_ = 0;
 };
 

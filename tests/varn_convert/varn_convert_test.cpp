@@ -606,7 +606,7 @@ TEST(varn_scenario_to_model, values_outside_the_usual_ranges) {
         {6, 0, 3, "IN", 5, 3, "5th Army"},
         {8, 1, 4, "IN", 255, 255, "7th Army"},
     };
-    auto check = [](const LargeVector<UnitRecord>& units, const auto& expected) {
+    auto check = [](const std::vector<UnitRecord>& units, const auto& expected) {
         ASSERT_EQ(units.size(), std::size(expected));
         for (std::size_t i = 0; i < units.size(); ++i) {
             const UnitRecord& u = units[i];
