@@ -22,18 +22,17 @@ struct Lcg {
     }
 };
 
-// scale 1: 4000 x 4000 squares, 200,000 resources, 200,000 roads, 100,000 units and cities
-// with names; scale 2 doubles every count (8000 x 4000 squares).
-inline KoltMapSpec make_map(int scale) {
+// A width x height map with the given numbers of resources, roads and units and cities (with
+// names), and a mine per hundred units; the same map for the same seed.
+inline KoltMapSpec make_map(std::int32_t width, std::int32_t height, int resources, int roads,
+                            int objects, std::uint64_t seed) {
     static constexpr std::uint16_t codes[] = {'C', 'D', 'E', 'K', 'M', 'N',
                                               'P', 'S', 'f', 'h', 'r', 's'};
     KoltMapSpec m;
-    const std::int32_t width = 4000 * scale;
-    const std::int32_t height = 4000;
     m.width = width;
     m.height = height;
     m.wrap_we = 1;
-    Lcg rng{42};
+    Lcg rng{seed};
     m.terrain.resize(static_cast<std::size_t>(width) * height);
     // Runs of one code down each column, as real maps have.
     std::uint16_t code = 'N';
@@ -46,16 +45,13 @@ inline KoltMapSpec make_map(int scale) {
         return test_support::KoltLoc{static_cast<std::uint16_t>(rng.next() % width),
                                      static_cast<std::uint16_t>(rng.next() % height)};
     };
-    const int resources = 200'000 * scale;
-    const int roads = 200'000 * scale;
-    const int objects = 100'000 * scale;
     m.resources.reserve(resources);
     for (int i = 0; i < resources; ++i)
         m.resources.push_back({static_cast<int>(rng.next() % 9), loc()});
     m.roads.reserve(roads);
     for (int i = 0; i < roads; ++i)
         m.roads.push_back(loc());
-    for (int i = 0; i < 1000 * scale; ++i)
+    for (int i = 0; i < objects / 100; ++i)
         m.mines.push_back(loc());
     static constexpr const char* unit_types[] = {"AR", "IN", "TR", "DD", "FI", "BB"};
     m.units.reserve(objects);
@@ -80,6 +76,12 @@ inline KoltMapSpec make_map(int scale) {
         m.units.push_back(std::move(u));
     }
     return m;
+}
+
+// scale 1: 4000 x 4000 squares, 200,000 resources, 200,000 roads, 100,000 units and cities;
+// scale 2 doubles every count (8000 x 4000 squares).
+inline KoltMapSpec make_map(int scale) {
+    return make_map(4000 * scale, 4000, 200'000 * scale, 200'000 * scale, 100'000 * scale, 42);
 }
 
 }  // namespace bench_kolt
