@@ -5,24 +5,25 @@
 
 #include <cstring>
 
-TextOut::TextOut(ByteSink& sink) : sink_(sink), buffer_(kBufferSize) {}
+TextOut::TextOut(ByteSink& sink)
+    : sink_(sink), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 void TextOut::drain() {
     if (used_ == 0)
         return;
     // After the first failure nothing more is handed over: the output is lost anyway and a
     // failing sink must not be asked again for every later block.
-    if (!failed_ && !sink_.write(buffer_.data(), used_))
+    if (!failed_ && !sink_.write(buffer_.get(), used_))
         failed_ = true;
     used_ = 0;
 }
 
 void TextOut::put_raw_in_parts(std::string_view text) {
     while (!text.empty()) {
-        if (used_ == buffer_.size())
+        if (used_ == kBufferSize)
             drain();
-        const std::size_t n = std::min(text.size(), buffer_.size() - used_);
-        std::memcpy(buffer_.data() + used_, text.data(), n);
+        const std::size_t n = std::min(text.size(), kBufferSize - used_);
+        std::memcpy(buffer_.get() + used_, text.data(), n);
         used_ += n;
         text.remove_prefix(n);
     }

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 /// Where buffered bytes go. write returns false when the bytes could not all be stored.
 class ByteSink {
@@ -46,7 +46,7 @@ class TextOut {
             put_raw_in_parts(text);
             return;
         }
-        std::copy_n(text.data(), text.size(), buffer_.data() + used_);
+        std::copy_n(text.data(), text.size(), buffer_.get() + used_);
         used_ += text.size();
     }
     void put_char(char c) {
@@ -66,7 +66,7 @@ class TextOut {
     /// whose longest form is known, so that each of their parts needs no check of its own. The
     /// piece's bytes are stored as they are (no line feed translation).
     char* begin_piece(std::size_t n) { return reserve(n); }
-    void end_piece(char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    void end_piece(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
     /// Hands every buffered byte to the sink. Returns false when any write failed.
     bool flush();
@@ -80,11 +80,11 @@ class TextOut {
     char* reserve(std::size_t n) {
         if (kBufferSize - used_ < n)
             drain();
-        return buffer_.data() + used_;
+        return buffer_.get() + used_;
     }
 
     ByteSink& sink_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // kBufferSize bytes, each written before it is read
     std::size_t used_ = 0;
     bool failed_ = false;
 };
