@@ -22,9 +22,6 @@ class SquareIndex {
         }
     }
 
-    /// The number of keys stored.
-    std::size_t size() const { return count_; }
-
     /// Stores position for a key that is not yet present.
     void insert(std::uint32_t key, std::uint32_t position) {
         if ((count_ + 1) * 2 > slots_.size())

@@ -27,7 +27,7 @@ class StringSink : public ByteSink {
 };
 
 /// Text-mode output: every "\n" written is stored as "\r\n", as the documents require on every
-/// platform. Writers never check for errors; the command asks failed() after flush().
+/// platform. Writers never check for errors; the command asks flush() whether every write worked.
 class TextOut {
   public:
     // The size of the writes handed to the sink: large, like the file system's own transfers.
@@ -70,7 +70,6 @@ class TextOut {
 
     /// Hands every buffered byte to the sink. Returns false when any write failed.
     bool flush();
-    bool failed() const { return failed_; }
 
   private:
     static constexpr std::size_t kNumberRoom = 20;  // any 64-bit number with its sign

@@ -311,7 +311,6 @@ TEST(text_out, first_write_error_is_kept) {
     } sink;
     TextOut out(sink);
     out.put(std::string(TextOut::kBufferSize * 3, 'x'));
-    EXPECT_TRUE(out.failed());
     EXPECT_FALSE(out.flush());
     EXPECT_EQ(sink.calls, 1);  // a failed sink is not asked again
 }
