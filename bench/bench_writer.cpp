@@ -1,10 +1,10 @@
 // Writing a large map document against plain large writes of the same bytes, and the square
 // detail setters' growth.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "bench_ratio.h"
 #include "model/yorl_data.h"
@@ -18,17 +18,21 @@ const YORLData& big_model() {
         YORLData m;
         m.init_grid(4000, 4000, 1, 0);
         const char codes[] = "CDEKMNPSfhrs";
-        for (std::int64_t i = 0; i < 4000LL * 4000LL; ++i) m.set_terrain(i, codes[i % 12]);
+        for (std::size_t i = 0; i < m.grid.size(); ++i)
+            m.grid[i] = terrain_letter(codes[i % 12]);
         for (std::uint32_t i = 0; i < 200000; ++i) {
-            const Loc loc{static_cast<std::uint16_t>(i % 4000), static_cast<std::uint16_t>(i / 4000)};
+            const Loc loc{static_cast<std::uint16_t>(i % 4000),
+                          static_cast<std::uint16_t>(i / 4000)};
             m.set_resource(static_cast<std::int32_t>(i), loc);
-            if (i % 3 == 0) m.set_road(loc);
+            if (i % 3 == 0)
+                m.set_road(loc);
         }
         for (std::int32_t i = 0; i < 50000; ++i) {
             ObjectDesc d;
             d.id = i;
             d.type = ID_CI;
-            d.loc = {static_cast<std::uint16_t>((i * 7) % 4000), static_cast<std::uint16_t>(i % 4000)};
+            d.loc = {static_cast<std::uint16_t>((i * 7) % 4000),
+                     static_cast<std::uint16_t>(i % 4000)};
             d.name = "Ville \xE9tendue";
             d.city_unit_code = ID_IN;
             m.add_object(d);
@@ -64,7 +68,8 @@ void same_bytes_with_fwrite(benchmark::State& state) {
     for (auto _ : state) {
         FILE* f = std::fopen(path.c_str(), "wb");
         for (std::size_t at = 0; at < sink.bytes.size(); at += 1 << 20) {
-            std::fwrite(sink.bytes.data() + at, 1, std::min<std::size_t>(1 << 20, sink.bytes.size() - at), f);
+            std::fwrite(sink.bytes.data() + at, 1,
+                        std::min<std::size_t>(1 << 20, sink.bytes.size() - at), f);
         }
         std::fclose(f);
     }
@@ -77,9 +82,10 @@ void detail_setters(benchmark::State& state) {
     for (auto _ : state) {
         YORLData m;
         for (std::uint32_t i = 0; i < calls; ++i) {
-            m.set_road(Loc{static_cast<std::uint16_t>(i & 0xFFFF), static_cast<std::uint16_t>(i >> 16)});
+            m.set_road(
+                Loc{static_cast<std::uint16_t>(i & 0xFFFF), static_cast<std::uint16_t>(i >> 16)});
         }
-        benchmark::DoNotOptimize(m.square_details.data());
+        benchmark::DoNotOptimize(m.square_details().data());
     }
 }
 

@@ -18,74 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "big_kolt_map.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"
 #include "support/varn_builder.h"
 
 namespace {
 
-using test_support::kolt_code;
 using test_support::KoltMapSpec;
-using test_support::KoltUnitSpec;
-
-// A deterministic pseudo-random sequence, so that every run converts the same map.
-struct Lcg {
-    std::uint64_t state;
-    std::uint32_t next() {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>(state >> 33);
-    }
-};
-
-// scale 1: 4000 x 4000 squares, 200,000 resources, 200,000 roads, 100,000 units and cities with
-// names; scale 2 doubles every count (8000 x 4000 squares).
-KoltMapSpec large_map(int scale) {
-    static const std::uint16_t codes[] = {'C', 'D', 'E', 'K', 'M', 'N', 'P', 'S', 'f', 'h', 'r', 's'};
-    KoltMapSpec m;
-    const std::int32_t width = 4000 * scale;
-    const std::int32_t height = 4000;
-    m.width = width;
-    m.height = height;
-    m.wrap_we = 1;
-    Lcg rng{42};
-    m.terrain.resize(static_cast<std::size_t>(width) * height);
-    // Runs of one code, as real maps have.
-    std::uint16_t code = 'N';
-    for (auto& square : m.terrain) {
-        if (rng.next() % 16 == 0) code = codes[rng.next() % 12];
-        square = code;
-    }
-    const auto loc = [&]() {
-        return test_support::KoltLoc{static_cast<std::uint16_t>(rng.next() % width),
-                                     static_cast<std::uint16_t>(rng.next() % height)};
-    };
-    for (int i = 0; i < 200'000 * scale; ++i)
-        m.resources.push_back({static_cast<int>(rng.next() % 9), loc()});
-    for (int i = 0; i < 200'000 * scale; ++i) m.roads.push_back(loc());
-    for (int i = 0; i < 1000 * scale; ++i) m.mines.push_back(loc());
-    static const char* unit_types[] = {"AR", "IN", "TR", "DD", "FI", "BB"};
-    for (int i = 0; i < 100'000 * scale; ++i) {
-        KoltUnitSpec u;
-        u.id = i;
-        u.loc = loc();
-        u.owner = static_cast<std::int32_t>(rng.next() % 5) - 1;
-        if (i % 2 == 0) {
-            u.type = kolt_code("CI");
-            u.production = kolt_code("AR");
-            u.capital = i % 100 == 0;
-            u.important = i % 10 == 0;
-            u.name = "City " + std::to_string(i);
-        } else {
-            const char* t = unit_types[rng.next() % 6];
-            u.type = static_cast<std::uint16_t>((t[0] << 8) | t[1]);
-            u.aboard = i % 7 == 0 ? i - 1 : -1;
-            u.status = static_cast<std::int32_t>(rng.next() % 5);
-            u.name = "Unit " + std::to_string(i);
-        }
-        m.units.push_back(std::move(u));
-    }
-    return m;
-}
 
 struct Run {
     double seconds = 0;
@@ -237,9 +177,9 @@ int main(int argc, char** argv) {
         return path;
     };
     Case kolt{"large KOLT map (4000 x 4000)", "kolt-map",
-              make("large.kol", [] { return test_support::kolt_map_bytes(large_map(1)); }), ""};
+              make("large.kol", [] { return test_support::kolt_map_bytes(bench_kolt::make_map(1)); }), ""};
     Case doubled{"the same with every count doubled", "kolt-map",
-                 make("large2.kol", [] { return test_support::kolt_map_bytes(large_map(2)); }), ""};
+                 make("large2.kol", [] { return test_support::kolt_map_bytes(bench_kolt::make_map(2)); }), ""};
     Case varn{"worst-case VARN scenario", "varn-scenario",
               make("worst.scn",
                    [] {

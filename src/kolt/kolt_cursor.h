@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "model/yorl_data.h"
+#include "model/zero_text.h"
 #include "platform/source_file.h"
 
 /// Reads forward through a file's bytes; every take fails instead of reading past the end.
@@ -32,8 +33,6 @@ class KoltCursor {
     /// The next n bytes (n at least 1), or null (and nothing consumed) when fewer than n remain.
     /// The bytes stay valid until the next take or skip.
     const std::uint8_t* take(std::size_t n) { return window_.take(n); }
-
-    const std::uint8_t* peek(std::size_t n) const { return window_.peek(n); }
 
     /// Moves forward by n bytes; false (and nothing consumed) when fewer than n remain.
     bool skip(std::size_t n) { return window_.skip(n); }
@@ -60,19 +59,11 @@ struct KoltRgb {
 /// no string for a length of 0.
 using KoltString = std::optional<std::string>;
 
-/// The text of stored string bytes: up to the first zero byte, or all of them when none is zero
-/// (so nothing past the stored bytes is read).
-inline std::string_view kolt_text(const char* bytes, std::size_t size) {
-    // A plain scan: names are a few bytes long, where a library search costs more than it saves.
-    std::size_t n = 0;
-    while (n < size && bytes[n] != '\0') ++n;
-    return {bytes, n};
-}
-
-/// The text of a string as the report and the model use it (see above); the empty text for no
+/// The text of a string as the report and the model use it: up to the first zero byte, or all of
+/// its bytes when none is zero (so nothing past the stored bytes is read); the empty text for no
 /// string.
 inline std::string_view kolt_text(const KoltString& s) {
-    return s ? kolt_text(s->data(), s->size()) : std::string_view{};
+    return s ? text_to_zero(*s) : std::string_view{};
 }
 
 inline std::uint16_t kolt_be16(const std::uint8_t* p) {

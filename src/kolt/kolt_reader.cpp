@@ -7,7 +7,6 @@
 
 #include "kolt/kolt_report.h"
 #include "kolt/terrain_grid.h"
-#include "model/square_mentions.h"
 
 namespace {
 
@@ -21,9 +20,9 @@ constexpr std::size_t kTerrainCodeBytes = 2;
 constexpr std::size_t kResourceBytes = 8;
 constexpr std::size_t kLocBytes = 4;
 constexpr std::size_t kLocStringMinBytes = 8;  // a location and a string length
-// A unit record: id 0, location 4, status 8, owner 12, aboard 16, capital 20, important 21,
-// e-value 22, production 26, type 30, name length 34, then the name's bytes.
-constexpr std::size_t kUnitMinBytes = 38;  // every field but the name's bytes
+// A unit record: id, location, status, owner, aboard, capital, important, e-value, production,
+// type, then the name as a string.
+constexpr std::size_t kUnitMinBytes = 38;  // every field and the name's length
 
 constexpr std::string_view kDefaultDescription = "Converted KOLT Scenario";
 
@@ -130,8 +129,7 @@ bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
     if (!in.fits(static_cast<std::int64_t>(squares), kTerrainCodeBytes))
         return false;
 
-    // Every square is placed below.
-    model.init_grid_unfilled(header.width, header.height, header.wrap_we, header.wrap_ns);
+    model.init_grid(header.width, header.height, header.wrap_we, header.wrap_ns);
     // A tall map takes fewer columns at a time, so that a strip still fits the cursor's window.
     const std::size_t strip = std::clamp<std::size_t>(
         kStripBytes / (kTerrainCodeBytes * std::max<std::size_t>(height, 1)), 1, kStrip);
@@ -145,64 +143,42 @@ bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
     return true;
 }
 
-// The square lists are merged into the model's square details as they are read, with the same
-// details as setting them one entry at a time.
+// The square lists go into the model's square details entry by entry.
 
-// Entries of a list are taken from the cursor this many at a time.
-constexpr std::int32_t kEntryBatch = 4096;
-// The merger is asked for an entry's memory this many entries ahead.
-constexpr std::int32_t kAhead = 16;
-
-// A count, then that many entries of entry_bytes each, every one made into a mention by
-// make(bytes, mention).
-template <class MakeMention>
-bool read_square_list(KoltCursor& in, SquareMentionMerger& merger, std::size_t entry_bytes,
-                      ReportText& report, std::string_view words, MakeMention make) {
+// Resources: a count, then that many entries of a value and a location.
+bool read_resources(KoltCursor& in, YORLData& model, ReportText& report) {
     std::int32_t count = 0;
     if (!read_int32(count, in))
         return false;
-    if (!in.fits(count, entry_bytes))
+    if (!in.fits(count, kResourceBytes))
         return false;
-    if (count > 0)
-        merger.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t done = 0; done < count;) {
-        const std::int32_t batch = std::min(count - done, kEntryBatch);
-        const std::uint8_t* p = in.take(static_cast<std::size_t>(batch) * entry_bytes);
-        if (p == nullptr)
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t value = 0;
+        Loc loc;
+        if (!read_int32(value, in) || !read_loc(loc, in))
             return false;
-        for (std::int32_t i = 0; i < batch; ++i) {
-            SquareMention m;
-            if (i + kAhead < batch) {
-                make(p + static_cast<std::size_t>(i + kAhead) * entry_bytes, m);
-                merger.prefetch(m.loc);
-            }
-            make(p + static_cast<std::size_t>(i) * entry_bytes, m);
-            merger.add(m);
-        }
-        done += batch;
+        model.set_resource(value, loc);
     }
-    report_count(report, count, words);
+    report_count(report, count, "Resources");
     return true;
 }
 
-// Resources: a value, then a location.
-bool read_resources(KoltCursor& in, SquareMentionMerger& merger, ReportText& report) {
-    return read_square_list(in, merger, kResourceBytes, report, "Resources",
-                            [](const std::uint8_t* p, SquareMention& m) {
-                                m.kind = SquareMention::Kind::resource;
-                                m.value = kolt_be32(p);
-                                m.loc = Loc{kolt_be16(p + 4), kolt_be16(p + 6)};
-                            });
-}
-
-// Roads, mines and wasteland: locations, each marked.
-bool read_marked_squares(KoltCursor& in, SquareMentionMerger& merger, SquareMention::Kind kind,
+// Roads, mines and wasteland: a count, then that many locations, each marked by mark.
+bool read_marked_squares(KoltCursor& in, YORLData& model, void (YORLData::*mark)(Loc),
                          ReportText& report, std::string_view words) {
-    return read_square_list(in, merger, kLocBytes, report, words,
-                            [kind](const std::uint8_t* p, SquareMention& m) {
-                                m.kind = kind;
-                                m.loc = Loc{kolt_be16(p), kolt_be16(p + 2)};
-                            });
+    std::int32_t count = 0;
+    if (!read_int32(count, in))
+        return false;
+    if (!in.fits(count, kLocBytes))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        Loc loc;
+        if (!read_loc(loc, in))
+            return false;
+        (model.*mark)(loc);
+    }
+    report_count(report, count, words);
+    return true;
 }
 
 // CTF spawns and KOTH squares: a count, then that many locations skipped without being read.
@@ -236,67 +212,40 @@ bool skip_location_strings(KoltCursor& in) {
 }
 
 bool read_square_lists(KoltCursor& in, YORLData& model, ReportText& report) {
-    using Kind = SquareMention::Kind;
-    SquareMentionMerger merger(model);
-    if (!read_resources(in, merger, report) ||
-        !read_marked_squares(in, merger, Kind::road, report, "Road Squares") ||
-        !read_marked_squares(in, merger, Kind::mine, report, "Mines") ||
+    if (!read_resources(in, model, report) ||
+        !read_marked_squares(in, model, &YORLData::set_road, report, "Road Squares") ||
+        !read_marked_squares(in, model, &YORLData::set_mine, report, "Mines") ||
         !skip_square_list(in, report, "CTF Spawn Locations") ||
         !skip_square_list(in, report, "KOTH Region Squares") ||
-        !read_marked_squares(in, merger, Kind::wasteland, report, "Wasteland Squares")) {
+        !read_marked_squares(in, model, &YORLData::set_wasteland, report, "Wasteland Squares")) {
         return false;
     }
-    merger.finish();
     return skip_location_strings(in);
 }
 
-// A city marks its square in the grid: a write to memory far from anything touched lately, which
-// waits for that memory. The unit records a few places ahead in the cursor's window are looked at
-// before their turn, and the squares of their cities asked for, so that each write finds its
-// memory on the way.
-class CitySquareLookahead {
-  public:
-    explicit CitySquareLookahead(const YORLData& model)
-        : grid_(model.grid.empty() ? nullptr : model.grid.data()),
-          width_(static_cast<std::size_t>(std::max(model.width, 0))),
-          height_(static_cast<std::size_t>(std::max(model.height, 0))) {}
-
-    // Before the next record is taken: looks at records until kRecords are ahead.
-    void look(const KoltCursor& in) {
-        while (grid_ != nullptr && records_ < kRecords) {
-            const std::uint8_t* p = in.peek(bytes_ + kUnitMinBytes);
-            if (p == nullptr)
-                return;
-            p += bytes_;
-            const std::int32_t name_length = kolt_be32(p + 34);
-            if (name_length < 0)
-                return;
-            const std::size_t x = kolt_be16(p + 4);
-            const std::size_t y = kolt_be16(p + 6);
-            if (BasicId(static_cast<std::uint32_t>(kolt_be32(p + 30))) == ID_CI && x < width_ &&
-                y < height_) {
-                __builtin_prefetch(grid_ + y * width_ + x, 1);
-            }
-            bytes_ += kUnitMinBytes + static_cast<std::size_t>(name_length);
-            ++records_;
-        }
+// One unit record into desc; name receives the name's stored bytes, which desc.name borrows.
+bool read_unit(KoltCursor& in, ObjectDesc& desc, std::int32_t& type, KoltString& name) {
+    std::int32_t production = 0;
+    std::uint8_t capital = 0;
+    std::uint8_t important = 0;
+    if (!read_int32(desc.id, in) || !read_loc(desc.loc, in) || !read_int32(desc.status, in) ||
+        !read_int32(desc.owner, in) || !read_int32(desc.holder, in) || !read_byte(capital, in) ||
+        !read_byte(important, in) || !read_int32(desc.e_value, in) || !read_int32(production, in) ||
+        !read_int32(type, in)) {
+        return false;
     }
-    // After a record of `bytes` bytes was taken: the first one looked at, if any.
-    void taken(std::size_t bytes) {
-        if (records_ == 0)
-            return;
-        bytes_ -= bytes;
-        --records_;
-    }
-
-  private:
-    static constexpr int kRecords = 8;
-    const char* grid_;
-    std::size_t width_;
-    std::size_t height_;
-    std::size_t bytes_ = 0;  // from the cursor to the first record not looked at
-    int records_ = 0;        // looked at and not yet taken
-};
+    desc.capital = capital != 0;
+    desc.important = important != 0;
+    desc.city_unit_code = BasicId(static_cast<std::uint32_t>(production));
+    desc.type = BasicId(static_cast<std::uint32_t>(type));
+    // An absent name (length 0) becomes the empty text (the product's own rule); a name is the
+    // text up to its terminator, never past the stored bytes. A negative length, or one beyond
+    // the file, fails like any unreadable string.
+    if (!read_string(name, in))
+        return false;
+    desc.name = kolt_text(name);
+    return true;
+}
 
 bool read_unit_section(KoltCursor& in, YORLData& model, ReportText& report) {
     std::int64_t capitals = 0;
@@ -308,41 +257,12 @@ bool read_unit_section(KoltCursor& in, YORLData& model, ReportText& report) {
         return false;
     if (!in.fits(unit_count, kUnitMinBytes))
         return false;
-    CitySquareLookahead lookahead(model);
+    KoltString name;  // one buffer for every name
     for (std::int32_t i = 0; i < unit_count; ++i) {
-        lookahead.look(in);
-        // The fixed fields and the name's length in one piece, then the name's bytes, which the
-        // model copies before the next take.
-        const std::uint8_t* p = in.take(kUnitMinBytes);
-        if (p == nullptr)
-            return false;
-        const std::int32_t type = kolt_be32(p + 30);
-        const std::int32_t name_length = kolt_be32(p + 34);
         ObjectDesc desc;
-        desc.id = kolt_be32(p);
-        desc.loc = Loc{kolt_be16(p + 4), kolt_be16(p + 6)};
-        desc.status = kolt_be32(p + 8);
-        desc.owner = kolt_be32(p + 12);
-        desc.holder = kolt_be32(p + 16);
-        desc.capital = p[20] != 0;
-        desc.important = p[21] != 0;
-        desc.e_value = kolt_be32(p + 22);
-        desc.city_unit_code = BasicId(static_cast<std::uint32_t>(kolt_be32(p + 26)));
-        desc.type = BasicId(static_cast<std::uint32_t>(type));
-
-        // An absent name (length 0) becomes the empty text (the product's own rule); a name is
-        // the text up to its terminator, never past the stored bytes. A negative length, or one
-        // beyond the file, fails like any unreadable string.
-        if (name_length < 0)
+        std::int32_t type = 0;
+        if (!read_unit(in, desc, type, name))
             return false;
-        if (name_length > 0) {
-            const std::uint8_t* name = in.take(static_cast<std::size_t>(name_length));
-            if (name == nullptr)
-                return false;
-            desc.name = kolt_text(reinterpret_cast<const char*>(name),
-                                  static_cast<std::size_t>(name_length));
-        }
-        lookahead.taken(kUnitMinBytes + static_cast<std::size_t>(name_length));
 
         // Every record is counted, whatever the model does with it (FG and SP are dropped).
         if (desc.important)

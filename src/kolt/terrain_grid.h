@@ -7,11 +7,5 @@
 
 /// Stores the map letter of every code of columns first_column .. first_column + columns - 1,
 /// given column by column in codes (height codes each), into a row-by-row grid of width columns.
-void place_terrain_columns(const std::uint8_t* codes, std::size_t first_column,
-                           std::size_t columns, std::size_t width, std::size_t height, char* grid);
-
-/// The same one square at a time, with no vector instructions: the way taken where they are
-/// missing, and the reference the fast way is checked against.
-void place_terrain_columns_plain(const std::uint8_t* codes, std::size_t first_column,
-                                 std::size_t columns, std::size_t width, std::size_t height,
-                                 char* grid);
+void place_terrain_columns(const std::uint8_t* codes, std::size_t first_column, std::size_t columns,
+                           std::size_t width, std::size_t height, char* grid);

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 /// A unit type code: first character in the high byte, second in the low byte; 0xFFFF is none.
 class BasicId {
-public:
+  public:
     constexpr BasicId() = default;
     /// Keeps the low 16 bits: this is how a 32-bit code read from a KOLT file becomes a code.
     constexpr explicit BasicId(std::uint32_t number) : value_(static_cast<std::uint16_t>(number)) {}
@@ -21,14 +21,10 @@ public:
     }
 
     constexpr std::uint16_t value() const { return value_; }
-    constexpr unsigned char first_char() const { return static_cast<unsigned char>(value_ >> 8); }
-    constexpr unsigned char second_char() const { return static_cast<unsigned char>(value_ & 0xFF); }
-    constexpr int same_as(BasicId other) const { return value_ == other.value_ ? 1 : 0; }
-    constexpr int differs_from(BasicId other) const { return value_ != other.value_ ? 1 : 0; }
 
     friend constexpr bool operator==(BasicId a, BasicId b) = default;
 
-private:
+  private:
     std::uint16_t value_ = 0xFFFF;
 };
 
@@ -49,7 +45,6 @@ inline constexpr BasicId ID_FG{"FG"};
 inline constexpr BasicId ID_SP{"SP"};
 
 /// The text written into a document for a code: "NE" for none, the renamed codes DD, ST and SC
-/// under their document names, and any other code as its own characters. The text lives in one
-/// immutable table for the whole run and never holds a zero byte: a zero byte of the code is left
-/// out, so a code with a zero low byte gives its one character.
-std::string_view code_text(BasicId code);
+/// under their document names, and any other code as its own two characters up to the first zero
+/// byte (so a code with a zero low byte gives one character, one with a zero high byte none).
+std::string code_text(BasicId code);

@@ -4,61 +4,59 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/large_block.h"
-
-/// Flat table with linear probing, at most half full: about one cache line per lookup even for
-/// millions of squares, where a node-based map would chase several pointers.
+/// Flat table with linear probing, at most half full: about one memory access per lookup even
+/// for millions of squares, where a node-based map would chase several pointers.
 class SquareIndex {
-public:
+  public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
     /// The position stored for key, or kNone.
     std::uint32_t find(std::uint32_t key) const {
-        if (slots_.empty()) return kNone;
+        if (slots_.empty())
+            return kNone;
         for (std::size_t i = home(key);; i = (i + 1) & mask_) {
-            if (slots_[i].position == kNone) return kNone;
-            if (slots_[i].key == key) return slots_[i].position;
+            if (slots_[i].position == kNone)
+                return kNone;
+            if (slots_[i].key == key)
+                return slots_[i].position;
         }
     }
 
-    /// The number of keys stored.
-    std::size_t size() const { return count_; }
-
     /// Stores position for a key that is not yet present.
     void insert(std::uint32_t key, std::uint32_t position) {
-        if ((count_ + 1) * 2 > slots_.size()) grow();
+        if ((count_ + 1) * 2 > slots_.size())
+            grow();
         place(key, position);
         ++count_;
     }
 
-private:
+  private:
     struct Slot {
         std::uint32_t key = 0;
         std::uint32_t position = kNone;
     };
 
-    // Runs of 16 neighbouring columns of a row stay neighbours in the table, so a reader that
-    // walks a row touches one cache line instead of sixteen; the runs themselves are scattered
-    // by a multiplicative hash.
+    // A multiplicative hash: the high bits of the product spread neighbouring squares apart.
     std::size_t home(std::uint32_t key) const {
-        const std::uint64_t run = ((key >> 4) * 0x9E3779B97F4A7C15ull) >> 32;
-        return static_cast<std::size_t>((run << 4) | (key & 15)) & mask_;
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
     }
     void place(std::uint32_t key, std::uint32_t position) {
         std::size_t i = home(key);
-        while (slots_[i].position != kNone) i = (i + 1) & mask_;
+        while (slots_[i].position != kNone)
+            i = (i + 1) & mask_;
         slots_[i] = Slot{key, position};
     }
     void grow() {
-        LargeVector<Slot> old = std::move(slots_);
+        std::vector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
         mask_ = slots_.size() - 1;
         for (const Slot& s : old) {
-            if (s.position != kNone) place(s.key, s.position);
+            if (s.position != kNone)
+                place(s.key, s.position);
         }
     }
 
-    LargeVector<Slot> slots_;
+    std::vector<Slot> slots_;
     std::size_t mask_ = 0;
     std::size_t count_ = 0;
 };

@@ -2,84 +2,67 @@
 #include "model/yorl_data.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "model/zero_text.h"
+#include "platform/memory_hints.h"
 
 namespace {
 
 // A text up to its first zero byte, cut to at most max bytes: the model's fixed-size fields.
 std::string_view bounded_text(std::string_view text, std::size_t max) {
-    // Names are a few bytes long: a plain search, and only as far as the field reaches, costs
-    // less than a library search of the whole text.
-    const char* const begin = text.data();
-    const char* const end = std::find(begin, begin + std::min(text.size(), max), '\0');
-    return {begin, static_cast<std::size_t>(end - begin)};
+    return text_to_zero(text.substr(0, max));
 }
 
 std::string_view status_letter_for(std::int32_t status) {
-    if (status == 0) return "O";
-    if (status == 4) return "U";
+    if (status == 0)
+        return "O";
+    if (status == 4)
+        return "U";
     return "L";
 }
 
 }  // namespace
 
-char terrain_letter(std::uint16_t code) {
-    switch (code) {
-        case 'C': return 'L';
-        case 'D': return 'R';
-        case 'E': return 'E';
-        case 'K': return 'K';
-        case 'M': return 'M';
-        case 'N': return 'W';
-        case 'P': return 'P';
-        case 'S': return 'S';
-        case 'f': return 'F';
-        case 'h': return 'H';
-        case 'r': return 'V';
-        case 's': return 'A';
-        default: return '?';
-    }
-}
-
 void YORLData::init_grid(std::int32_t w, std::int32_t h, std::uint8_t we, std::uint8_t ns) {
-    init_grid_unfilled(w, h, we, ns);
-    std::fill(grid.begin(), grid.end(), '?');
-}
-
-void YORLData::init_grid_unfilled(std::int32_t w, std::int32_t h, std::uint8_t we,
-                                  std::uint8_t ns) {
     width = w;
     height = h;
     wrap_we = we;
     wrap_ns = ns;
     grid.clear();
-    if (w > 0 && h > 0) grid.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    if (w <= 0 || h <= 0)
+        return;
+    const std::size_t squares = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    // The grid is the model's one table of many megabytes: on huge pages it costs a handful of
+    // page faults instead of one per 4 KB, which is a tenth of the run of a large map.
+    grid.reserve(squares);
+    advise_huge_pages(grid.data(), squares);
+    grid.assign(squares, '?');
 }
 
 std::string_view YORLData::row_text(std::int32_t row) const {
-    if (grid.empty() || row < 0 || row >= height) return {};
+    if (grid.empty() || row < 0 || row >= height)
+        return {};
     const auto w = static_cast<std::size_t>(width);
     return {grid.data() + static_cast<std::size_t>(row) * w, w};
 }
 
-void YORLData::set_terrain(std::int64_t index, std::uint16_t code) {
-    if (index < 0 || static_cast<std::uint64_t>(index) >= grid.size()) return;
-    grid[static_cast<std::size_t>(index)] = terrain_letter(code);
-}
-
 void YORLData::set_description(std::string_view text) {
     description.clear();
-    for (char c : text) {
-        if (c == '\0' || description.size() == kDescriptionMax) break;
-        if (c != '\r') description.push_back(c);
+    for (char c : text_to_zero(text)) {
+        if (description.size() == kDescriptionMax)
+            break;
+        if (c != '\r')
+            description.push_back(c);
     }
 }
 
 void YORLData::add_object(const ObjectDesc& desc) {
     const auto id = static_cast<std::uint32_t>(desc.id);
-    if (id >= next_id) next_id = id + 1u;
+    if (id >= next_id)
+        next_id = id + 1u;
 
-    if (desc.type == ID_FG || desc.type == ID_SP) return;
+    if (desc.type == ID_FG || desc.type == ID_SP)
+        return;
 
     // Records are made in place, so that each name is copied once, into its record.
     if (desc.type == ID_CI) {
@@ -95,8 +78,10 @@ void YORLData::add_object(const ObjectDesc& desc) {
             ++important_count;
             city.important = 1;
         }
-        if (desc.capital) city.capital = 1;
-        if (desc.owner >= 0) city.owner = desc.owner;
+        if (desc.capital)
+            city.capital = 1;
+        if (desc.owner >= 0)
+            city.owner = desc.owner;
         // A city outside the grid is still listed, but marks no square.
         if (desc.loc.x < width && desc.loc.y < height && !grid.empty()) {
             grid[std::size_t{desc.loc.y} * static_cast<std::size_t>(width) + desc.loc.x] = 'C';
@@ -118,34 +103,24 @@ void YORLData::add_object(const ObjectDesc& desc) {
 }
 
 SquareDetail& YORLData::detail_at(Loc loc) {
-    // Details appended to the list directly (merged in bulk) enter the index at the next lookup.
-    for (std::size_t k = detail_index_.size(); k < square_details.size(); ++k) {
-        const SquareDetail& d = square_details[k];
-        detail_index_.insert(Loc{d.x, d.y}.packed(), static_cast<std::uint32_t>(k));
-    }
     std::uint32_t at = detail_index_.find(loc.packed());
     if (at == SquareIndex::kNone) {
-        at = static_cast<std::uint32_t>(square_details.size());
+        at = static_cast<std::uint32_t>(square_details_.size());
         detail_index_.insert(loc.packed(), at);
-        square_details.push_back(SquareDetail{loc.x, loc.y, 0, 0, 0, 0});
+        square_details_.push_back(SquareDetail{loc.x, loc.y, 0, 0, 0, 0});
     }
-    return square_details[at];
+    return square_details_[at];
 }
 
-void YORLData::set_resource(std::int32_t value, Loc loc) { detail_at(loc).resource = value; }
-void YORLData::set_road(Loc loc) { detail_at(loc).road = 1; }
-void YORLData::set_mine(Loc loc) { detail_at(loc).mine = 1; }
-void YORLData::set_wasteland(Loc loc) { detail_at(loc).wasteland = 1; }
-
-char* dup_text(const char* text) {
-    if (text == nullptr) return nullptr;
-    const std::size_t n = std::strlen(text) + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, text, n);
-    return copy;
+void YORLData::set_resource(std::int32_t value, Loc loc) {
+    detail_at(loc).resource = value;
 }
-
-void free_text(char*& text) {
-    delete[] text;
-    text = nullptr;
+void YORLData::set_road(Loc loc) {
+    detail_at(loc).road = 1;
+}
+void YORLData::set_mine(Loc loc) {
+    detail_at(loc).mine = 1;
+}
+void YORLData::set_wasteland(Loc loc) {
+    detail_at(loc).wasteland = 1;
 }

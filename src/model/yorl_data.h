@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "model/basic_id.h"
-#include "model/large_block.h"
 #include "model/square_index.h"
 
 /// A map square: column x and row y.
@@ -18,9 +17,6 @@ struct Loc {
 
     /// The packed form: x in the low 16 bits, y in the high 16 bits.
     constexpr std::uint32_t packed() const { return std::uint32_t{x} | (std::uint32_t{y} << 16); }
-    static constexpr Loc from_packed(std::uint32_t packed) {
-        return Loc{static_cast<std::uint16_t>(packed & 0xFFFF), static_cast<std::uint16_t>(packed >> 16)};
-    }
     friend constexpr bool operator==(Loc a, Loc b) = default;
 };
 
@@ -45,7 +41,7 @@ struct CityRecord {
     std::int32_t gid = 0;
     std::string name;  // at most 199 bytes, never a zero byte
     std::int32_t e_value = 0;
-    std::string_view unit_text;
+    std::string unit_text;  // the document text of the code it produces
     std::uint8_t important = 0;
     std::uint8_t p_flag = 0;
     std::uint8_t capital = 0;
@@ -56,7 +52,7 @@ struct UnitRecord {
     std::int32_t gid = 0;
     std::int32_t owner = -1;
     std::int32_t holder_gid = 0;
-    std::string_view type_text;
+    std::string type_text;  // the document text of its type code
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::string_view status_letter;
@@ -96,7 +92,7 @@ inline constexpr std::size_t kUnitNameMax = 299;
 inline constexpr std::size_t kDescriptionMax = 10239;
 
 class YORLData {
-public:
+  public:
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint8_t wrap_we = 0;
@@ -104,44 +100,70 @@ public:
     std::int32_t city_count = 0;
     std::int32_t important_count = 0;
     std::uint32_t next_id = 0;
-    LargeBuffer<char> grid;
-    LargeVector<SquareDetail> square_details;
-    LargeVector<CityRecord> cities;
+    std::vector<char> grid;  // width x height map letters, row by row
+    std::vector<CityRecord> cities;
     std::string description;
     std::vector<PlayerEntry> players;
     std::vector<ScenarioCity> scenario_cities;
-    LargeVector<UnitRecord> free_units;
-    LargeVector<UnitRecord> held_units;
+    std::vector<UnitRecord> free_units;
+    std::vector<UnitRecord> held_units;
 
     /// Stores size and wrap flags and fills a width x height grid with "?". A width or height of
     /// 0 or less makes no grid.
     void init_grid(std::int32_t w, std::int32_t h, std::uint8_t we, std::uint8_t ns);
-    /// The same without the fill, for a reader that stores every square's letter before the grid
-    /// is read (a reader that fails part way leaves a grid nobody reads).
-    void init_grid_unfilled(std::int32_t w, std::int32_t h, std::uint8_t we, std::uint8_t ns);
     /// The width letters of one row; valid until the grid changes.
     std::string_view row_text(std::int32_t row) const;
-    /// Stores the map letter of a terrain code; an index outside the grid is ignored.
-    void set_terrain(std::int64_t index, std::uint16_t code);
     /// Copies the text up to its first zero byte without carriage returns, cut to 10239 bytes.
     void set_description(std::string_view text);
     void add_object(const ObjectDesc& desc);
+
+    /// The square details: one per square mentioned by the setters below, in order of first
+    /// mention. A square mentioned again updates its one detail, so the list grows with the
+    /// squares, never with the mentions.
+    const std::vector<SquareDetail>& square_details() const { return square_details_; }
+    /// The square's resource value; a later value replaces an earlier one.
     void set_resource(std::int32_t value, Loc loc);
     void set_road(Loc loc);
     void set_mine(Loc loc);
     void set_wasteland(Loc loc);
 
-private:
+  private:
     SquareDetail& detail_at(Loc loc);
-    // Square (packed location) to its entry in square_details, so that the setters need not
+
+    std::vector<SquareDetail> square_details_;
+    // Square (packed location) to its entry in square_details_, so that the setters need not
     // walk the list.
     SquareIndex detail_index_;
 };
 
 /// The map letter a terrain code is stored as: "?" for a code the model does not know.
-char terrain_letter(std::uint16_t code);
-
-/// A heap copy of a text, or null for null; release it with free_text.
-char* dup_text(const char* text);
-/// Releases a text made by dup_text and sets the pointer to null.
-void free_text(char*& text);
+constexpr char terrain_letter(std::uint16_t code) {
+    switch (code) {
+        case 'C':
+            return 'L';
+        case 'D':
+            return 'R';
+        case 'E':
+            return 'E';
+        case 'K':
+            return 'K';
+        case 'M':
+            return 'M';
+        case 'N':
+            return 'W';
+        case 'P':
+            return 'P';
+        case 'S':
+            return 'S';
+        case 'f':
+            return 'F';
+        case 'h':
+            return 'H';
+        case 'r':
+            return 'V';
+        case 's':
+            return 'A';
+        default:
+            return '?';
+    }
+}

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "model/zero_text.h"
+
 namespace {
 
 constexpr std::string_view kDateTime = "<DSV><![CDATA[2017.08.28  19:00:00]]></DSV>";
@@ -21,7 +23,9 @@ char* add(char* p, const char (&text)[N]) {
 }
 
 // At most 20 characters (the longest 64-bit number, sign included).
-char* add_number(char* p, std::int64_t value) { return fmt::format_to(p, FMT_COMPILE("{}"), value); }
+char* add_number(char* p, std::int64_t value) {
+    return fmt::format_to(p, FMT_COMPILE("{}"), value);
+}
 
 char* add_flag(char* p, bool flag) {
     *p = flag ? 'T' : 'F';
@@ -30,9 +34,8 @@ char* add_flag(char* p, bool flag) {
 
 // Latin-1 as UTF-8, up to the first zero byte: at most twice its size.
 char* add_utf8(char* p, std::string_view text) {
-    for (const char c : text) {
+    for (const char c : text_to_zero(text)) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0) break;
         if (byte < 0x80) {
             *p++ = c;
         } else if (byte < 0xC0) {
@@ -149,11 +152,12 @@ void write_map_document(TextOut& out, const YORLData& model) {
     }
     out.put_raw("</MRS>\r\n");
 
-    if (model.square_details.empty()) {
+    if (model.square_details().empty()) {
         out.put_raw("<MSDS/>\r\n");
     } else {
         out.put_raw("<MSDS>\r\n");
-        for (const SquareDetail& d : model.square_details) write_square_detail(out, d);
+        for (const SquareDetail& d : model.square_details())
+            write_square_detail(out, d);
         out.put_raw("</MSDS>\r\n");
     }
 
@@ -162,7 +166,8 @@ void write_map_document(TextOut& out, const YORLData& model) {
     } else {
         out.put_raw("<CIS>\r\n");
         std::string utf8;
-        for (const CityRecord& c : model.cities) write_city(out, c, utf8);
+        for (const CityRecord& c : model.cities)
+            write_city(out, c, utf8);
         out.put_raw("</CIS>\r\n");
     }
     out.put_raw("</MDATA>");
@@ -210,8 +215,10 @@ void write_scenario_document(TextOut& out, const YORLData& model) {
         out.put_raw("\"/>\r\n");
     }
     out.put_raw("</SCIS>\r\n<UNHS>\r\n");
-    for (const UnitRecord& u : model.free_units) write_unit(out, u, false);
+    for (const UnitRecord& u : model.free_units)
+        write_unit(out, u, false);
     out.put_raw("</UNHS>\r\n<HOS>\r\n");
-    for (const UnitRecord& u : model.held_units) write_unit(out, u, true);
+    for (const UnitRecord& u : model.held_units)
+        write_unit(out, u, true);
     out.put_raw("</HOS>\r\n<SLEXS>\r\n</SLEXS>\r\n</SCEN>\r\n");
 }

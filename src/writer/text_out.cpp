@@ -1,29 +1,40 @@
 // Buffered text-mode output with line-feed translation and a sticky error.
 #include "writer/text_out.h"
 
+#include <fmt/compile.h>
+
 #include <cstring>
 
-TextOut::TextOut(ByteSink& sink) : sink_(sink), buffer_(kBufferSize) {}
+TextOut::TextOut(ByteSink& sink)
+    : sink_(sink), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 void TextOut::drain() {
-    if (used_ == 0) return;
+    if (used_ == 0)
+        return;
     // After the first failure nothing more is handed over: the output is lost anyway and a
     // failing sink must not be asked again for every later block.
-    if (!failed_ && !sink_.write(buffer_.data(), used_)) failed_ = true;
+    if (!failed_ && !sink_.write(buffer_.get(), used_))
+        failed_ = true;
     used_ = 0;
 }
 
 void TextOut::put_raw_in_parts(std::string_view text) {
     while (!text.empty()) {
-        if (used_ == buffer_.size()) drain();
-        const std::size_t n = std::min(text.size(), buffer_.size() - used_);
-        std::memcpy(buffer_.data() + used_, text.data(), n);
+        if (used_ == kBufferSize)
+            drain();
+        const std::size_t n = std::min(text.size(), kBufferSize - used_);
+        std::memcpy(buffer_.get() + used_, text.data(), n);
         used_ += n;
         text.remove_prefix(n);
     }
 }
 
-void TextOut::put_long(std::string_view text) {
+void TextOut::put_int(std::int64_t value) {
+    char* p = reserve(kNumberRoom);
+    used_ += static_cast<std::size_t>(fmt::format_to(p, FMT_COMPILE("{}"), value) - p);
+}
+
+void TextOut::put(std::string_view text) {
     while (!text.empty()) {
         const auto* nl = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
         if (nl == nullptr) {

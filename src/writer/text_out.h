@@ -3,25 +3,22 @@
 #pragma once
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "model/large_block.h"
 
 /// Where buffered bytes go. write returns false when the bytes could not all be stored.
 class ByteSink {
-public:
+  public:
     virtual ~ByteSink() = default;
     virtual bool write(const char* data, std::size_t size) = 0;
 };
 
 /// A sink that collects the bytes in memory (tests, fuzzing, benchmarks).
 class StringSink : public ByteSink {
-public:
+  public:
     bool write(const char* data, std::size_t size) override {
         bytes.append(data, size);
         return true;
@@ -30,9 +27,9 @@ public:
 };
 
 /// Text-mode output: every "\n" written is stored as "\r\n", as the documents require on every
-/// platform. Writers never check for errors; the command asks failed() after flush().
+/// platform. Writers never check for errors; the command asks flush() whether every write worked.
 class TextOut {
-public:
+  public:
     // The size of the writes handed to the sink: large, like the file system's own transfers.
     static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
@@ -40,22 +37,8 @@ public:
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
 
-    /// Writes text, translating each line feed. The documents' texts are mostly short names and
-    /// codes: copying them a byte at a time, each line feed as two, costs less than a library
-    /// search per text, and is done inline.
-    void put(std::string_view text) {
-        if (text.size() > kShortText) {
-            put_long(text);
-            return;
-        }
-        char* const start = reserve(2 * text.size());
-        char* out = start;
-        for (const char c : text) {
-            if (c == '\n') *out++ = '\r';
-            *out++ = c;
-        }
-        used_ += static_cast<std::size_t>(out - start);
-    }
+    /// Writes text, translating each line feed.
+    void put(std::string_view text);
     /// Writes text that is known to hold no line feed. The documents are made of many short
     /// pieces, so the common case (the piece fits in the buffer) is inline.
     void put_raw(std::string_view text) {
@@ -63,7 +46,7 @@ public:
             put_raw_in_parts(text);
             return;
         }
-        std::copy_n(text.data(), text.size(), buffer_.data() + used_);
+        std::copy_n(text.data(), text.size(), buffer_.get() + used_);
         used_ += text.size();
     }
     void put_char(char c) {
@@ -74,14 +57,7 @@ public:
         *reserve(1) = c;
         ++used_;
     }
-    void put_int(std::int64_t value) {
-        char* p = reserve(kNumberRoom);
-        used_ += static_cast<std::size_t>(std::to_chars(p, p + kNumberRoom, value).ptr - p);
-    }
-    void put_uint(std::uint64_t value) {
-        char* p = reserve(kNumberRoom);
-        used_ += static_cast<std::size_t>(std::to_chars(p, p + kNumberRoom, value).ptr - p);
-    }
+    void put_int(std::int64_t value);
     /// "T" for non-zero, "F" for zero.
     void put_flag(bool flag) { put_char(flag ? 'T' : 'F'); }
 
@@ -90,26 +66,24 @@ public:
     /// whose longest form is known, so that each of their parts needs no check of its own. The
     /// piece's bytes are stored as they are (no line feed translation).
     char* begin_piece(std::size_t n) { return reserve(n); }
-    void end_piece(char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    void end_piece(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
     /// Hands every buffered byte to the sink. Returns false when any write failed.
     bool flush();
-    bool failed() const { return failed_; }
 
-private:
-    static constexpr std::size_t kNumberRoom = 24;  // any 64-bit number with its sign
-    static constexpr std::size_t kShortText = 400;  // put copies texts up to this long itself: any name
+  private:
+    static constexpr std::size_t kNumberRoom = 20;  // any 64-bit number with its sign
 
     void drain();
     void put_raw_in_parts(std::string_view text);
-    void put_long(std::string_view text);
     char* reserve(std::size_t n) {
-        if (kBufferSize - used_ < n) drain();
-        return buffer_.data() + used_;
+        if (kBufferSize - used_ < n)
+            drain();
+        return buffer_.get() + used_;
     }
 
     ByteSink& sink_;
-    LargeBuffer<char> buffer_;  // kept between conversions, never filled before use
+    std::unique_ptr<char[]> buffer_;  // kBufferSize bytes, each written before it is read
     std::size_t used_ = 0;
     bool failed_ = false;
 };

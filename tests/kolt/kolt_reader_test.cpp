@@ -1,19 +1,22 @@
-// Reading KOLT files into the model with the summary report, and the
-// product's own rules for hostile files.
+// Reading KOLT files into the model, and the product's own rules for hostile and damaged files.
 #include "kolt/kolt_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
-
 #include <string>
 
 #include "alloc_probe.h"
-#include "support/piece_source.h"
+#include "kolt_read.h"
 #include "support/kolt_builder.h"
+#include "support/piece_source.h"
 #include "writer/documents.h"
 
 using namespace std::string_literals;
+using kolt_read::city;
+using kolt_read::Read;
+using kolt_read::read_into;
+using kolt_read::unit;
 using test_support::kolt_code;
 using test_support::kolt_map_bytes;
 using test_support::kolt_scenario_bytes;
@@ -22,280 +25,6 @@ using test_support::KoltMapSpec;
 using test_support::KoltScenarioSpec;
 using test_support::KoltText;
 using test_support::KoltUnitSpec;
-
-namespace {
-
-struct Read {
-    bool ok = false;
-    YORLData model;
-    ReportText report;
-};
-
-void read_into(Read& r, const std::string& bytes, KoltFileKind kind) {
-    r.ok = read_kolt_bytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
-                           kind, r.model, r.report);
-}
-
-KoltUnitSpec unit(std::int32_t id, const char (&type)[3], std::uint16_t x = 0,
-                  std::uint16_t y = 0) {
-    KoltUnitSpec u;
-    u.id = id;
-    u.type = kolt_code(type);
-    u.loc = {x, y};
-    u.name = "Unit";
-    return u;
-}
-
-KoltUnitSpec city(std::int32_t id, std::uint16_t x, std::uint16_t y, std::int32_t owner = -1) {
-    KoltUnitSpec c = unit(id, "CI", x, y);
-    c.owner = owner;
-    c.name = "Town";
-    return c;
-}
-
-// The worked example.
-KoltMapSpec worked_example() {
-    KoltMapSpec m;
-    m.set_size(100, 60);
-    m.wrap_we = 1;
-    for (int i = 0; i < 12; ++i)
-        m.resources.push_back({i + 1, {std::uint16_t(i), 1}});
-    m.mines = {{1, 2}, {2, 2}, {3, 2}};
-    KoltUnitSpec c1 = city(0, 1, 1);
-    c1.capital = 1;
-    c1.important = 1;
-    KoltUnitSpec c2 = city(1, 5, 5);
-    c2.important = 1;
-    m.units = {c1, c2, city(2, 9, 9), unit(3, "AR"), unit(4, "AR")};
-    return m;
-}
-
-}  // namespace
-
-TEST(kolt_report, worked_example_of_the_summary) {
-    Read r;
-    r.report.assign("** Map File **\r\n");
-    read_into(r, kolt_map_bytes(worked_example()), KoltFileKind::map);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.report.str(),
-              "** Map File **\r\n"
-              "Width: 100  Height: 60, W-E wrap only\r\n"
-              "\r\n"
-              "12 Resources\r\n"
-              "3 Mines\r\n"
-              "\r\n"
-              "5 Total Units, 1 capitals, 2 importants\r\n"
-              "-----------\r\n"
-              "2 AR\r\n"
-              "3 CI\r\n"
-              "\r\n");
-}
-
-TEST(kolt_report, wrap_texts) {
-    const struct {
-        std::uint8_t we, ns;
-        const char* text;
-    } cases[] = {{1, 1, "N-S and W-E wrap"},
-                 {7, 0, "W-E wrap only"},
-                 {0, 2, "N-S wrap only"},
-                 {0, 0, "no wrap"}};
-    for (const auto& c : cases) {
-        KoltMapSpec m;
-        m.wrap_we = c.we;
-        m.wrap_ns = c.ns;
-        Read r;
-        read_into(r, kolt_map_bytes(m), KoltFileKind::map);
-        ASSERT_TRUE(r.ok);
-        EXPECT_EQ(r.report.str(), "Width: 0  Height: 0, "s + c.text + "\r\n\r\n");
-        EXPECT_EQ(r.model.wrap_we, c.we);
-        EXPECT_EQ(r.model.wrap_ns, c.ns);
-    }
-}
-
-TEST(kolt_report, every_list_line_in_order) {
-    KoltMapSpec m;
-    m.set_size(4, 4);
-    m.resources = {{5, {0, 0}}};
-    m.roads = {{1, 0}, {2, 0}};
-    m.mines = {{1, 1}, {2, 1}, {3, 1}};
-    m.ctf_spawns = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
-    m.koth_squares = {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {3, 2}};
-    m.wasteland = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 2}, {3, 0}};
-    m.loc_strings = {{{1, 1}, "Here"}, {{2, 2}, KoltText::absent()}};
-    Read r;
-    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.report.str(),
-              "Width: 4  Height: 4, no wrap\r\n\r\n"
-              "1 Resources\r\n"
-              "2 Road Squares\r\n"
-              "3 Mines\r\n"
-              "4 CTF Spawn Locations\r\n"
-              "5 KOTH Region Squares\r\n"
-              "6 Wasteland Squares\r\n");
-}
-
-TEST(kolt_report, negative_counts_are_printed_as_read_and_read_no_entries) {
-    KoltMapSpec m;
-    m.resource_count = -3;
-    m.road_count = -1;
-    m.mine_count = INT32_MIN;
-    m.wasteland_count = -2;
-    m.loc_string_count = -9;
-    m.unit_count = -4;
-    Read r;
-    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.report.str(),
-              "Width: 0  Height: 0, no wrap\r\n\r\n"
-              "-3 Resources\r\n"
-              "-1 Road Squares\r\n"
-              "-2147483648 Mines\r\n"
-              "-2 Wasteland Squares\r\n"
-              "\r\n-4 Total Units\r\n-----------\r\n\r\n");
-    EXPECT_TRUE(r.model.square_details.empty());
-}
-
-TEST(kolt_report, database_names_other_than_exactly_hcdb_are_reported) {
-    const struct {
-        KoltText name;
-        const char* line;
-    } cases[] = {
-        {"HCDB", ""},
-        {KoltText::absent(), ""},
-        {KoltText::raw("HCDB"), ""},  // no terminator: the text is the stored bytes
-        {"hcdb", "hcdb"},
-        {"HCDB ", "HCDB "},
-        {" HCDB", " HCDB"},
-        {"Hcdb", "Hcdb"},
-        {"", ""},  // present, empty text: reported with nothing after the label
-        {KoltText::raw("HCDB\0junk"s), ""},
-        {"Desert Set", "Desert Set"},
-    };
-    for (const auto& c : cases) {
-        for (const bool terrain : {true, false}) {
-            KoltMapSpec m;
-            (terrain ? m.terrain_database : m.unit_database) = c.name;
-            if (!terrain && !c.name.stored)
-                continue;  // an absent unit database is another case
-            Read r;
-            read_into(r, kolt_map_bytes(m), KoltFileKind::map);
-            ASSERT_TRUE(r.ok);
-            const bool reported = c.name.stored && kolt_text(c.name.stored) != "HCDB";
-            const std::string expected =
-                (reported ? (terrain ? "Terrain Database: "s : "Unit Database: "s) + c.line + "\r\n"
-                          : ""s) +
-                "Width: 0  Height: 0, no wrap\r\n\r\n";
-            EXPECT_EQ(r.report.str(), expected) << c.line << " terrain=" << terrain;
-        }
-    }
-}
-
-TEST(kolt_report, units_block_without_capitals_ends_the_total_after_the_count) {
-    KoltMapSpec m;
-    m.units = {unit(0, "IN"), unit(1, "IN")};
-    Read r;
-    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.report.str(),
-              "Width: 0  Height: 0, no wrap\r\n\r\n"
-              "\r\n2 Total Units\r\n-----------\r\n2 IN\r\n\r\n");
-}
-
-TEST(kolt_report, capitals_and_importants_count_every_record) {
-    KoltMapSpec m;
-    KoltUnitSpec a = unit(0, "AR");
-    a.capital = 1;  // a unit's flags count in the report although the model ignores them
-    KoltUnitSpec b = unit(1, "FG");
-    b.important = 3;
-    m.units = {a, b};
-    Read r;
-    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
-    ASSERT_TRUE(r.ok);
-    EXPECT_NE(r.report.str().find("2 Total Units, 1 capitals, 1 importants\r\n"),
-              std::string::npos);
-    EXPECT_EQ(r.model.important_count, 0);
-}
-
-TEST(kolt_report, type_lines_follow_the_signed_order_of_the_full_type) {
-    KoltMapSpec m;
-    KoltUnitSpec high = unit(0, "AR");
-    high.type = static_cast<std::int32_t>(0x80000000u | 0x4349);  // negative: sorts first
-    KoltUnitSpec upper = unit(1, "AR");
-    upper.type = 0x00010000 | kolt_code("AR");  // same low 16 bits as AR, its own line
-    m.units = {unit(2, "TR"), upper, unit(3, "AR"), high, unit(4, "CI"), unit(5, "AR")};
-    Read r;
-    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
-    ASSERT_TRUE(r.ok);
-    EXPECT_NE(r.report.str().find("-----------\r\n1 CI\r\n2 AR\r\n1 CI\r\n1 TR\r\n1 AR\r\n\r\n"),
-              std::string::npos)
-        << r.report.str();
-    // The model keeps only the low 16 bits: both CI-coded records are cities.
-    EXPECT_EQ(r.model.city_count, 2);
-}
-
-TEST(kolt_report, zero_bytes_of_a_type_code_are_left_out_of_its_line) {
-    KoltMapSpec m;
-    KoltUnitSpec low_only = unit(0, "AR");
-    low_only.type = 0x41;  // "\0A"
-    KoltUnitSpec high_only = unit(1, "AR");
-    high_only.type = 0x4200;  // "B\0"
-    KoltUnitSpec none = unit(2, "AR");
-    none.type = 0;
-    m.units = {low_only, high_only, none};
-    Read r;
-    read_into(r, kolt_map_bytes(m), KoltFileKind::map);
-    ASSERT_TRUE(r.ok);
-    EXPECT_NE(r.report.str().find("-----------\r\n1 \r\n1 A\r\n1 B\r\n\r\n"), std::string::npos)
-        << r.report.str();
-    EXPECT_EQ(r.report.str().find('\0'), std::string::npos);
-}
-
-TEST(kolt_report, players_block_with_no_players_and_no_description) {
-    KoltScenarioSpec s;
-    Read r;
-    read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.report.str(), "Width: 0  Height: 0, no wrap\r\n\r\n\r\n0 players\r\n\r\n\r\n");
-}
-
-TEST(kolt_report, players_block_with_description_as_read) {
-    KoltScenarioSpec s;
-    s.players.resize(3);
-    s.description = "First line\r\nSecond line";
-    Read r;
-    read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.report.str(),
-              "Width: 0  Height: 0, no wrap\r\n\r\n"
-              "\r\n3 players\r\n\r\nFirst line\r\nSecond line\r\n");
-    EXPECT_EQ(r.model.description, "First line\nSecond line");
-}
-
-TEST(kolt_report, negative_player_count_reports_zero_players) {
-    KoltScenarioSpec s;
-    s.player_count = -2;
-    Read r;
-    read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
-    ASSERT_TRUE(r.ok);
-    EXPECT_NE(r.report.str().find("\r\n0 players\r\n"), std::string::npos);
-    EXPECT_TRUE(r.model.players.empty());
-}
-
-TEST(kolt_report, a_report_longer_than_its_capacity_is_cut_at_20479_bytes) {
-    KoltScenarioSpec s;
-    s.description = std::string(30000, 'd');
-    s.map.terrain_database = std::string(500, 't');
-    Read r;
-    r.report.assign("** Scenario File **\r\n");
-    read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.report.size(), 20479u);
-    EXPECT_EQ(std::string(r.report.c_str()).size(), 20479u);
-    EXPECT_EQ(r.report.str().back(), 'd');
-    // The model keeps the description cut to its own field.
-    EXPECT_EQ(r.model.description.size(), 10239u);
-}
 
 TEST(kolt_layout, terrain_grid_runs_column_by_column) {
     KoltMapSpec m;
@@ -413,7 +142,7 @@ TEST(kolt_layout, square_lists_fill_square_details_in_order_of_first_mention) {
     Read r;
     read_into(r, kolt_map_bytes(m), KoltFileKind::map);
     ASSERT_TRUE(r.ok);
-    const auto& d = r.model.square_details;
+    const auto& d = r.model.square_details();
     ASSERT_EQ(d.size(), 4u);
     EXPECT_EQ(d[0].x, 1);
     EXPECT_EQ(d[0].resource, 30);
@@ -746,15 +475,38 @@ TEST(kolt_hostile, every_case_fails_without_allocating_for_its_claims) {
         alloc_probe::reset();
         read_into(r, c.bytes, c.kind);
         EXPECT_FALSE(r.ok);
-        // Nothing near what the file claims (gigabytes): the largest single allocation stays
-        // small (the reader's one-time 64 KB terrain letter table may be among them).
+        // Nothing near what the file claims (gigabytes): the largest single allocation, the
+        // model's tables included, stays small.
         EXPECT_LE(alloc_probe::largest(), 64u * 1024u);
-        // The model's large tables take their memory from the system directly, past the probe.
-        EXPECT_LE(r.model.grid.capacity(), 64u * 1024u);
-        EXPECT_LE(r.model.square_details.capacity() * sizeof(SquareDetail), 64u * 1024u);
-        EXPECT_LE(r.model.cities.capacity() * sizeof(CityRecord), 64u * 1024u);
-        EXPECT_LE(r.model.free_units.capacity() * sizeof(UnitRecord), 64u * 1024u);
-        EXPECT_LE(r.model.held_units.capacity() * sizeof(UnitRecord), 64u * 1024u);
+    }
+}
+
+TEST(kolt_hostile, repeated_mentions_of_a_square_take_no_memory_of_their_own) {
+    // Every entry of every list names the one square of the map: however many entries there
+    // are, the model holds one detail and nothing grows with their number.
+    for (const int mentions : {1000, 200'000}) {
+        SCOPED_TRACE(mentions);
+        KoltMapSpec m;
+        m.set_size(1, 1);
+        m.unit_database = KoltText::absent();
+        for (int i = 0; i < mentions; ++i) {
+            m.resources.push_back({i, {0, 0}});
+            m.roads.push_back({0, 0});
+        }
+        m.wasteland.push_back({0, 0});
+        const std::string bytes = kolt_map_bytes(m);
+        Read r;
+        alloc_probe::reset();
+        read_into(r, bytes, KoltFileKind::map);
+        ASSERT_TRUE(r.ok);
+        EXPECT_LE(alloc_probe::largest(), 4096u);
+        const auto& details = r.model.square_details();
+        EXPECT_LE(details.capacity(), 16u);
+        ASSERT_EQ(details.size(), 1u);
+        EXPECT_EQ(details[0].resource, mentions - 1);
+        EXPECT_EQ(details[0].road, 1);
+        EXPECT_EQ(details[0].mine, 0);
+        EXPECT_EQ(details[0].wasteland, 1);
     }
 }
 
@@ -786,7 +538,7 @@ TEST(kolt_hostile, counts_that_just_fit_are_read) {
     Read r;
     read_into(r, kolt_map_bytes(m), KoltFileKind::map);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.model.square_details.size(), 50u);
+    EXPECT_EQ(r.model.square_details().size(), 50u);
 }
 
 TEST(kolt_damaged, every_prefix_of_a_scenario_fails_to_read) {
@@ -826,22 +578,28 @@ TEST(kolt_layout, long_square_lists_read_in_batches_match_entry_by_entry_setting
         return test_support::KoltLoc{static_cast<std::uint16_t>(rng() % 60),
                                      static_cast<std::uint16_t>(rng() % 50)};
     };
-    for (int i = 0; i < 9000; ++i) m.resources.push_back({static_cast<int>(rng() % 9), loc()});
-    for (int i = 0; i < 10001; ++i) m.roads.push_back(loc());
-    for (int i = 0; i < 5000; ++i) m.wasteland.push_back(loc());
+    for (int i = 0; i < 9000; ++i)
+        m.resources.push_back({static_cast<int>(rng() % 9), loc()});
+    for (int i = 0; i < 10001; ++i)
+        m.roads.push_back(loc());
+    for (int i = 0; i < 5000; ++i)
+        m.wasteland.push_back(loc());
     YORLData want;
-    for (const auto& r : m.resources) want.set_resource(r.value, {r.loc.x, r.loc.y});
-    for (const auto& l : m.roads) want.set_road({l.x, l.y});
-    for (const auto& l : m.wasteland) want.set_wasteland({l.x, l.y});
+    for (const auto& r : m.resources)
+        want.set_resource(r.value, {r.loc.x, r.loc.y});
+    for (const auto& l : m.roads)
+        want.set_road({l.x, l.y});
+    for (const auto& l : m.wasteland)
+        want.set_wasteland({l.x, l.y});
 
     const std::string bytes = kolt_map_bytes(m);
     Read r;
     read_into(r, bytes, KoltFileKind::map);
     ASSERT_TRUE(r.ok);
-    ASSERT_EQ(r.model.square_details.size(), want.square_details.size());
-    for (std::size_t i = 0; i < want.square_details.size(); ++i) {
-        const SquareDetail& g = r.model.square_details[i];
-        const SquareDetail& w = want.square_details[i];
+    ASSERT_EQ(r.model.square_details().size(), want.square_details().size());
+    for (std::size_t i = 0; i < want.square_details().size(); ++i) {
+        const SquareDetail& g = r.model.square_details()[i];
+        const SquareDetail& w = want.square_details()[i];
         ASSERT_EQ(std::tie(g.x, g.y, g.resource, g.road, g.mine, g.wasteland),
                   std::tie(w.x, w.y, w.resource, w.road, w.mine, w.wasteland))
             << "detail " << i;
@@ -861,7 +619,8 @@ KoltScenarioSpec windowed_scenario() {
     s.triples = {{1, 2, 3}};
     s.description = "A description longer than the smallest windows of the test";
     s.map.set_size(70, 9, 'N');  // three strips of columns, the last one narrow
-    for (int x = 0; x < 70; ++x) s.map.set_terrain(x, (x * 5) % 9, 'S');
+    for (int x = 0; x < 70; ++x)
+        s.map.set_terrain(x, (x * 5) % 9, 'S');
     s.map.resources = {{3, {69, 8}}, {1, {0, 0}}};
     s.map.roads = {{1, 0}, {69, 8}};
     s.map.mines = {{2, 0}};

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -51,43 +54,59 @@ TEST(yorl_data, no_grid_for_a_size_of_zero_or_less) {
         YORLData m;
         m.init_grid(w, h, 0, 0);
         EXPECT_TRUE(m.grid.empty()) << w << "x" << h;
-        m.set_terrain(0, 'C');  // ignored, nothing to write into
         m.add_object(city(0, 0, 0));
         EXPECT_EQ(m.cities.size(), 1u);
     }
+}
+
+// The flags of the mapping holding address, from /proc/self/smaps ("" when not found).
+std::string mapping_flags(const void* address) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t begin = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> begin >> dash >> end && dash == '-') {
+            inside = begin <= at && at < end;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line;
+        }
+    }
+    return "";
+}
+
+TEST(yorl_data, a_large_grid_asks_for_huge_pages) {
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+        GTEST_SKIP() << "no huge pages on this system";
+    YORLData m;
+    m.init_grid(4000, 4000, 0, 0);
+    // A huge page inside the grid, whatever the grid's alignment.
+    const char* inside = m.grid.data() + (std::size_t{4} << 20);
+    EXPECT_NE(mapping_flags(inside).find(" hg"), std::string::npos) << mapping_flags(inside);
+    EXPECT_EQ(m.row_text(3999), std::string(4000, '?'));
 }
 
 TEST(yorl_data, terrain_codes_compare_all_sixteen_bits) {
     const struct {
         std::uint16_t code;
         char letter;
-    } cases[] = {{'C', 'L'}, {'D', 'R'}, {'E', 'E'}, {'K', 'K'}, {'M', 'M'}, {'N', 'W'},
-                 {'P', 'P'}, {'S', 'S'}, {'f', 'F'}, {'h', 'H'}, {'r', 'V'}, {'s', 'A'},
-                 {'c', '?'}, {0x0143, '?'}, {0, '?'}, {'L', '?'}};
-    for (const auto& c : cases) {
-        YORLData m;
-        m.init_grid(2, 1, 0, 0);
-        m.set_terrain(1, c.code);
-        EXPECT_EQ(m.row_text(0)[1], c.letter) << c.code;
-    }
+    } cases[] = {{'C', 'L'}, {'D', 'R'},    {'E', 'E'}, {'K', 'K'}, {'M', 'M'}, {'N', 'W'},
+                 {'P', 'P'}, {'S', 'S'},    {'f', 'F'}, {'h', 'H'}, {'r', 'V'}, {'s', 'A'},
+                 {'c', '?'}, {0x0143, '?'}, {0, '?'},   {'L', '?'}};
+    for (const auto& c : cases)
+        EXPECT_EQ(terrain_letter(c.code), c.letter) << c.code;
 }
 
-TEST(yorl_data, terrain_index_outside_the_grid_is_ignored) {
-    YORLData m;
-    m.init_grid(2, 2, 0, 0);
-    m.set_terrain(-1, 'C');
-    m.set_terrain(4, 'C');
-    EXPECT_EQ(std::string(m.grid.begin(), m.grid.end()), "????");
-}
-
-TEST(yorl_data, city_marks_its_square_and_later_terrain_overwrites_it) {
+TEST(yorl_data, city_marks_its_square) {
     YORLData m;
     m.init_grid(3, 2, 0, 0);
-    m.set_terrain(5, 'S');
     m.add_object(city(0, 2, 1));
+    EXPECT_EQ(m.row_text(0), "???");
     EXPECT_EQ(m.row_text(1), "??C");
-    m.set_terrain(5, 'M');
-    EXPECT_EQ(m.row_text(1), "??M");
 }
 
 TEST(yorl_data, city_fields_and_counts) {
@@ -156,7 +175,7 @@ TEST(yorl_data, units_go_to_free_or_held_with_status_letters) {
         const char* letter;
         std::int32_t l_value;
     } cases[] = {
-        {-1, 0, false, 0, "O", 0}, {7, 4, true, 8, "U", 0}, {-1, 2, false, 0, "L", 1},
+        {-1, 0, false, 0, "O", 0}, {7, 4, true, 8, "U", 0},    {-1, 2, false, 0, "L", 1},
         {0, 3, true, 1, "L", 0},   {-1, -9, false, 0, "L", 0},
     };
     for (const auto& c : cases) {
@@ -201,18 +220,29 @@ TEST(yorl_data, square_details_merge_per_square_in_order_of_first_mention) {
     m.set_resource(5, {3, 4});
     m.set_resource(9, {3, 4});
     m.set_resource(2, {4, 3});
-    ASSERT_EQ(m.square_details.size(), 3u);
-    const SquareDetail& a = m.square_details[0];
+    ASSERT_EQ(m.square_details().size(), 3u);
+    const SquareDetail& a = m.square_details()[0];
     EXPECT_EQ(a.x, 3);
     EXPECT_EQ(a.y, 4);
     EXPECT_EQ(a.road, 1);
     EXPECT_EQ(a.mine, 1);
     EXPECT_EQ(a.resource, 9);
     EXPECT_EQ(a.wasteland, 0);
-    EXPECT_EQ(m.square_details[1].wasteland, 1);
-    EXPECT_EQ(m.square_details[1].road, 0);
-    EXPECT_EQ(m.square_details[2].x, 4);
-    EXPECT_EQ(m.square_details[2].resource, 2);
+    EXPECT_EQ(m.square_details()[1].wasteland, 1);
+    EXPECT_EQ(m.square_details()[1].road, 0);
+    EXPECT_EQ(m.square_details()[2].x, 4);
+    EXPECT_EQ(m.square_details()[2].resource, 2);
+}
+
+TEST(yorl_data, mentions_of_known_squares_take_no_memory) {
+    YORLData m;
+    for (int i = 0; i < 100'000; ++i) {
+        m.set_road({7, 7});
+        m.set_resource(i, {8, 7});
+    }
+    ASSERT_EQ(m.square_details().size(), 2u);
+    EXPECT_LE(m.square_details().capacity(), 2u);
+    EXPECT_EQ(m.square_details()[1].resource, 99'999);
 }
 
 TEST(yorl_data, description_drops_carriage_returns_and_is_cut) {
@@ -223,14 +253,4 @@ TEST(yorl_data, description_drops_carriage_returns_and_is_cut) {
     EXPECT_EQ(m.description.size(), kDescriptionMax);
     m.set_description(std::string(kDescriptionMax, '\r') + "z");
     EXPECT_EQ(m.description, "z");
-}
-
-TEST(yorl_data, dup_and_free_text) {
-    char* copy = dup_text("hello");
-    ASSERT_NE(copy, nullptr);
-    EXPECT_STREQ(copy, "hello");
-    free_text(copy);
-    EXPECT_EQ(copy, nullptr);
-    free_text(copy);  // a second release of a null pointer is harmless
-    EXPECT_EQ(dup_text(nullptr), nullptr);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -38,7 +39,8 @@ ObjectDesc object(std::int32_t id, BasicId type, std::uint16_t x, std::uint16_t 
 YORLData sample_scenario() {
     YORLData m;
     m.init_grid(3, 2, 1, 0);
-    for (int i = 0; i < 6; ++i) m.set_terrain(i, "SCMfhr"[i]);
+    for (int i = 0; i < 6; ++i)
+        m.grid[i] = terrain_letter("SCMfhr"[i]);
     m.set_road({1, 0});
     m.set_resource(-3, {2, 1});
     m.set_mine({1, 0});
@@ -64,7 +66,8 @@ YORLData sample_scenario() {
     m.players.push_back({255, 0, 0, 128, 0, 0, 7});
     m.players.push_back({0, 0, 255, 0, 0, 128, 0});
     for (const CityRecord& c : m.cities) {
-        if (c.owner >= 0) m.scenario_cities.push_back({c.gid, c.owner, c.capital, 0});
+        if (c.owner >= 0)
+            m.scenario_cities.push_back({c.gid, c.owner, c.capital, 0});
     }
     return m;
 }
@@ -93,8 +96,8 @@ const std::string kSampleMap =
 TEST(map_document, two_by_one_map_is_seven_lines) {
     YORLData m;
     m.init_grid(2, 1, 0, 0);
-    m.set_terrain(0, 'S');
-    m.set_terrain(1, 'C');
+    m.grid[0] = terrain_letter('S');
+    m.grid[1] = terrain_letter('C');
     EXPECT_EQ(map_document(m),
               "<MDATA><MDA W=\"2\" H=\"1\" VW=\"F\" HW=\"F\" NC=\"0\" SC=\"0\" IC=\"0\">\r\n"
               "<DSV><![CDATA[2017.08.28  19:00:00]]></DSV><DSC><![CDATA[A Conversion Map]]>"
@@ -122,8 +125,11 @@ TEST(map_document, no_rows_for_a_height_of_zero_or_less) {
 TEST(map_document, numbers_at_the_ends_of_their_ranges) {
     // Every numeric field of the repeated lines at its extremes, written in full.
     YORLData m;
-    m.square_details.push_back(SquareDetail{65535, 0, 1, 0, -2147483647 - 1, 1});
-    m.square_details.push_back(SquareDetail{0, 65535, 0, 1, 2147483647, 0});
+    m.set_road({65535, 0});
+    m.set_resource(-2147483647 - 1, {65535, 0});
+    m.set_wasteland({65535, 0});
+    m.set_mine({0, 65535});
+    m.set_resource(2147483647, {0, 65535});
     CityRecord& c = m.cities.emplace_back();
     c.x = 65535;
     c.y = 1;
@@ -142,8 +148,8 @@ TEST(map_document, numbers_at_the_ends_of_their_ranges) {
 
     StringSink sink;
     TextOut out(sink);
-    m.free_units.push_back(UnitRecord{-2147483647 - 1, -1, 2147483647, "AR", 0, 65535, "L", "u",
-                                      -7});
+    m.free_units.push_back(
+        UnitRecord{-2147483647 - 1, -1, 2147483647, "AR", 0, 65535, "L", "u", -7});
     write_scenario_document(out, m);
     ASSERT_TRUE(out.flush());
     EXPECT_NE(sink.bytes.find("<SCNU G=\"-2147483648\" O=\"-1\" H=\"0\" U=\"AR\" X=\"0\" "
@@ -201,7 +207,8 @@ TEST(scenario_document, full_scenario) {
         "Armor]]></N></SCNU>\r\n"
         "</UNHS>\r\n"
         "<HOS>\r\n"
-        "<SCNU G=\"4\" O=\"1\" H=\"1\" U=\"AS\" X=\"0\" Y=\"0\" L=\"0\" V=\"U\"><N><![CDATA[Caf\xE9]]>"
+        "<SCNU G=\"4\" O=\"1\" H=\"1\" U=\"AS\" X=\"0\" Y=\"0\" L=\"0\" "
+        "V=\"U\"><N><![CDATA[Caf\xE9]]>"
         "</N></SCNU>\r\n"
         "</HOS>\r\n"
         "<SLEXS>\r\n"
@@ -241,14 +248,9 @@ TEST(latin1_to_utf8, byte_ranges) {
     const struct {
         const char* in;
         const char* out;
-    } cases[] = {{"plain", "plain"},
-                 {"\x7F", "\x7F"},
-                 {"\x80", "\xC2\x80"},
-                 {"\xA9", "\xC2\xA9"},
-                 {"\xBF", "\xC2\xBF"},
-                 {"\xC0", "\xC3\x80"},
-                 {"\xE9", "\xC3\xA9"},
-                 {"\xFF", "\xC3\xBF"}};
+    } cases[] = {{"plain", "plain"},   {"\x7F", "\x7F"},     {"\x80", "\xC2\x80"},
+                 {"\xA9", "\xC2\xA9"}, {"\xBF", "\xC2\xBF"}, {"\xC0", "\xC3\x80"},
+                 {"\xE9", "\xC3\xA9"}, {"\xFF", "\xC3\xBF"}};
     std::string out;
     for (const auto& c : cases) {
         latin1_to_utf8(c.in, out);
@@ -262,31 +264,37 @@ TEST(text_out, line_feeds_become_crlf_across_buffer_boundaries) {
     StringSink sink;
     TextOut out(sink);
     std::string text;
-    for (std::size_t i = 0; i < TextOut::kBufferSize / 3; ++i) text += "ab\n";
+    for (std::size_t i = 0; i < TextOut::kBufferSize / 3; ++i)
+        text += "ab\n";
     out.put(text);
     out.put_char('\n');
     out.put_int(-2147483648LL);
-    out.put_uint(4294967295ULL);
+    out.put_int(4294967295LL);
+    out.put_int(INT64_MIN);
     ASSERT_TRUE(out.flush());
     std::string expected;
-    for (std::size_t i = 0; i < TextOut::kBufferSize / 3; ++i) expected += "ab\r\n";
-    expected += "\r\n-21474836484294967295";
+    for (std::size_t i = 0; i < TextOut::kBufferSize / 3; ++i)
+        expected += "ab\r\n";
+    expected += "\r\n-21474836484294967295-9223372036854775808";
     EXPECT_EQ(sink.bytes, expected);
 }
 
-TEST(text_out, short_and_long_texts_translate_alike_across_buffer_boundaries) {
-    // Pieces of every length around the one where put stops copying byte by byte, with line
-    // feeds first, last and doubled, written until the buffer has been drained several times.
+TEST(text_out, texts_of_any_length_translate_alike_across_buffer_boundaries) {
+    // Pieces of many lengths, with line feeds first, last and doubled, written until the buffer
+    // has been drained several times.
     StringSink sink;
     TextOut out(sink);
     std::string expected;
     for (std::size_t round = 0; expected.size() < 3 * TextOut::kBufferSize; ++round) {
         for (std::size_t n = 0; n <= 70; ++n) {
             std::string piece(n, static_cast<char>('a' + round % 26));
-            for (std::size_t i = round % 5; i < n; i += 7) piece[i] = '\n';
-            if (n >= 2 && round % 3 == 0) piece[n - 1] = piece[n - 2] = '\n';
+            for (std::size_t i = round % 5; i < n; i += 7)
+                piece[i] = '\n';
+            if (n >= 2 && round % 3 == 0)
+                piece[n - 1] = piece[n - 2] = '\n';
             out.put(piece);
-            for (const char c : piece) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            for (const char c : piece)
+                expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
         }
     }
     ASSERT_TRUE(out.flush());
@@ -303,7 +311,6 @@ TEST(text_out, first_write_error_is_kept) {
     } sink;
     TextOut out(sink);
     out.put(std::string(TextOut::kBufferSize * 3, 'x'));
-    EXPECT_TRUE(out.failed());
     EXPECT_FALSE(out.flush());
     EXPECT_EQ(sink.calls, 1);  // a failed sink is not asked again
 }
