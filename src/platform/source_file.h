@@ -84,10 +84,6 @@ public:
         at_ += n;
         return bytes;
     }
-    /// TEMPORARY (goes with the unit look-ahead): the next n bytes when already in the window.
-    const std::uint8_t* peek(std::size_t n) const {
-        return n <= static_cast<std::size_t>(end_ - at_) ? at_ : nullptr;
-    }
     /// Moves forward by n bytes; false (and nothing consumed) when fewer than n remain.
     bool skip(std::size_t n);
     /// Copies up to dest.size() bytes and moves past them: the number copied, fewer only at the

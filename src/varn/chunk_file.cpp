@@ -9,73 +9,17 @@
 #include "platform/source_file.h"
 #include "varn/byte_cursor.h"
 
-ChunkFile::ChunkFile(VarnFileOps& ops, int handle, std::uint64_t file_size)
-    : ops_(ops), handle_(handle), file_size_(file_size) {
-    // No more than the file holds, so that reading a small file whole takes one call.
-    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kVarnReadAhead, file_size)));
-}
-
-ChunkFile::~ChunkFile() { ops_.close(handle_); }
-
-std::size_t ChunkFile::read(std::span<std::uint8_t> dest) {
-    std::size_t done = 0;
-    while (done < dest.size()) {
-        if (buffer_at_ < buffer_end_) {
-            const std::size_t take = std::min(buffer_end_ - buffer_at_, dest.size() - done);
-            std::memcpy(dest.data() + done, buffer_.data() + buffer_at_, take);
-            buffer_at_ += take;
-            done += take;
-            continue;
-        }
-        const std::size_t wanted = dest.size() - done;
-        if (wanted >= buffer_.size()) {
-            // A large read goes straight into its destination; the bytes read ahead before it no
-            // longer lie just behind the position, so a later seek must not use them.
-            buffer_at_ = buffer_end_ = 0;
-            done += ops_.read(handle_, dest.data() + done, wanted);
-            break;
-        }
-        buffer_at_ = 0;
-        buffer_end_ = ops_.read(handle_, buffer_.data(), buffer_.size());
-        if (buffer_end_ == 0) break;
-    }
-    position_ += done;
-    return done;
-}
-
-bool ChunkFile::seek(std::uint64_t offset) {
-    // A place inside the bytes already read ahead needs no call: a small file is read once,
-    // however often its chunks are looked up.
-    const std::uint64_t buffered_from = position_ - buffer_at_;
-    if (buffer_end_ > 0 && offset >= buffered_from && offset - buffered_from <= buffer_end_) {
-        buffer_at_ = static_cast<std::size_t>(offset - buffered_from);
-        position_ = offset;
-        return true;
-    }
-    const std::int64_t at = ops_.seek(handle_, offset);
-    buffer_at_ = buffer_end_ = 0;
-    if (at < 0) return false;
-    position_ = static_cast<std::uint64_t>(at);
-    return true;
-}
-
-std::unique_ptr<ChunkFile> open_chunk_file(VarnFileOps& ops, const std::string& path,
+std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string& path,
                                            std::uint32_t magic, std::uint8_t lowest,
                                            std::uint8_t highest, std::int16_t& error) {
     error = 0;
-    const int handle = ops.open(path);
-    if (handle < 0) {
+    std::error_code why;
+    std::unique_ptr<SourceFile> source = files.open(path, why);
+    if (!source) {
         error = CHUNK_ERR_NOFILE;
         return nullptr;
     }
-    const std::int64_t size = ops.size(handle);
-    if (size < 0) {
-        // A file whose length cannot be learned cannot have its sizes checked: it is not read.
-        ops.close(handle);
-        error = CHUNK_ERR_READ;
-        return nullptr;
-    }
-    auto file = std::make_unique<ChunkFile>(ops, handle, static_cast<std::uint64_t>(size));
+    auto file = std::make_unique<ChunkFile>(std::move(source));
 
     // The header arrives in three pieces: bytes 0-11, 12-23 and 24-25.
     std::array<std::uint8_t, kFileHeaderSize> header{};

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "varn/varn_file.h"
+#include "platform/source_file.h"
 
 /// Open errors of open_chunk_file.
 inline constexpr std::int16_t CHUNK_ERR_MEMORY = -10;
@@ -43,12 +43,12 @@ struct ChunkHeader {
 };
 
 /// An open container: the file, its chunk table as stored, and the header fields kept. Reads go
-/// through a read-ahead buffer, so that the packed stream's single-byte reads stay cheap.
+/// through a read-ahead window, so that the packed stream's single-byte reads stay cheap.
 /// Destroying it closes the file.
 class ChunkFile {
 public:
-    ChunkFile(VarnFileOps& ops, int handle, std::uint64_t file_size);
-    ~ChunkFile();
+    explicit ChunkFile(std::unique_ptr<SourceFile> source)
+        : source_(std::move(source)), window_(*source_, kVarnReadAhead) {}
     ChunkFile(const ChunkFile&) = delete;
     ChunkFile& operator=(const ChunkFile&) = delete;
 
@@ -58,35 +58,28 @@ public:
     std::uint8_t revision = 0;
 
     /// Reads up to dest.size() bytes at the current position: the number actually read.
-    std::size_t read(std::span<std::uint8_t> dest);
+    std::size_t read(std::span<std::uint8_t> dest) { return window_.read(dest); }
     /// Reads one byte; false when none arrives.
     bool read_byte(std::uint8_t& byte) {
-        if (buffer_at_ < buffer_end_) {
-            byte = buffer_[buffer_at_++];
-            ++position_;
-            return true;
-        }
-        return read({&byte, 1}) == 1;
+        const std::uint8_t* p = window_.take(1);
+        if (p == nullptr) return false;
+        byte = *p;
+        return true;
     }
-    /// Moves to offset from the start of the file; false when the file layer refuses.
-    bool seek(std::uint64_t offset);
+    /// Moves to offset from the start of the file; false when the system refuses.
+    bool seek(std::uint64_t offset) { return window_.seek(offset); }
     /// The bytes between the current position and the end of the file.
-    std::uint64_t bytes_left() const { return position_ < file_size_ ? file_size_ - position_ : 0; }
+    std::uint64_t bytes_left() const { return window_.remaining(); }
 
 private:
-    VarnFileOps& ops_;
-    int handle_;
-    std::uint64_t file_size_;
-    std::uint64_t position_ = 0;  // of the next byte handed out
-    std::vector<std::uint8_t> buffer_;
-    std::size_t buffer_at_ = 0;
-    std::size_t buffer_end_ = 0;
+    std::unique_ptr<SourceFile> source_;
+    SourceWindow window_;
 };
 
 /// Opens a container whose magic is magic and whose version lies in lowest to highest. Returns
 /// the open container, or null with error set to one of the CHUNK_ERR codes; error is 0 on
 /// success. A failed open leaves no file open.
-std::unique_ptr<ChunkFile> open_chunk_file(VarnFileOps& ops, const std::string& path,
+std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string& path,
                                            std::uint32_t magic, std::uint8_t lowest,
                                            std::uint8_t highest, std::int16_t& error);
 

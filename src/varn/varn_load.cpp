@@ -31,7 +31,7 @@ std::string_view load_error_reason(std::int16_t result) {
 std::int16_t load_varn_map(VarnState& state, const std::string& path) {
     std::int16_t error = 0;
     state.stream.file =
-        open_chunk_file(*state.file_ops, path, four_cc("TMAP"), kVersion, kVersion, error);
+        open_chunk_file(*state.source_files, path, four_cc("TMAP"), kVersion, kVersion, error);
     if (!state.stream.file)
         return 1;
     return load_map_section(state, VarnFileKind::map);
@@ -40,7 +40,7 @@ std::int16_t load_varn_map(VarnState& state, const std::string& path) {
 std::int16_t load_varn_scenario(VarnState& state, const std::string& path) {
     std::int16_t result = 0;
     state.stream.file =
-        open_chunk_file(*state.file_ops, path, four_cc("TSCN"), kVersion, kVersion, result);
+        open_chunk_file(*state.source_files, path, four_cc("TSCN"), kVersion, kVersion, result);
     if (state.stream.file) {
         result = load_sdef_section(state);
         if (result == 0)

@@ -13,7 +13,6 @@
 #include "varn/message_sink.h"
 #include "varn/name_table.h"
 #include "varn/packed_stream.h"
-#include "varn/varn_file.h"
 
 /// Section results: a chunk missing, short or failing its check value, or a buffer that could
 /// not be had.
@@ -105,14 +104,14 @@ struct VarnScenarioDef {
 class VarnState {
   public:
     explicit VarnState(MessageSink& message_sink, std::uint8_t mask = YORL_VARN_SCRAMBLE_MASK,
-                       VarnFileOps& ops = system_varn_file_ops())
-        : sink(&message_sink), file_ops(&ops), stream(mask) {}
+                       SourceFiles& files = system_source_files())
+        : sink(&message_sink), source_files(&files), stream(mask) {}
     VarnState(const VarnState&) = delete;
     VarnState& operator=(const VarnState&) = delete;
 
     // Set by the caller before a load.
     MessageSink* sink;
-    VarnFileOps* file_ops;
+    SourceFiles* source_files;
 
     /// The open container and the chunk being read, with the scramble mask of packed chunks.
     ChunkStream stream;

@@ -99,16 +99,6 @@ TEST(varn_chunk_file, missing_file_is_nofile) {
     EXPECT_EQ(error, CHUNK_ERR_NOFILE);
 }
 
-TEST(varn_chunk_file, file_of_unknown_length_is_not_read) {
-    MemoryFiles files;
-    files.files["f"] = two_chunks().bytes();
-    files.fail_size = true;
-    std::int16_t error = 0;
-    EXPECT_EQ(open_chunk_file(files, "f", four_cc("TMAP"), 1, 1, error), nullptr);
-    EXPECT_EQ(error, CHUNK_ERR_READ);
-    EXPECT_EQ(files.open_count(), 0u);
-}
-
 TEST(varn_chunk_file, keeps_header_fields_and_table) {
     VarnContainer c = two_chunks();
     c.revision = 9;

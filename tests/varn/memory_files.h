@@ -4,60 +4,63 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "support/recording_sink.h"
-#include "varn/varn_file.h"
+#include "platform/source_file.h"
 #include "varn/varn_state.h"
 
 namespace varn_test {
 
-/// Files by path. Every open gets its own position; a path not in files does not open.
-class MemoryFiles : public VarnFileOps {
+/// Files by path; a path not in files does not open. Every open gets its own position.
+class MemoryFiles : public SourceFiles {
 public:
     std::map<std::string, std::string> files;
     bool fail_seek = false;
-    bool fail_size = false;
     /// Bytes handed out by read, over all files.
     std::size_t bytes_read = 0;
 
-    int open(const std::string& path) override {
-        if (files.count(path) == 0) return -1;
-        const int handle = next_handle_++;
-        open_[handle] = {path, 0};
-        return handle;
+    std::unique_ptr<SourceFile> open(const std::string& path, std::error_code& error) override {
+        const auto it = files.find(path);
+        if (it == files.end()) {
+            error = std::make_error_code(std::errc::no_such_file_or_directory);
+            return nullptr;
+        }
+        return std::make_unique<Open>(*this, it->second);
     }
-    std::size_t read(int handle, std::uint8_t* dest, std::size_t count) override {
-        Open& f = open_.at(handle);
-        const std::string& bytes = files.at(f.path);
-        const std::size_t at = std::min<std::size_t>(f.position, bytes.size());
-        const std::size_t n = std::min(count, bytes.size() - at);
-        if (n > 0) std::memcpy(dest, bytes.data() + at, n);
-        f.position = at + n;
-        bytes_read += n;
-        return n;
-    }
-    std::int64_t seek(int handle, std::uint64_t offset) override {
-        if (fail_seek) return -1;
-        open_.at(handle).position = offset;
-        return static_cast<std::int64_t>(offset);
-    }
-    std::int64_t size(int handle) override {
-        if (fail_size) return -1;
-        return static_cast<std::int64_t>(files.at(open_.at(handle).path).size());
-    }
-    void close(int handle) override { open_.erase(handle); }
 
     /// The number of files open now.
-    std::size_t open_count() const { return open_.size(); }
+    std::size_t open_count() const { return open_; }
 
 private:
-    struct Open {
-        std::string path;
-        std::uint64_t position;
+    class Open : public SourceFile {
+    public:
+        Open(MemoryFiles& owner, const std::string& bytes) : owner_(owner), bytes_(bytes) {
+            ++owner_.open_;
+        }
+        ~Open() override { --owner_.open_; }
+        std::uint64_t size() const override { return bytes_.size(); }
+        std::size_t read(std::uint8_t* dest, std::size_t count) override {
+            const std::size_t at = std::min<std::size_t>(position_, bytes_.size());
+            const std::size_t n = std::min(count, bytes_.size() - at);
+            if (n > 0) std::memcpy(dest, bytes_.data() + at, n);
+            position_ = at + n;
+            owner_.bytes_read += n;
+            return n;
+        }
+        bool seek(std::uint64_t offset) override {
+            if (owner_.fail_seek) return false;
+            position_ = offset;
+            return true;
+        }
+
+    private:
+        MemoryFiles& owner_;
+        const std::string& bytes_;
+        std::uint64_t position_ = 0;
     };
-    std::map<int, Open> open_;
-    int next_handle_ = 3;
+    std::size_t open_ = 0;
 };
 
 /// A sink, a file store and a loaded-state object on them, with the build's mask.
