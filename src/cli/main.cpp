@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
         const auto parsed = parse_scramble_mask(mask_text);
         if (!parsed) {
             std::fprintf(stderr,
-                         "yorl-convert: --scramble-mask %s: give a number from 0 to 127 "
+                         "yorl-convert: --scramble-mask%s%s: give a number from 0 to 127 "
                          "(decimal or 0x-hex)\n",
-                         mask_text.c_str());
+                         mask_text.empty() ? "" : " ", mask_text.c_str());
             return kUsageError;
         }
         mask = *parsed;

@@ -345,6 +345,24 @@ TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
     }
 }
 
+TEST(yorl_convert, a_bad_scramble_mask_is_named_in_the_usage_error) {
+    TempDir dir;
+    put_example(dir, "island.kol");
+    const struct {
+        const char* value;
+        const char* err;
+    } cases[] = {
+        {"", "yorl-convert: --scramble-mask: give a number from 0 to 127 (decimal or 0x-hex)\n"},
+        {"0x80",
+         "yorl-convert: --scramble-mask 0x80: give a number from 0 to 127 (decimal or 0x-hex)\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = run_tool({"--scramble-mask", c.value, dir.file("island.kol")});
+        EXPECT_EQ(run.status, 2) << c.value;
+        EXPECT_EQ(run.err, c.err) << c.value;
+    }
+}
+
 TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone_and_says_why) {
     // Each fails with its conversion's own report (and for a VARN scenario the load error the
     // dialog would show) and a line on standard error that says why; the files around them
