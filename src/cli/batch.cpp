@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Collects the convertible files of one directory, sorted by name, descending when asked.
-void collect_directory(const fs::path& dir, bool recursive, std::vector<std::string>& out) {
+// Collects the convertible files of one directory, sorted by name, descending when asked. A
+// directory that cannot be listed becomes an item with the error's reason instead.
+void collect_directory(const fs::path& dir, bool recursive, std::vector<BatchItem>& out) {
     struct Entry {
         std::string name;
         fs::path path;
@@ -26,13 +27,17 @@ void collect_directory(const fs::path& dir, bool recursive, std::vector<std::str
     };
     std::vector<Entry> entries;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code type_ec;
-        const bool directory = entry.is_directory(type_ec);
+        const bool directory = it->is_directory(type_ec);
         // A link to a folder is passed over: a link back to a parent would never end.
-        if (directory && entry.is_symlink(type_ec))
+        if (directory && it->is_symlink(type_ec))
             continue;
-        entries.push_back({entry.path().filename().native(), entry.path(), directory});
+        entries.push_back({it->path().filename().native(), it->path(), directory});
+    }
+    if (ec) {
+        out.push_back({dir.native(), reason_for(ec), true});
+        return;
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -41,9 +46,22 @@ void collect_directory(const fs::path& dir, bool recursive, std::vector<std::str
             if (recursive)
                 collect_directory(entry.path, true, out);
         } else if (conversion_for_path(entry.name)) {
-            out.push_back(entry.path.native());
+            out.push_back({entry.path.native(), {}, false});
         }
     }
+}
+
+// The folder of a document as a key: its real path, or where it does not exist (nothing is
+// written there) its absolute path without "." and ".." steps; never with a trailing separator
+// but for the root.
+std::string folder_key(const std::string& folder) {
+    std::error_code ec;
+    std::string key = fs::canonical(folder, ec).native();
+    if (ec)
+        key = fs::absolute(folder, ec).lexically_normal().native();
+    if (key.size() > 1 && key.ends_with('/'))
+        key.pop_back();
+    return key;
 }
 
 // Keeps the VARN reader's messages as the texts the dialog would show, one after another in one
@@ -80,18 +98,20 @@ std::optional<std::uint8_t> parse_scramble_mask(std::string_view text) {
     return static_cast<std::uint8_t>(value);
 }
 
-std::vector<std::string> expand_arguments(const std::vector<std::string>& arguments,
-                                          bool recursive) {
-    std::vector<std::string> files;
+std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive) {
+    std::vector<BatchItem> items;
     for (const std::string& argument : arguments) {
         std::error_code ec;
         if (fs::is_directory(argument, ec)) {
-            collect_directory(argument, recursive, files);
+            const std::size_t before = items.size();
+            collect_directory(argument, recursive, items);
+            if (items.size() == before)
+                items.push_back({argument, "no files to convert", false});
         } else {
-            files.push_back(argument);
+            items.push_back({argument, {}, false});
         }
     }
-    return files;
+    return items;
 }
 
 ConversionResult convert_one(Conversion conversion, const std::string& path,
@@ -101,31 +121,47 @@ ConversionResult convert_one(Conversion conversion, const std::string& path,
     CollectingSink sink(result.messages);
     ConvertOptions options;
     options.scramble_mask = scramble_mask;
-    result.status = convert(conversion, path, report, sink, options);
+    std::string reason;
+    const ConversionStatus status = convert(conversion, path, report, sink, options, &reason);
+    result.failed = status != ConversionStatus::converted;
     result.report = report.str();
+    if (result.failed) {
+        const std::string shown = status == ConversionStatus::output_failed
+                                      ? output_path(path, conversion.output_suffix())
+                                      : path;
+        result.messages += "yorl-convert: " + shown + ": " + reason + "\n";
+    }
     return result;
 }
 
-std::vector<std::size_t> same_output_before(const std::vector<Conversion>& conversions,
-                                            const std::vector<std::string>& files) {
-    std::error_code ec;
-    const std::string here = fs::current_path(ec).string() + "/";
-    // Most paths need no "." or ".." steps removed; the general normalisation costs more than
-    // the rest of this together, so it runs only for the paths that have such steps.
-    auto needs_normalising = [](std::string_view path) {
-        return path.find("//") != std::string_view::npos ||
-               path.find("/./") != std::string_view::npos ||
-               path.find("/../") != std::string_view::npos || path.ends_with("/.") ||
-               path.ends_with("/..");
-    };
+ConversionResult folder_result(const BatchItem& item) {
+    ConversionResult result;
+    result.failed = item.error;
+    result.messages = "yorl-convert: " + item.path + ": " + item.problem + "\n";
+    return result;
+}
+
+std::vector<std::size_t> same_output_before(
+    const std::vector<std::optional<Conversion>>& conversions,
+    const std::vector<std::string>& files) {
+    // Documents are grouped by their folder's identity and their name. Many files share a
+    // folder, so each folder as written is resolved once.
+    std::unordered_map<std::string, std::string> folder_keys;
     std::unordered_map<std::string, std::size_t> last_writer;
     last_writer.reserve(files.size());
     std::vector<std::size_t> after(files.size(), kNoEarlier);
     for (std::size_t i = 0; i < files.size() && i < conversions.size(); ++i) {
-        const std::string output = output_path(files[i], conversions[i].output_suffix());
-        std::string key = output.starts_with('/') ? output : here + output;
-        if (needs_normalising(key))
-            key = fs::path(key).lexically_normal().string();
+        if (!conversions[i])
+            continue;
+        const std::string output = output_path(files[i], conversions[i]->output_suffix());
+        const std::size_t slash = output.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash + 1);
+        auto [known, fresh] = folder_keys.try_emplace(folder);
+        if (fresh)
+            known->second = folder_key(folder);
+        std::string key = known->second;
+        key += '/';
+        key.append(output, slash == std::string::npos ? 0 : slash + 1);
         const auto [it, first] = last_writer.try_emplace(std::move(key), i);
         if (!first) {
             after[i] = it->second;

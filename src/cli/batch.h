@@ -14,31 +14,56 @@
 /// A scramble mask given as decimal or 0x-hex, 0 to 127.
 std::optional<std::uint8_t> parse_scramble_mask(std::string_view text);
 
-/// The files to convert, in argument order: a file stands for itself, a directory for its files
-/// with one of the four extensions, sorted by name (descending into subdirectories when
-/// recursive, each directory's entries sorted by name).
-std::vector<std::string> expand_arguments(const std::vector<std::string>& arguments,
-                                          bool recursive);
+/// One item of a batch: a file to convert, or a folder that gives none, with why.
+struct BatchItem {
+    std::string path;
+    /// Empty for a file to convert; else why the folder gives no file ("permission denied",
+    /// "no files to convert").
+    std::string problem;
+    /// Whether the problem is an error (a folder that cannot be listed is; one with nothing to
+    /// convert is not).
+    bool error = false;
 
-/// What one conversion left for the terminal.
-struct ConversionResult {
-    ConversionStatus status = ConversionStatus::source_failed;
-    std::string report;    // the report text, byte for byte
-    std::string messages;  // the VARN reader's messages in order, each followed by a line feed
+    bool is_file() const { return problem.empty(); }
+    friend bool operator==(const BatchItem&, const BatchItem&) = default;
 };
 
-/// Runs one conversion of a file.
+/// The items of a batch, in argument order: a file stands for itself, a directory for its files
+/// with one of the four extensions, sorted by name (descending into subdirectories when
+/// recursive, each directory's entries sorted by name). A directory that cannot be listed is an
+/// item with the error's reason; a directory argument without a file to convert is an item that
+/// says so.
+std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive);
+
+/// What one item of a batch left for the terminal.
+struct ConversionResult {
+    bool failed = true;
+    std::optional<std::string> report;  // the report text, byte for byte; none for a folder
+    /// For standard error: the VARN reader's messages in order, then for a failure the line
+    /// "yorl-convert: PATH: REASON", each followed by a line feed.
+    std::string messages;
+};
+
+/// Runs one conversion of a file. The reason line of a failure names the source, or the
+/// document when it is the document that could not be written.
 ConversionResult convert_one(Conversion conversion, const std::string& path,
                              std::uint8_t scramble_mask);
+
+/// The result of an item that is not a file to convert: its problem on standard error.
+ConversionResult folder_result(const BatchItem& item);
 
 /// No earlier index.
 inline constexpr std::size_t kNoEarlier = static_cast<std::size_t>(-1);
 
 /// For each file, the nearest earlier file in the list whose conversion writes the same document
-/// (the same file given twice, or a.kol beside a.map), or kNoEarlier. Paths are compared after
-/// making them absolute and removing "." and ".." steps.
-std::vector<std::size_t> same_output_before(const std::vector<Conversion>& conversions,
-                                            const std::vector<std::string>& files);
+/// (the same file given twice, a.kol beside a.map, or a file reached through a link to its
+/// folder), or kNoEarlier; an entry without a conversion writes nothing. Documents are the same
+/// when their names are and their folders are one folder: folders are compared by their real
+/// paths, with every link, "." and ".." resolved (a folder that does not exist, by its absolute
+/// path without "." and ".." steps).
+std::vector<std::size_t> same_output_before(
+    const std::vector<std::optional<Conversion>>& conversions,
+    const std::vector<std::string>& files);
 
 /// Runs convert for every index 0 .. count - 1 on up to jobs threads and hands each result to
 /// deliver in index order, as soon as it and every earlier one are done. The calling thread is one

@@ -2,6 +2,7 @@
 // dialog's six commands do, for batches of files and on machines without a display.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,9 +63,10 @@ int main(int argc, char** argv) {
                    "varn-map-from-scenario (default: from each file's extension: kol, kos, map, "
                    "scn)")
         ->check(CLI::IsMember(conversion_names));
-    app.add_option("--scramble-mask", mask_text,
-                   "scramble mask of packed VARN chunks, 0 to 127, decimal or 0x-hex (default: "
-                   "the build's setting)");
+    CLI::Option* mask_option =
+        app.add_option("--scramble-mask", mask_text,
+                       "scramble mask of packed VARN chunks, 0 to 127, decimal or 0x-hex (default: "
+                       "the build's setting)");
     app.add_option("--jobs,-j", jobs, "conversions run at once (default: the number of cores)")
         ->check(CLI::Range(1u, 1024u));
     app.add_flag("--quiet,-q", quiet, "print only the failures");
@@ -82,49 +84,67 @@ int main(int argc, char** argv) {
     }
 
     std::uint8_t mask = YORL_VARN_SCRAMBLE_MASK;
-    if (!mask_text.empty()) {
+    if (mask_option->count() > 0) {
         const auto parsed = parse_scramble_mask(mask_text);
         if (!parsed) {
             std::fprintf(stderr,
-                         "yorl-convert: --scramble-mask %s: give a number from 0 to 127 "
+                         "yorl-convert: --scramble-mask%s%s: give a number from 0 to 127 "
                          "(decimal or 0x-hex)\n",
-                         mask_text.c_str());
+                         mask_text.empty() ? "" : " ", mask_text.c_str());
             return kUsageError;
         }
         mask = *parsed;
     }
 
-    const std::vector<std::string> files = expand_arguments(arguments, recursive);
-    std::vector<Conversion> conversions;
-    for (const std::string& file : files) {
+    std::vector<BatchItem> items = expand_arguments(arguments, recursive);
+    std::vector<std::string> files;
+    std::vector<std::optional<Conversion>> conversions;
+    bool any_file = false;
+    for (const BatchItem& item : items) {
+        files.push_back(item.path);
+        if (!item.is_file()) {
+            conversions.emplace_back();
+            continue;
+        }
+        any_file = true;
         const auto conversion =
-            command_text.empty() ? conversion_for_path(file) : conversion_named(command_text);
+            command_text.empty() ? conversion_for_path(item.path) : conversion_named(command_text);
         if (!conversion) {
             std::fprintf(stderr,
                          "yorl-convert: %s: unknown extension; use kol, kos, map or scn, or give "
                          "--command\n",
-                         file.c_str());
+                         item.path.c_str());
             return kUsageError;
         }
-        conversions.push_back(*conversion);
+        conversions.push_back(conversion);
+    }
+    // A folder with nothing to convert is only a note while other files convert; when the
+    // arguments give no file at all, the run has failed.
+    if (!any_file) {
+        for (BatchItem& item : items)
+            item.error = true;
     }
 
     Progress progress(!quiet && files.size() > 1 && stderr_is_terminal(), files.size());
     bool all_ok = true;
     run_in_order(
         files.size(), jobs,
-        [&](std::size_t i) { return convert_one(conversions[i], files[i], mask); },
+        [&](std::size_t i) {
+            return conversions[i] ? convert_one(*conversions[i], files[i], mask)
+                                  : folder_result(items[i]);
+        },
         [&](std::size_t i, ConversionResult& result) {
-            const bool ok = result.status == ConversionStatus::converted;
-            all_ok = all_ok && ok;
-            if (!quiet || !ok) {
+            all_ok = all_ok && !result.failed;
+            if (!quiet || result.failed) {
                 progress.clear();
                 // Standard error is unbuffered: a file's messages, thousands of them for a
                 // damaged scenario, go out with one write.
                 std::fwrite(result.messages.data(), 1, result.messages.size(), stderr);
-                std::fwrite(result.report.data(), 1, result.report.size(), stdout);
-                std::fputc('\n', stdout);
-                std::fflush(stdout);
+                if (result.report) {
+                    std::fwrite(result.report->data(), 1, result.report->size(), stdout);
+                    std::fputc('\n', stdout);
+                    std::fflush(stdout);
+                }
             }
             progress.show(i + 1);
         },

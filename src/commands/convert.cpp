@@ -5,13 +5,13 @@
 #include "varn/varn_commands.h"
 
 ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
-                         MessageSink& sink, const ConvertOptions& options) {
+                         MessageSink& sink, const ConvertOptions& options, std::string* reason) {
     switch (conversion.format) {
         case SourceFormat::kolt:
-            return convert_kolt(conversion.document, path, report, *options.file_ops);
+            return convert_kolt(conversion.document, path, report, *options.file_ops, reason);
         case SourceFormat::varn:
             return convert_varn(conversion.document, path, report, sink, options.scramble_mask,
-                                *options.file_ops);
+                                *options.file_ops, reason);
     }
     return ConversionStatus::source_failed;
 }

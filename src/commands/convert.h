@@ -19,6 +19,9 @@ struct ConvertOptions {
 };
 
 /// Converts the file at path (convert_kolt or convert_varn). The report's whole content is
-/// replaced with the conversion's report; the VARN reader's messages go to the sink.
+/// replaced with the conversion's report; the VARN reader's messages go to the sink. After a
+/// failure reason (when given) receives why, in a few words ("no such file", "not a VARN map
+/// file", "no space left on device", ...).
 ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
-                         MessageSink& sink, const ConvertOptions& options = {});
+                         MessageSink& sink, const ConvertOptions& options = {},
+                         std::string* reason = nullptr);

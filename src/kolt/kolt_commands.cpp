@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "kolt/kolt_reader.h"
 #include "model/yorl_data.h"
@@ -13,18 +14,28 @@
 
 namespace {
 
-// Reads the source file into the model, appending the summary lines to the report.
-bool read_source(const std::string& path, bool scenario_file, YORLData& model, ReportText& report) {
+// Reads the source file into the model, appending the summary lines to the report; on failure
+// reason receives why.
+bool read_source(const std::string& path, bool scenario_file, YORLData& model, ReportText& report,
+                 std::string& reason) {
     std::error_code error;
     const std::unique_ptr<SourceFile> source = open_source_file(path, error);
-    if (!source)
+    if (!source) {
+        reason = source_open_reason(error);
         return false;
+    }
     try {
         KoltCursor in(*source, kKoltReadWindow);
-        return read_kolt_file(in, scenario_file, model, report);
+        KoltPart failed_in = KoltPart::header;
+        if (read_kolt_file(in, scenario_file, model, report, &failed_in))
+            return true;
+        reason = "not a KOLT file: the stream ends inside ";
+        reason += kolt_part_name(failed_in);
+        return false;
     } catch (const std::bad_alloc&) {
         // Counts are checked against the file's size, but a large file with holes can still
         // claim more memory than the machine has: it fails like any other unreadable file.
+        reason = "out of memory";
         return false;
     }
 }
@@ -44,20 +55,24 @@ std::string_view header_line(Document document) {
 }  // namespace
 
 ConversionStatus convert_kolt(Document document, const std::string& path, ReportText& report,
-                              FileOps& file_ops) {
+                              FileOps& file_ops, std::string* reason) {
+    std::string why;
     const Conversion conversion{SourceFormat::kolt, document};
     report.assign(header_line(document));
 
     YORLData model;
-    if (!read_source(path, conversion.reads_scenario_file(), model, report)) {
+    if (!read_source(path, conversion.reads_scenario_file(), model, report, why)) {
         // The only failure text of the KOLT conversions: no partial summary is ever shown.
         report.assign("File Error");
+        if (reason != nullptr)
+            *reason = std::move(why);
         return ConversionStatus::source_failed;
     }
 
     // The output is written only after the whole file was read; a failure to create, write or
     // rename it leaves no file and keeps an earlier output (write_output_file). It is reported
     // with the same text as an unreadable source (the product's own rule).
+    std::error_code error;
     const bool written = write_output_file(
         output_path(path, conversion.output_suffix()),
         [&](TextOut& out) {
@@ -67,9 +82,11 @@ ConversionStatus convert_kolt(Document document, const std::string& path, Report
                 write_map_document(out, model);
             }
         },
-        file_ops);
+        file_ops, &error);
     if (!written) {
         report.assign("File Error");
+        if (reason != nullptr)
+            *reason = output_failure_reason(error);
         return ConversionStatus::output_failed;
     }
     return ConversionStatus::converted;

@@ -10,6 +10,9 @@
 /// Converts the KOLT file at path into the document, written next to it under the document's
 /// output suffix. The report becomes the header line ("** Map File **\r\n", "** Scenario File
 /// **\r\n" or "** Scenario File (Source For Map) **\r\n") followed by the summary, or "File Error"
-/// when the source cannot be read whole or the output cannot be written.
+/// when the source cannot be read whole or the output cannot be written. After a failure reason
+/// (when given) receives why, in a few words: the open's error for a source that cannot be
+/// opened, the part of the file where the stream ended for one that cannot be read, the failed
+/// file call's error for the output.
 ConversionStatus convert_kolt(Document document, const std::string& path, ReportText& report,
-                              FileOps& file_ops = system_file_ops());
+                              FileOps& file_ops = system_file_ops(), std::string* reason = nullptr);

@@ -294,21 +294,43 @@ void complete_scenario(const ScenarioPrefix& prefix, YORLData& model, ReportText
 
 }  // namespace
 
-bool read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportText& report) {
+std::string_view kolt_part_name(KoltPart part) {
+    switch (part) {
+        case KoltPart::players:
+            return "the players";
+        case KoltPart::header:
+            return "the header";
+        case KoltPart::terrain:
+            return "the terrain";
+        case KoltPart::square_lists:
+            return "a square list";
+        case KoltPart::units:
+            return "the units";
+    }
+    return {};
+}
+
+bool read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportText& report,
+                    KoltPart* failed_in) {
+    auto fail = [failed_in](KoltPart part) {
+        if (failed_in != nullptr)
+            *failed_in = part;
+        return false;
+    };
     ScenarioPrefix prefix;
     if (is_scenario && !read_scenario_prefix(in, prefix))
-        return false;
+        return fail(KoltPart::players);
 
     MapHeader header;
     if (!read_map_header(in, header, report))
-        return false;
+        return fail(KoltPart::header);
     if (!read_terrain(in, header, model))
-        return false;
+        return fail(KoltPart::terrain);
     if (!read_square_lists(in, model, report))
-        return false;
+        return fail(KoltPart::square_lists);
     // Without a unit database the map body ends after the location strings, whatever follows.
     if (header.unit_database && !read_unit_section(in, model, report))
-        return false;
+        return fail(KoltPart::units);
 
     if (is_scenario)
         complete_scenario(prefix, model, report);

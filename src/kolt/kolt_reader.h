@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "kolt/kolt_cursor.h"
 #include "model/report_text.h"
@@ -13,10 +14,18 @@
 /// command decides.
 enum class KoltFileKind { map, scenario };
 
+/// The parts of a KOLT file in the order they are read.
+enum class KoltPart : std::uint8_t { players, header, terrain, square_lists, units };
+
+/// The part's name in a failure's reason: "the header", "a square list", ...
+std::string_view kolt_part_name(KoltPart part);
+
 /// Reads a KOLT file front to back from the cursor into a model just created, appending the
 /// summary lines to the report. False at the first read that fails (or for a hostile file that
-/// the product refuses); the model and the appended lines are then to be thrown away.
-bool read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportText& report);
+/// the product refuses); the model and the appended lines are then to be thrown away, and
+/// failed_in (when given) receives the part that failed.
+bool read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportText& report,
+                    KoltPart* failed_in = nullptr);
 
 /// read_kolt_file over bytes in memory (the fuzzers and tests feed bytes directly).
 bool read_kolt_bytes(std::span<const std::uint8_t> bytes, KoltFileKind kind, YORLData& model,

@@ -7,7 +7,9 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 /// The legacy format of the source file.
 enum class SourceFormat : std::uint8_t { kolt, varn };
@@ -25,6 +27,46 @@ enum class ConversionStatus : std::uint8_t {
     source_failed,  // the source could not be opened or read whole: nothing was written
     output_failed,  // the document could not be written: an earlier output is kept
 };
+
+/// The short reason, in lower case, that a failed file call gives: "no such file", "permission
+/// denied", "no space left on device", ...; empty for no error. A failed conversion carries one
+/// for the command-line tool's standard error (the report text stays the product's).
+inline std::string reason_for(std::error_code error) {
+    if (!error)
+        return {};
+    const struct {
+        std::errc code;
+        const char* text;
+    } kShort[] = {
+        {std::errc::no_such_file_or_directory, "no such file"},
+        {std::errc::too_many_symbolic_link_levels, "a link loop"},
+        {std::errc::is_a_directory, "is a folder"},
+    };
+    for (const auto& known : kShort) {
+        if (error == known.code)
+            return known.text;
+    }
+    // The system's own words otherwise ("Permission denied", "No space left on device").
+    std::string text = error.message();
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+/// The reason a source file could not be opened: reason_for, where the open's refusal of
+/// anything but a regular file (a pipe, a device) reads "not a regular file".
+inline std::string source_open_reason(std::error_code error) {
+    if (error == std::errc::invalid_argument)
+        return "not a regular file";
+    return reason_for(error);
+}
+
+/// The reason a document could not be written: reason_for the failed call's error, or a general
+/// one where the call left none.
+inline std::string output_failure_reason(std::error_code error) {
+    std::string text = reason_for(error);
+    return text.empty() ? "the document could not be written" : text;
+}
 
 struct Conversion {
     SourceFormat format;

@@ -3,8 +3,11 @@
 #include "varn/varn_commands.h"
 
 #include <string_view>
+#include <utility>
 
 #include "model/yorl_data.h"
+#include "platform/source_file.h"
+#include "varn/chunk_file.h"
 #include "varn/varn_convert.h"
 #include "varn/varn_load.h"
 #include "varn/varn_state.h"
@@ -17,14 +20,51 @@ namespace {
 constexpr std::string_view kFailed = "Conversion Failed\n\n";
 constexpr std::string_view kConverted = "File Converted\n\n";
 
+// Why a file did not load, for the caller's reason. The loads tell only that the container did
+// not open or that its data is bad, so a failed open is repeated here to learn the container's
+// refusal; a file that opens had bad data. map_result is load_varn_map's result (the section's
+// error code once the container opened), or 0 for a scenario.
+std::string load_failure_reason(VarnState& state, const std::string& path, bool scenario_file,
+                                std::int16_t map_result) {
+    // The magic of each kind of file, and the one version the loads accept.
+    const std::uint32_t magic = four_cc(scenario_file ? "TSCN" : "TMAP");
+    constexpr std::uint8_t kVersion = 1;
+    std::int16_t error = 0;
+    if (open_chunk_file(*state.file_ops, path, magic, kVersion, kVersion, error) != nullptr) {
+        return map_result == LOAD_ERR_MEMORY ? "out of memory"
+                                             : "a chunk is missing, short, damaged or fails its "
+                                               "check value";
+    }
+    switch (error) {
+        case CHUNK_ERR_NOFILE: {
+            std::error_code open_error;
+            if (open_source_file(path, open_error) == nullptr)
+                return source_open_reason(open_error);
+            return "cannot be opened";
+        }
+        case CHUNK_ERR_MAGIC:
+            return scenario_file ? "not a VARN scenario file" : "not a VARN map file";
+        case CHUNK_ERR_OLD:
+            return "made by an older version that cannot be read";
+        case CHUNK_ERR_NEW:
+            return "made by a newer version";
+        case CHUNK_ERR_MEMORY:
+            return "the chunk table is empty";
+        default:
+            return "the header or the chunk table cannot be read";
+    }
+}
+
 }  // namespace
 
 ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
-                              MessageSink& sink, std::uint8_t scramble_mask, FileOps& file_ops) {
+                              MessageSink& sink, std::uint8_t scramble_mask, FileOps& file_ops,
+                              std::string* reason) {
     const Conversion conversion{SourceFormat::varn, document};
     VarnState state(sink, scramble_mask);
     YORLData model;
     bool loaded = false;
+    std::int16_t map_result = 0;
     if (conversion.reads_scenario_file()) {
         loaded = load_varn_scenario(state, path) == 0;
         if (loaded) {
@@ -34,7 +74,8 @@ ConversionStatus convert_varn(Document document, const std::string& path, Report
             varn_scenario_to_model(state, model);
         }
     } else {
-        loaded = load_varn_map(state, path) == 0;
+        map_result = load_varn_map(state, path);
+        loaded = map_result == 0;
         if (loaded)
             varn_map_to_model(state, model);
     }
@@ -43,10 +84,14 @@ ConversionStatus convert_varn(Document document, const std::string& path, Report
     varn_release(state);
     if (!loaded) {
         report.assign(kFailed);
+        if (reason != nullptr)
+            *reason =
+                load_failure_reason(state, path, conversion.reads_scenario_file(), map_result);
         return ConversionStatus::source_failed;
     }
 
     const std::string target = output_path(path, conversion.output_suffix());
+    std::error_code error;
     const bool written = write_output_file(
         target,
         [&](TextOut& out) {
@@ -56,9 +101,11 @@ ConversionStatus convert_varn(Document document, const std::string& path, Report
                 write_map_document(out, model);
             }
         },
-        file_ops);
+        file_ops, &error);
     if (!written) {
         report.assign(kFailed);
+        if (reason != nullptr)
+            *reason = output_failure_reason(error);
         return ConversionStatus::output_failed;
     }
     report.assign(kConverted);

@@ -14,7 +14,10 @@
 /// "Conversion Failed\n\n" when the file does not load or the output cannot be written (no file
 /// is left then, and an earlier output stays as it was). The reader's warnings, and the load
 /// error of a scenario, go to the sink. scramble_mask is the mask of packed chunks (0 to 0x7F).
+/// After a failure reason (when given) receives why, in a few words: the open's error for a file
+/// that cannot be opened, the container's refusal ("not a VARN map file", ...), bad data in a
+/// chunk, or the failed file call's error for the output.
 ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
                               MessageSink& sink,
                               std::uint8_t scramble_mask = YORL_VARN_SCRAMBLE_MASK,
-                              FileOps& file_ops = system_file_ops());
+                              FileOps& file_ops = system_file_ops(), std::string* reason = nullptr);

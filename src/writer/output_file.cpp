@@ -9,11 +9,11 @@
 namespace {
 
 class FdSink : public ByteSink {
-public:
+  public:
     FdSink(FileOps& ops, int fd) : ops_(ops), fd_(fd) {}
     bool write(const char* data, std::size_t size) override { return ops_.write(fd_, data, size); }
 
-private:
+  private:
     FileOps& ops_;
     int fd_;
 };
@@ -27,7 +27,8 @@ std::string_view directory_of(std::string_view target) {
 }  // namespace
 
 std::string_view output_suffix(bool scenario_file, bool map_only) {
-    if (!scenario_file) return "_YORL";
+    if (!scenario_file)
+        return "_YORL";
     return map_only ? "_YORL_SCN_M" : "_YORL_SCN";
 }
 
@@ -76,9 +77,12 @@ bool try_temporary_names(const std::string& target, std::string& temp, FileOps& 
         temp = temporary_name(target, slot);
         for (int attempt = 0; attempt < 2; ++attempt) {
             errno = 0;
-            if (make(temp)) return true;
-            if (errno != EEXIST) return false;
-            if (attempt == 0) ops.remove_if_abandoned(temp);
+            if (make(temp))
+                return true;
+            if (errno != EEXIST)
+                return false;
+            if (attempt == 0)
+                ops.remove_if_abandoned(temp);
         }
     }
     return false;
@@ -90,7 +94,8 @@ bool try_temporary_names(const std::string& target, std::string& temp, FileOps& 
 bool name_unnamed_file(const std::string& target, int fd, FileOps& ops) {
     errno = 0;
     if (ops.link(fd, target)) {
-        if (ops.close(fd)) return true;
+        if (ops.close(fd))
+            return true;
         ops.remove(target);  // the name did not exist before this call made it
         return false;
     }
@@ -101,7 +106,8 @@ bool name_unnamed_file(const std::string& target, int fd, FileOps& ops) {
         });
     bool ok = ops.close(fd) && linked;
     ok = ok && ops.rename(temp, target);
-    if (!ok && linked) ops.remove(temp);
+    if (!ok && linked)
+        ops.remove(temp);
     return ok;
 }
 
@@ -124,14 +130,65 @@ bool write_through_temporary(const std::string& target, const std::function<void
     bool ok = write_document(ops, fd, write);
     ok = ops.close(fd) && ok;
     ok = ok && ops.rename(temp, target);
-    if (!ok) ops.remove(temp);
+    if (!ok)
+        ops.remove(temp);
     return ok;
 }
+
+// Passes every call on to ops and keeps the error of the call that made the write give up: the
+// first failure other than a name that is taken (which the writer answers by trying another
+// name), or else the last such one.
+class ErrorKeepingOps : public FileOps {
+  public:
+    explicit ErrorKeepingOps(FileOps& ops) : ops_(ops) {}
+    std::error_code error() const { return cause_ ? cause_ : name_taken_; }
+
+    int create(const std::string& path) override {
+        const int fd = ops_.create(path);
+        note(fd >= 0);
+        return fd;
+    }
+    bool write(int fd, const char* data, std::size_t size) override {
+        return note(ops_.write(fd, data, size));
+    }
+    bool sync(int fd) override { return note(ops_.sync(fd)); }
+    bool close(int fd) override { return note(ops_.close(fd)); }
+    int create_unnamed(const std::string& directory) override {
+        return ops_.create_unnamed(directory);  // a refusal only means no unnamed files here
+    }
+    bool link(int fd, const std::string& path) override { return note(ops_.link(fd, path)); }
+    bool rename(const std::string& source, const std::string& target) override {
+        return note(ops_.rename(source, target));
+    }
+    void remove(const std::string& path) override { ops_.remove(path); }
+    void sync_directory(const std::string& directory) override { ops_.sync_directory(directory); }
+    void remove_if_abandoned(const std::string& path) override { ops_.remove_if_abandoned(path); }
+
+  private:
+    // Records the errno of a failed call, leaving errno as the call left it (the writer looks at
+    // it).
+    bool note(bool ok) {
+        if (ok)
+            return true;
+        const int code = errno;
+        if (code == EEXIST) {
+            name_taken_.assign(code, std::generic_category());
+        } else if (!cause_ && code != 0) {
+            cause_.assign(code, std::generic_category());
+        }
+        return false;
+    }
+
+    FileOps& ops_;
+    std::error_code cause_;
+    std::error_code name_taken_;
+};
 
 }  // namespace
 
 bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write,
-                       FileOps& ops) {
+                       FileOps& file_ops, std::error_code* error) {
+    ErrorKeepingOps ops(file_ops);
     // Where the file system has unnamed files, the document is written into one: it has no
     // name until it is complete, so not even a crash can leave a partial or temporary file.
     const std::string_view folder = directory_of(target);
@@ -147,6 +204,9 @@ bool write_output_file(const std::string& target, const std::function<void(TextO
         ok = name_unnamed_file(target, fd, ops);
     }
     // The new name is made lasting too.
-    if (ok) ops.sync_directory(directory);
+    if (ok)
+        ops.sync_directory(directory);
+    if (!ok && error != nullptr)
+        *error = ops.error();
     return ok;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/output_files.h"
 #include "writer/text_out.h"
@@ -32,6 +33,8 @@ std::string temporary_name(std::string_view target, int slot);
 /// Writes a document to target. The bytes go to a new unnamed (or else hidden temporary) file in
 /// the target's directory, which replaces target only after the document was written, flushed to
 /// the disk and closed without error; the directory is flushed after the rename.
-/// Returns false on any failure; then no temporary file remains and an earlier target is intact.
+/// Returns false on any failure; then no temporary file remains and an earlier target is intact,
+/// and error (when given) receives the error of the file call that failed (empty when that call
+/// left none).
 bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write,
-                       FileOps& ops = system_file_ops());
+                       FileOps& ops = system_file_ops(), std::error_code* error = nullptr);

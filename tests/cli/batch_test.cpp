@@ -24,6 +24,14 @@ constexpr Conversion kVarnMap{SourceFormat::varn, Document::map};
 constexpr Conversion kVarnScenario{SourceFormat::varn, Document::scenario};
 constexpr Conversion kVarnMapFromScenario{SourceFormat::varn, Document::map_from_scenario};
 
+// Batch items that are files to convert.
+std::vector<BatchItem> files(const std::vector<std::string>& paths) {
+    std::vector<BatchItem> items;
+    for (const std::string& path : paths)
+        items.push_back({path, {}, false});
+    return items;
+}
+
 }  // namespace
 
 TEST(cli_batch, conversion_follows_the_extension_in_any_case) {
@@ -89,10 +97,23 @@ TEST(cli_batch, directories_expand_to_their_convertible_files_sorted) {
     }
     const std::string root = dir.path().substr(0, dir.path().size() - 1);
     EXPECT_EQ(expand_arguments({root}, false),
-              (std::vector<std::string>{root + "/a.KOL", root + "/b.scn", root + "/c.map"}));
+              files({root + "/a.KOL", root + "/b.scn", root + "/c.map"}));
     EXPECT_EQ(expand_arguments({dir.file("notes.txt"), root}, true),
-              (std::vector<std::string>{dir.file("notes.txt"), root + "/a.KOL", root + "/b.scn",
-                                        root + "/c.map", root + "/sub/d.kos"}));
+              files({dir.file("notes.txt"), root + "/a.KOL", root + "/b.scn", root + "/c.map",
+                     root + "/sub/d.kos"}));
+}
+
+TEST(cli_batch, a_folder_with_nothing_to_convert_says_so) {
+    // Not an error by itself: the caller decides whether the run has failed.
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("empty"));
+    std::filesystem::create_directories(dir.file("deep/sub"));
+    write_file(dir.file("deep/notes.txt"), "x");
+    write_file(dir.file("deep/sub/a.kol"), "x");
+    EXPECT_EQ(expand_arguments({dir.file("empty"), dir.file("deep")}, false),
+              (std::vector<BatchItem>{{dir.file("empty"), "no files to convert", false},
+                                      {dir.file("deep"), "no files to convert", false}}));
+    EXPECT_EQ(expand_arguments({dir.file("deep")}, true), files({dir.file("deep/sub/a.kol")}));
 }
 
 TEST(cli_batch, recursion_passes_over_links_to_folders) {
@@ -107,8 +128,7 @@ TEST(cli_batch, recursion_passes_over_links_to_folders) {
     std::filesystem::create_directory_symlink(dir.path(), dir.file("sub/loop"));
     std::filesystem::create_directory_symlink(elsewhere.path(), dir.file("linked.map"));
     const std::string root = dir.path().substr(0, dir.path().size() - 1);
-    EXPECT_EQ(expand_arguments({root}, true),
-              (std::vector<std::string>{root + "/a.kol", root + "/sub/b.map"}));
+    EXPECT_EQ(expand_arguments({root}, true), files({root + "/a.kol", root + "/sub/b.map"}));
 }
 
 TEST(cli_batch, results_are_delivered_one_at_a_time_in_index_order_whatever_finishes_first) {
@@ -134,9 +154,15 @@ TEST(cli_batch, results_are_delivered_one_at_a_time_in_index_order_whatever_fini
 }
 
 TEST(cli_batch, files_that_write_the_same_document_are_found) {
+    // A folder and a link to it beside it are one folder; an entry without a conversion (a
+    // folder that gave no file) writes nothing.
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("real"));
+    std::filesystem::create_directory_symlink(dir.file("real"), dir.file("link"));
+    std::filesystem::create_directories(dir.file("twin"));
     const std::string here = std::filesystem::current_path().string();
     const struct {
-        Conversion conversion;
+        std::optional<Conversion> conversion;
         std::string file;
         std::size_t after;
     } cases[] = {
@@ -148,16 +174,23 @@ TEST(cli_batch, files_that_write_the_same_document_are_found) {
         {kVarnMapFromScenario, "sub/../a.scn", 3},
         {kKoltMap, here + "/a.kol", 1},  // the nearest earlier one
         {kKoltMap, "other/a.kol", kNoEarlier},
+        {std::nullopt, "a.kol", kNoEarlier},
+        {kKoltMap, dir.file("real/w.kol"), kNoEarlier},
+        {kVarnMap, dir.file("link/w.map"), 9},
+        {kVarnMap, dir.file("link/../real/w.map"), 10},
+        {kVarnMap, dir.file("twin/w.map"), kNoEarlier},  // a folder of its own, though alike
+        {kKoltMap, dir.file("gone/w.kol"), kNoEarlier},
+        {kKoltMap, dir.file("gone/./w.kol"), 13},  // a folder that does not exist
     };
-    std::vector<Conversion> conversions;
-    std::vector<std::string> files;
+    std::vector<std::optional<Conversion>> conversions;
+    std::vector<std::string> paths;
     std::vector<std::size_t> expected;
     for (const auto& c : cases) {
         conversions.push_back(c.conversion);
-        files.push_back(c.file);
+        paths.push_back(c.file);
         expected.push_back(c.after);
     }
-    EXPECT_EQ(same_output_before(conversions, files), expected);
+    EXPECT_EQ(same_output_before(conversions, paths), expected);
 }
 
 TEST(cli_batch, a_file_waits_for_the_earlier_one_that_writes_its_document) {

@@ -16,6 +16,7 @@
 #include "support/kolt_builder.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
+#include "writer/output_file.h"
 
 extern char** environ;
 
@@ -32,8 +33,9 @@ struct RunResult {
     std::string err;
 };
 
-// Runs yorl-convert with the arguments, standard output and error each into a file of its own.
-RunResult run_tool(const std::vector<std::string>& args) {
+// Runs yorl-convert with the arguments, standard output and error each into a file of its own;
+// as the given user when one is given (the caller is then the superuser).
+RunResult run_tool(const std::vector<std::string>& args, std::optional<uid_t> user = std::nullopt) {
     TempDir capture;
     const std::string out_path = capture.file("stdout");
     const std::string err_path = capture.file("stderr");
@@ -51,7 +53,23 @@ RunResult run_tool(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     pid_t pid = 0;
     RunResult result;
-    if (posix_spawn(&pid, YORL_CONVERT_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+    if (user) {
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid = ::fork();
+        if (pid == 0) {
+            if (::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::setgid(*user) != 0 ||
+                ::setuid(*user) != 0) {
+                ::_exit(127);
+            }
+            ::execve(YORL_CONVERT_PATH, argv.data(), environ);
+            ::_exit(127);
+        }
+        ::close(out);
+        ::close(err);
+    }
+    if (user ? pid > 0
+             : posix_spawn(&pid, YORL_CONVERT_PATH, &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -74,7 +92,7 @@ std::string put_example(const TempDir& dir, const char* name, const char* as = n
 }
 
 // The same conversion made in-process through the dialog's calls: the report, and the messages
-// as the dialog would show them.
+// as the dialog would show them followed by the reason line of a failure.
 struct Expected {
     std::string report;
     std::string messages;
@@ -94,11 +112,19 @@ Expected convert_in_process(const std::string& command, const TempDir& dir, cons
     const std::optional<Conversion> conversion = conversion_named(command);
     if (!conversion)
         ADD_FAILURE() << command;
+    std::string reason;
+    ConversionStatus status = ConversionStatus::source_failed;
     if (conversion)
-        convert(*conversion, dir.file(name), report, sink);
+        status = convert(*conversion, dir.file(name), report, sink, {}, &reason);
     Expected e{report.str(), {}};
     for (const auto& m : sink.messages) {
         e.messages += (m.is_warning ? assertion_text(m.check, m.file, m.line) : m.text) + "\n";
+    }
+    if (status != ConversionStatus::converted) {
+        const std::string shown = status == ConversionStatus::output_failed
+                                      ? output_path(dir.file(name), conversion->output_suffix())
+                                      : dir.file(name);
+        e.messages += "yorl-convert: " + shown + ": " + reason + "\n";
     }
     replace_all(e.report, dir.path(), shown_dir.path());
     replace_all(e.messages, dir.path(), shown_dir.path());
@@ -186,7 +212,9 @@ TEST(yorl_convert, load_error_text_goes_to_standard_error_and_exit_is_1) {
     const RunResult run = run_tool({dir.file("bad.scn")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Conversion Failed\n\n\n");
-    EXPECT_EQ(run.err, "Error loading Scn file\n" + dir.file("bad.scn") + "\nFile data is bad.\n");
+    EXPECT_EQ(run.err, "Error loading Scn file\n" + dir.file("bad.scn") +
+                           "\nFile data is bad.\nyorl-convert: " + dir.file("bad.scn") +
+                           ": the header or the chunk table cannot be read\n");
     EXPECT_FALSE(fs::exists(dir.file("bad_YORL_SCN")));
 }
 
@@ -302,6 +330,7 @@ TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
         {"--command", "kolt", dir.file("island.kol")},
         {"--scramble-mask", "0x80", dir.file("island.kol")},
         {"--scramble-mask", "many", dir.file("island.kol")},
+        {"--scramble-mask", "", dir.file("island.kol")},
         {"--jobs", "0", dir.file("island.kol")},
         {dir.file("island.kol"), dir.file("notes.txt")},
         // A missing file of no known extension has no conversion to fail.
@@ -316,9 +345,28 @@ TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
     }
 }
 
-TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone) {
+TEST(yorl_convert, a_bad_scramble_mask_is_named_in_the_usage_error) {
+    TempDir dir;
+    put_example(dir, "island.kol");
+    const struct {
+        const char* value;
+        const char* err;
+    } cases[] = {
+        {"", "yorl-convert: --scramble-mask: give a number from 0 to 127 (decimal or 0x-hex)\n"},
+        {"0x80",
+         "yorl-convert: --scramble-mask 0x80: give a number from 0 to 127 (decimal or 0x-hex)\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = run_tool({"--scramble-mask", c.value, dir.file("island.kol")});
+        EXPECT_EQ(run.status, 2) << c.value;
+        EXPECT_EQ(run.err, c.err) << c.value;
+    }
+}
+
+TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone_and_says_why) {
     // Each fails with its conversion's own report (and for a VARN scenario the load error the
-    // dialog would show); the files around them still convert, and the exit status is 1.
+    // dialog would show) and a line on standard error that says why; the files around them
+    // still convert, and the exit status is 1.
     for (const char* jobs : {"1", "2"}) {
         SCOPED_TRACE(jobs);
         TempDir dir, own;
@@ -328,15 +376,16 @@ TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone) {
         put_example(own, "invasion.scn");
         for (const TempDir* where : {&dir, &own}) {
             ASSERT_EQ(::mkfifo(where->file("pipe.kol").c_str(), 0600), 0);
+            fs::create_symlink(where->file("loop.scn"), where->file("loop.scn"));
         }
         const struct {
             const char* name;
             const char* command;
         } files[] = {
-            {"island.kol", "kolt-map"},        {"missing.kol", "kolt-map"},
-            {"missing.kos", "kolt-scenario"},  {"missing.map", "varn-map"},
-            {"missing.scn", "varn-scenario"},  {"pipe.kol", "kolt-map"},
-            {"invasion.scn", "varn-scenario"},
+            {"island.kol", "kolt-map"},       {"missing.kol", "kolt-map"},
+            {"missing.kos", "kolt-scenario"}, {"missing.map", "varn-map"},
+            {"missing.scn", "varn-scenario"}, {"pipe.kol", "kolt-map"},
+            {"loop.scn", "varn-scenario"},    {"invasion.scn", "varn-scenario"},
         };
         std::vector<std::string> args{"--jobs", jobs};
         std::string expected_out, expected_err;
@@ -351,15 +400,131 @@ TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone) {
         EXPECT_EQ(run.out, expected_out);
         EXPECT_EQ(run.err, expected_err);
         EXPECT_NE(run.out.find("\nFile Error\nFile Error\nConversion Failed\n\n\n"
-                               "Conversion Failed\n\n\nFile Error\nFile Converted\n\n" +
+                               "Conversion Failed\n\n\nFile Error\nConversion Failed\n\n\n"
+                               "File Converted\n\n" +
                                dir.file("invasion_YORL_SCN") + "\n"),
                   std::string::npos)
             << run.out;
-        EXPECT_EQ(run.err, "Error loading Scn file\n" + dir.file("missing.scn") +
-                               "\nUnable to find file.\n");
+        EXPECT_EQ(run.err, "yorl-convert: " + dir.file("missing.kol") + ": no such file\n" +
+                               "yorl-convert: " + dir.file("missing.kos") + ": no such file\n" +
+                               "yorl-convert: " + dir.file("missing.map") + ": no such file\n" +
+                               "Error loading Scn file\n" + dir.file("missing.scn") +
+                               "\nUnable to find file.\n" +
+                               "yorl-convert: " + dir.file("missing.scn") + ": no such file\n" +
+                               "yorl-convert: " + dir.file("pipe.kol") + ": not a regular file\n" +
+                               "Error loading Scn file\n" + dir.file("loop.scn") +
+                               "\nUnable to find file.\n" +
+                               "yorl-convert: " + dir.file("loop.scn") + ": a link loop\n");
         EXPECT_TRUE(fs::exists(dir.file("island_YORL")));
         EXPECT_TRUE(fs::exists(dir.file("invasion_YORL_SCN")));
     }
+}
+
+TEST(yorl_convert, a_file_that_does_not_read_or_write_says_why) {
+    // The report on standard output stays the dialog's; the reason follows the file's VARN
+    // messages on standard error, naming the source, or the document when it could not be
+    // written.
+    TempDir dir;
+    std::string cut = read_file(example("conquest.kos"));
+    cut.resize(6);
+    write_file(dir.file("cut.kos"), cut);
+    write_file(dir.file("bad.scn"), "TSCN not really");
+    put_example(dir, "invasion.scn", "asmap.map");
+    put_example(dir, "island.kol");
+    fs::create_directory(dir.file("island_YORL"));
+    const struct {
+        std::string file;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {dir.file("cut.kos"), "File Error\n",
+         "yorl-convert: " + dir.file("cut.kos") +
+             ": not a KOLT file: the stream ends inside the players\n"},
+        {dir.file("bad.scn"), "Conversion Failed\n\n\n",
+         "Error loading Scn file\n" + dir.file("bad.scn") + "\nFile data is bad.\n" +
+             "yorl-convert: " + dir.file("bad.scn") +
+             ": the header or the chunk table cannot be read\n"},
+        {dir.file("asmap.map"), "Conversion Failed\n\n\n",
+         "yorl-convert: " + dir.file("asmap.map") + ": not a VARN map file\n"},
+        {dir.file("island.kol"), "File Error\n",
+         "yorl-convert: " + dir.file("island_YORL") + ": is a folder\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = run_tool({c.file});
+        EXPECT_EQ(run.status, 1) << c.file;
+        EXPECT_EQ(run.out, c.out) << c.file;
+        EXPECT_EQ(run.err, c.err) << c.file;
+    }
+}
+
+TEST(yorl_convert, a_folder_with_nothing_to_convert_is_a_note_unless_nothing_converts) {
+    TempDir dir;
+    fs::create_directory(dir.file("empty"));
+    write_file(dir.file("empty/notes.txt"), "x");
+    const std::string island = put_example(dir, "island.kol");
+    const std::string note = "yorl-convert: " + dir.file("empty") + ": no files to convert\n";
+
+    RunResult run = run_tool({dir.file("empty"), island});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, note);
+    EXPECT_EQ(run.out.rfind("** Map File **\r\n", 0), 0u);
+
+    run = run_tool({"--quiet", dir.file("empty"), island});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+
+    for (const char* quiet : {"--jobs=1", "--quiet"}) {
+        run = run_tool({quiet, dir.file("empty")});
+        EXPECT_EQ(run.status, 1) << quiet;
+        EXPECT_EQ(run.err, note) << quiet;
+        EXPECT_EQ(run.out, "") << quiet;
+    }
+}
+
+TEST(yorl_convert, a_folder_that_cannot_be_listed_is_an_error_and_the_rest_converts) {
+    // The superuser lists every folder, so the tool then runs as an ordinary user.
+    const std::optional<uid_t> user = ::geteuid() == 0 ? std::optional<uid_t>(65534) : std::nullopt;
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);
+    const std::string island = put_example(dir, "island.kol");
+    fs::create_directories(dir.file("tree/locked"));
+    fs::create_directories(dir.file("locked"));
+    fs::copy_file(example("continent.map"), dir.file("tree/a.map"));
+    fs::copy_file(example("continent.map"), dir.file("tree/locked/b.map"));
+    for (const char* folder : {"", "tree", "tree/locked", "locked"})
+        ::chmod(dir.file(folder).c_str(), 0777);
+    ::chmod(dir.file("tree/locked").c_str(), 0);
+    ::chmod(dir.file("locked").c_str(), 0);
+
+    const RunResult run =
+        run_tool({"--recursive", dir.file("locked"), dir.file("tree"), island}, user);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "yorl-convert: " + dir.file("locked") + ": permission denied\n" +
+                           "yorl-convert: " + dir.file("tree/locked") + ": permission denied\n");
+    EXPECT_EQ(run.out.rfind("File Converted\n\n" + dir.file("tree/a_YORL") + "\n", 0), 0u)
+        << run.out;
+    EXPECT_TRUE(fs::exists(dir.file("tree/a_YORL")));
+    EXPECT_TRUE(fs::exists(dir.file("island_YORL")));
+    ::chmod(dir.file("tree/locked").c_str(), 0700);
+    ::chmod(dir.file("locked").c_str(), 0700);
+}
+
+TEST(yorl_convert, with_jobs_a_link_to_the_folder_is_the_same_folder) {
+    // real/world.kol and link/world.map, where link is a link to real, both write
+    // real/world_YORL: the later one wins with two jobs as with one.
+    TempDir dir, own;
+    fs::create_directory(dir.file("real"));
+    fs::create_directory_symlink(dir.file("real"), dir.file("link"));
+    test_support::KoltMapSpec large;
+    large.set_size(1500, 1500, 'N');
+    write_file(dir.file("real/world.kol"), test_support::kolt_map_bytes(large));
+    put_example(dir, "continent.map", "real/world.map");
+    put_example(own, "continent.map", "world.map");
+    convert_in_process("varn-map", own, "world.map", dir);
+    const RunResult run =
+        run_tool({"--jobs", "2", dir.file("real/world.kol"), dir.file("link/world.map")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read_file(dir.file("real/world_YORL")), read_file(own.file("world_YORL")));
 }
 
 TEST(yorl_convert, help_and_version) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -395,6 +396,75 @@ TEST(kolt_commands, an_injected_write_failure_keeps_the_earlier_output) {
     convert_kolt(Document::map, dir.file("world.kos"), report, ops);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
+}
+
+TEST(kolt_commands, a_failure_says_why) {
+    // Sources that cannot be opened give the open's error; sources that cannot be read give the
+    // part of the file where the stream ended; outputs give the failed file call's error.
+    KoltMapSpec cut_terrain;
+    cut_terrain.width = -1;
+    KoltMapSpec cut_square_list;
+    cut_square_list.set_size(2, 2);
+    cut_square_list.koth_square_count = -1;
+    std::string cut_units = kolt_map_bytes(small_scenario().map);
+    cut_units.pop_back();
+    const struct {
+        const char* label;
+        std::optional<std::string> bytes;  // none: no file at all
+        Document document;
+        const char* why;
+    } cases[] = {
+        {"missing", std::nullopt, Document::map, "no such file"},
+        {"players", "\0\0"s, Document::scenario,
+         "not a KOLT file: the stream ends inside the players"},
+        {"header", "\0\0"s, Document::map, "not a KOLT file: the stream ends inside the header"},
+        {"terrain", kolt_map_bytes(cut_terrain), Document::map,
+         "not a KOLT file: the stream ends inside the terrain"},
+        {"square list", kolt_map_bytes(cut_square_list), Document::map,
+         "not a KOLT file: the stream ends inside a square list"},
+        {"units", cut_units, Document::map, "not a KOLT file: the stream ends inside the units"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (c.bytes)
+            write_file(dir.file("x.kol"), *c.bytes);
+        ReportText report;
+        std::string why;
+        EXPECT_EQ(convert_kolt(c.document, dir.file("x.kol"), report, system_file_ops(), &why),
+                  ConversionStatus::source_failed)
+            << c.label;
+        EXPECT_EQ(report.str(), "File Error") << c.label;
+        EXPECT_EQ(why, c.why) << c.label;
+    }
+
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("folder.kol"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.kol").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir.file("loop.kol"), dir.file("loop.kol"));
+    const struct {
+        const char* name;
+        const char* why;
+    } unopened[] = {
+        {"folder.kol", "is a folder"},
+        {"pipe.kol", "not a regular file"},
+        {"loop.kol", "a link loop"},
+    };
+    for (const auto& u : unopened) {
+        ReportText report;
+        std::string why;
+        convert_kolt(Document::map, dir.file(u.name), report, system_file_ops(), &why);
+        EXPECT_EQ(why, u.why) << u.name;
+    }
+
+    write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
+    std::filesystem::create_directory(dir.file("world_YORL_SCN"));
+    ReportText report;
+    std::string why;
+    EXPECT_EQ(
+        convert_kolt(Document::scenario, dir.file("world.kos"), report, system_file_ops(), &why),
+        ConversionStatus::output_failed);
+    EXPECT_EQ(report.str(), "File Error");
+    EXPECT_EQ(why, "is a folder");
 }
 
 TEST(kolt_commands, two_conversions_run_at_once_on_two_threads) {

@@ -268,28 +268,53 @@ TEST(varn_commands, output_names_lose_the_last_four_characters) {
     }
 }
 
-TEST(varn_commands, failed_loads_report_and_write_nothing) {
+TEST(varn_commands, failed_loads_report_and_write_nothing_and_say_why) {
     VarnMapDesc bad_size = small_map();
     bad_size.size = 5;
     std::string truncated = varn_scenario_file(small_scenario(), {true});
     truncated.resize(truncated.size() - 3);
+    auto container = [](auto change) {
+        test_support::VarnContainer c = test_support::varn_map_container(small_map());
+        change(c);
+        return c.bytes();
+    };
+    test_support::VarnPacking other_mask;
+    other_mask.packed = true;
+    other_mask.mask = 0x11;
+    constexpr const char* kBadData = "a chunk is missing, short, damaged or fails its check value";
     const struct {
         const char* label;
         std::string bytes;  // empty: no file at all
         Document document;
         const char* reason;  // the scenario load's reason, shown through the sink
+        const char* why;     // the reason the caller receives
     } cases[] = {
-        {"missing map", "", Document::map, nullptr},
-        {"scenario as map", varn_scenario_file(small_scenario()), Document::map, nullptr},
-        {"map with bad size", varn_map_file(bad_size), Document::map, nullptr},
-        {"missing scenario", "", Document::scenario, "Unable to find file."},
-        {"missing scenario, map only", "", Document::map_from_scenario, "Unable to find file."},
-        {"map as scenario", varn_map_file(small_map()), Document::scenario, "File data is bad."},
+        {"missing map", "", Document::map, nullptr, "no such file"},
+        {"scenario as map", varn_scenario_file(small_scenario()), Document::map, nullptr,
+         "not a VARN map file"},
+        {"map with bad size", varn_map_file(bad_size), Document::map, nullptr, kBadData},
+        {"map packed with another mask", varn_map_file(small_map(), other_mask), Document::map,
+         nullptr, kBadData},
+        {"map of a newer version", container([](test_support::VarnContainer& c) { c.version = 2; }),
+         Document::map, nullptr, "made by a newer version"},
+        {"map of an older version",
+         container([](test_support::VarnContainer& c) { c.version = 0; }), Document::map, nullptr,
+         "made by an older version that cannot be read"},
+        {"map without a chunk table",
+         container([](test_support::VarnContainer& c) { c.table_size = 0; }), Document::map,
+         nullptr, "the chunk table is empty"},
+        {"map cut inside its header", "TMAP\1", Document::map, nullptr,
+         "the header or the chunk table cannot be read"},
+        {"missing scenario", "", Document::scenario, "Unable to find file.", "no such file"},
+        {"missing scenario, map only", "", Document::map_from_scenario, "Unable to find file.",
+         "no such file"},
+        {"map as scenario", varn_map_file(small_map()), Document::scenario, "File data is bad.",
+         "not a VARN scenario file"},
         {"map as scenario, map only", varn_map_file(small_map()), Document::map_from_scenario,
-         "File data is bad."},
-        {"truncated scenario", truncated, Document::scenario, "File data is bad."},
+         "File data is bad.", "not a VARN scenario file"},
+        {"truncated scenario", truncated, Document::scenario, "File data is bad.", kBadData},
         {"truncated scenario, map only", truncated, Document::map_from_scenario,
-         "File data is bad."},
+         "File data is bad.", kBadData},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -300,8 +325,12 @@ TEST(varn_commands, failed_loads_report_and_write_nothing) {
         ReportText report;
         report.assign("earlier text");
         RecordingSink sink;
-        EXPECT_EQ(convert_varn(c.document, source, report, sink), ConversionStatus::source_failed)
+        std::string why;
+        EXPECT_EQ(convert_varn(c.document, source, report, sink, YORL_VARN_SCRAMBLE_MASK,
+                               system_file_ops(), &why),
+                  ConversionStatus::source_failed)
             << c.label;
+        EXPECT_EQ(why, c.why) << c.label;
         EXPECT_EQ(report.str(), kFailed) << c.label;
         EXPECT_EQ(dir.entries(), before) << c.label;
         if (c.reason == nullptr) {

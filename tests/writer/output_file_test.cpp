@@ -49,14 +49,16 @@ TEST(output_path, drops_the_last_four_characters_of_the_file_name) {
         {"/maps/", "_YORL", "/maps/_YORL"},
         {"x", "_YORL", "_YORL"},
     };
-    for (const auto& c : cases) EXPECT_EQ(output_path(c.source, c.suffix), c.expected) << c.source;
+    for (const auto& c : cases)
+        EXPECT_EQ(output_path(c.source, c.suffix), c.expected) << c.source;
 }
 
 namespace {
 
 void write_big(TextOut& out) {
     // Three buffers' worth, so the document goes out in several writes.
-    for (std::size_t i = 0; i < 3 * TextOut::kBufferSize / 8; ++i) out.put("line\n..");
+    for (std::size_t i = 0; i < 3 * TextOut::kBufferSize / 8; ++i)
+        out.put("line\n..");
 }
 
 }  // namespace
@@ -72,12 +74,14 @@ TEST(output_file, writes_and_replaces_the_target) {
 
 TEST(output_file, every_failing_call_keeps_the_earlier_output_and_leaves_nothing) {
     // On a file system with unnamed files and on one without, with and without an earlier
-    // output: count the calls of a clean run, then make each of them fail in turn.
+    // output: count the calls of a clean run, then make each of them fail in turn. The error
+    // handed back is the failed call's.
     for (const bool unnamed : {true, false}) {
         for (const bool earlier : {true, false}) {
             SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed << ", earlier " << earlier);
             TempDir probe;
-            if (earlier) write_file(probe.file("map_YORL"), "earlier output");
+            if (earlier)
+                write_file(probe.file("map_YORL"), "earlier output");
             FailingFileOps counter(-1, unnamed);
             ASSERT_TRUE(write_output_file(probe.file("map_YORL"), write_big, counter));
             EXPECT_EQ(read_file(probe.file("map_YORL")).size(), 3 * TextOut::kBufferSize);
@@ -87,12 +91,17 @@ TEST(output_file, every_failing_call_keeps_the_earlier_output_and_leaves_nothing
             for (int fail_at = 0; fail_at < counter.calls; ++fail_at) {
                 TempDir dir;
                 const std::string target = dir.file("map_YORL");
-                if (earlier) write_file(target, "earlier output");
+                if (earlier)
+                    write_file(target, "earlier output");
                 FailingFileOps ops(fail_at, unnamed);
-                EXPECT_FALSE(write_output_file(target, write_big, ops)) << "call " << fail_at;
+                std::error_code error;
+                EXPECT_FALSE(write_output_file(target, write_big, ops, &error))
+                    << "call " << fail_at;
+                EXPECT_EQ(error, std::errc::io_error) << "call " << fail_at;
                 if (earlier) {
                     EXPECT_EQ(read_file(target), "earlier output") << "call " << fail_at;
-                    EXPECT_EQ(dir.entries(), std::vector<std::string>{"map_YORL"}) << "call " << fail_at;
+                    EXPECT_EQ(dir.entries(), std::vector<std::string>{"map_YORL"})
+                        << "call " << fail_at;
                 } else {
                     EXPECT_TRUE(dir.entries().empty()) << "call " << fail_at;
                 }
@@ -104,7 +113,8 @@ TEST(output_file, every_failing_call_keeps_the_earlier_output_and_leaves_nothing
 TEST(output_file, an_unnamed_document_shows_no_name_until_it_is_complete) {
     TempDir dir;
     const int probe = system_file_ops().create_unnamed(dir.path());
-    if (probe < 0) GTEST_SKIP() << "this file system has no unnamed files";
+    if (probe < 0)
+        GTEST_SKIP() << "this file system has no unnamed files";
     system_file_ops().close(probe);
 
     write_file(dir.file("map_YORL"), "earlier output");
@@ -120,14 +130,19 @@ TEST(output_file, an_unnamed_document_shows_no_name_until_it_is_complete) {
 
 TEST(output_file, cannot_be_created_in_a_missing_folder) {
     TempDir dir;
-    EXPECT_FALSE(write_output_file(dir.file("missing/out_YORL"), write_big));
+    std::error_code error;
+    EXPECT_FALSE(
+        write_output_file(dir.file("missing/out_YORL"), write_big, system_file_ops(), &error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
     EXPECT_TRUE(dir.entries().empty());
 }
 
 TEST(output_file, a_folder_standing_at_the_output_name_is_a_failure) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("out_YORL"));
-    EXPECT_FALSE(write_output_file(dir.file("out_YORL"), write_big));
+    std::error_code error;
+    EXPECT_FALSE(write_output_file(dir.file("out_YORL"), write_big, system_file_ops(), &error));
+    EXPECT_EQ(error, std::errc::is_a_directory);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"out_YORL"});
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("out_YORL")));
     EXPECT_FALSE(file_exists(dir.file("out_YORL/x")));
@@ -138,14 +153,16 @@ namespace {
 // The real file calls, except that the first taken temporary names of the target are in use by
 // other writers: creating or linking one fails as for a name that exists.
 class TakenNames : public test_support::SystemFileOps {
-public:
+  public:
     TakenNames(const std::string& target, int taken, bool unnamed) : unnamed_(unnamed) {
-        for (int slot = 0; slot < taken; ++slot) taken_.insert(temporary_name(target, slot));
+        for (int slot = 0; slot < taken; ++slot)
+            taken_.insert(temporary_name(target, slot));
     }
     std::set<std::string> tried;
 
     int create(const std::string& path) override {
-        if (take(path)) return -1;
+        if (take(path))
+            return -1;
         return SystemFileOps::create(path);
     }
     int create_unnamed(const std::string& directory) override {
@@ -157,14 +174,16 @@ public:
             linked_target_ = true;
             return SystemFileOps::link(fd, path);
         }
-        if (take(path)) return false;
+        if (take(path))
+            return false;
         return SystemFileOps::link(fd, path);
     }
 
-private:
+  private:
     bool take(const std::string& path) {
         tried.insert(path);
-        if (taken_.count(path) == 0) return false;
+        if (taken_.count(path) == 0)
+            return false;
         errno = EEXIST;
         return true;
     }
@@ -176,7 +195,8 @@ private:
 bool has_unnamed_files() {
     TempDir dir;
     const int probe = system_file_ops().create_unnamed(dir.path());
-    if (probe < 0) return false;
+    if (probe < 0)
+        return false;
     system_file_ops().close(probe);
     return true;
 }
@@ -185,7 +205,8 @@ bool has_unnamed_files() {
 
 TEST(output_file, taken_temporary_names_are_passed_over_up_to_sixteen) {
     for (const bool unnamed : {true, false}) {
-        if (unnamed && !has_unnamed_files()) continue;  // only the other way can be tried here
+        if (unnamed && !has_unnamed_files())
+            continue;  // only the other way can be tried here
         for (const int taken : {3, 15, 16}) {
             SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed << ", taken " << taken);
             TempDir dir;
@@ -194,7 +215,8 @@ TEST(output_file, taken_temporary_names_are_passed_over_up_to_sixteen) {
             TakenNames ops(target, taken, unnamed);
             const bool written = write_output_file(target, write_big, ops);
             EXPECT_EQ(written, taken < kTemporarySlots);
-            EXPECT_EQ(ops.tried.size(), static_cast<std::size_t>(std::min(taken + 1, kTemporarySlots)));
+            EXPECT_EQ(ops.tried.size(),
+                      static_cast<std::size_t>(std::min(taken + 1, kTemporarySlots)));
             EXPECT_EQ(read_file(target).size(),
                       written ? 3 * TextOut::kBufferSize : std::string("earlier output").size());
             EXPECT_EQ(dir.entries(), std::vector<std::string>{"map_YORL"});
@@ -204,7 +226,8 @@ TEST(output_file, taken_temporary_names_are_passed_over_up_to_sixteen) {
 
 TEST(output_file, any_name_the_file_system_accepts_converts_again_and_again) {
     for (const bool unnamed : {true, false}) {
-        if (unnamed && !has_unnamed_files()) continue;
+        if (unnamed && !has_unnamed_files())
+            continue;
         for (const std::size_t length : {229u, 240u, 250u, 255u}) {
             SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed << ", length " << length);
             TempDir dir;
@@ -232,7 +255,8 @@ namespace {
 
 // Sets a file's modification time an hour back, as for a file a conversion left long ago.
 void age(const std::string& path) {
-    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
 }
 
 #ifdef _WIN32
@@ -255,7 +279,8 @@ void age_open_file(int fd) {
 
 TEST(output_file, a_temporary_file_left_by_a_killed_conversion_goes_with_the_next_one) {
     for (const bool unnamed : {true, false}) {
-        if (unnamed && !has_unnamed_files()) continue;
+        if (unnamed && !has_unnamed_files())
+            continue;
         SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed);
         TempDir dir;
         const std::string target = dir.file("map_YORL");
@@ -299,7 +324,7 @@ namespace {
 
 // The real file calls, recording the order of the calls that make a document lasting.
 class RecordingOps : public test_support::SystemFileOps {
-public:
+  public:
     explicit RecordingOps(bool unnamed) : unnamed_(unnamed) {}
     std::vector<std::string> calls;
     int create(const std::string& path) override {
@@ -326,7 +351,7 @@ public:
         SystemFileOps::sync_directory(directory);
     }
 
-private:
+  private:
     bool unnamed_;
 };
 
@@ -344,10 +369,12 @@ TEST(output_file, the_document_reaches_the_disk_before_its_name_and_the_name_aft
         {false, true, {"create", "sync", "rename", "sync directory"}},
     };
     for (const auto& c : cases) {
-        if (c.unnamed && !has_unnamed_files()) continue;
+        if (c.unnamed && !has_unnamed_files())
+            continue;
         SCOPED_TRACE(::testing::Message() << "unnamed " << c.unnamed << ", earlier " << c.earlier);
         TempDir dir;
-        if (c.earlier) write_file(dir.file("map_YORL"), "earlier output");
+        if (c.earlier)
+            write_file(dir.file("map_YORL"), "earlier output");
         RecordingOps ops(c.unnamed);
         ASSERT_TRUE(write_output_file(dir.file("map_YORL"), write_big, ops));
         EXPECT_EQ(ops.calls, c.calls);
@@ -392,7 +419,8 @@ int deleted_files_open() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code error;
         const std::string link = std::filesystem::read_symlink(entry.path(), error).string();
-        if (!error && link.ends_with(" (deleted)")) ++count;
+        if (!error && link.ends_with(" (deleted)"))
+            ++count;
     }
     return count;
 }
