@@ -30,7 +30,7 @@ std::string load_failure_reason(VarnState& state, const std::string& path, bool 
     const std::uint32_t magic = four_cc(scenario_file ? "TSCN" : "TMAP");
     constexpr std::uint8_t kVersion = 1;
     std::int16_t error = 0;
-    if (open_chunk_file(*state.file_ops, path, magic, kVersion, kVersion, error) != nullptr) {
+    if (open_chunk_file(*state.source_files, path, magic, kVersion, kVersion, error) != nullptr) {
         return map_result == LOAD_ERR_MEMORY ? "out of memory"
                                              : "a chunk is missing, short, damaged or fails its "
                                                "check value";
