@@ -9,14 +9,15 @@
 #include <string>
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 // Keyed by the name without options such as "/min_time:2.000".
                 std::string name = run.benchmark_name();
                 const auto option = name.find("/min_time:");
-                if (option != std::string::npos) name.erase(option);
+                if (option != std::string::npos)
+                    name.erase(option);
                 seconds_[name] = run.GetAdjustedRealTime();
             }
         }
@@ -38,7 +39,7 @@ public:
         return r <= limit;
     }
 
-private:
+  private:
     std::map<std::string, double> seconds_;
 };
 

@@ -36,13 +36,15 @@ struct Run {
 
 // Runs a program to its end with standard output and standard error sent to files. posix_spawn
 // starts it without a copy of this process, whose memory would count in the child's peak.
-Run run_program(const std::vector<std::string>& argv, const std::string& out, const std::string& err) {
+Run run_program(const std::vector<std::string>& argv, const std::string& out,
+                const std::string& err) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -61,22 +63,28 @@ Run run_program(const std::vector<std::string>& argv, const std::string& out, co
     return r;
 }
 
-std::uintmax_t size_of(const std::string& path) { return std::filesystem::file_size(path); }
+std::uintmax_t size_of(const std::string& path) {
+    return std::filesystem::file_size(path);
+}
 
 // The baseline, in a process of its own like the conversion: read the input with large reads,
 // write output_bytes with large writes, fsync, close.
-int baseline_main(const std::string& input, const std::string& output, std::uintmax_t output_bytes) {
+int baseline_main(const std::string& input, const std::string& output,
+                  std::uintmax_t output_bytes) {
     std::vector<char> buffer(1 << 20);
     const int in = ::open(input.c_str(), O_RDONLY);
-    if (in < 0) return 1;
+    if (in < 0)
+        return 1;
     while (::read(in, buffer.data(), buffer.size()) > 0) {
     }
     ::close(in);
     const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0) return 1;
+    if (out < 0)
+        return 1;
     for (std::uintmax_t left = output_bytes; left > 0;) {
         const auto n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, buffer.size()));
-        if (::write(out, buffer.data(), n) != static_cast<ssize_t>(n)) return 1;
+        if (::write(out, buffer.data(), n) != static_cast<ssize_t>(n))
+            return 1;
         left -= n;
     }
     ::fsync(out);
@@ -135,7 +143,8 @@ std::string units_without_names(int count) {
     KoltMapSpec m;
     m.set_size(1, 1);
     m.units.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) m.units[static_cast<std::size_t>(i)].id = i;
+    for (int i = 0; i < count; ++i)
+        m.units[static_cast<std::size_t>(i)].id = i;
     return test_support::kolt_map_bytes(m);
 }
 
@@ -145,7 +154,8 @@ void write_sparse_varn(const std::string& path) {
     test_support::VarnMapDesc map;
     std::string bytes = test_support::varn_map_file(map);
     const std::uint32_t claim = 1u << 30;
-    for (int i = 0; i < 4; ++i) bytes[20 + i] = static_cast<char>((claim >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        bytes[20 + i] = static_cast<char>((claim >> (8 * i)) & 0xFF);
     test_support::write_file(path, bytes);
     std::filesystem::resize_file(path, std::uintmax_t{claim} + 26);
 }
@@ -154,7 +164,8 @@ void write_sparse_varn(const std::string& path) {
 long peak_of(const std::string& tool, const std::string& command, const std::string& source,
              const std::string& dir, double* seconds = nullptr) {
     const Run r = run_program({tool, "--command", command, source}, dir + "stdout", dir + "stderr");
-    if (seconds != nullptr) *seconds = r.seconds;
+    if (seconds != nullptr)
+        *seconds = r.seconds;
     return r.peak_kb;
 }
 
@@ -170,19 +181,25 @@ int main(int argc, char** argv) {
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     const std::string tool = std::filesystem::absolute(argv[1]).string();
     std::string dir = std::filesystem::absolute(argv[2]).string();
-    if (!dir.ends_with('/')) dir += '/';
+    if (!dir.ends_with('/'))
+        dir += '/';
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
     std::filesystem::create_directories(dir);
 
     const auto make = [&](const std::string& name, const auto& bytes_of) {
         const std::string path = dir + name;
-        if (!std::filesystem::exists(path)) test_support::write_file(path, bytes_of());
+        if (!std::filesystem::exists(path))
+            test_support::write_file(path, bytes_of());
         return path;
     };
-    Case kolt{"large KOLT map (4000 x 4000)", "kolt-map",
-              make("large.kol", [] { return test_support::kolt_map_bytes(bench_kolt::make_map(1)); }), ""};
-    Case doubled{"the same with every count doubled", "kolt-map",
-                 make("large2.kol", [] { return test_support::kolt_map_bytes(bench_kolt::make_map(2)); }), ""};
+    Case kolt{
+        "large KOLT map (4000 x 4000)", "kolt-map",
+        make("large.kol", [] { return test_support::kolt_map_bytes(bench_kolt::make_map(1)); }),
+        ""};
+    Case doubled{
+        "the same with every count doubled", "kolt-map",
+        make("large2.kol", [] { return test_support::kolt_map_bytes(bench_kolt::make_map(2)); }),
+        ""};
     Case varn{"worst-case VARN scenario", "varn-scenario",
               make("worst.scn",
                    [] {
@@ -194,13 +211,15 @@ int main(int argc, char** argv) {
     doubled.output = dir + "large2_YORL";
     varn.output = dir + "worst_YORL_SCN";
 
-    for (Case* c : {&kolt, &doubled, &varn}) measure(*c, self, tool, dir, rounds);
+    for (Case* c : {&kolt, &doubled, &varn})
+        measure(*c, self, tool, dir, rounds);
 
     std::printf("whole program, file to file, medians of %d turns each:\n", rounds);
     for (const Case* c : {&kolt, &doubled, &varn}) {
-        std::printf("  %-36s convert %7.1f ms  baseline %7.1f ms  ratio %.2f  peak memory %.1f MB\n",
-                    c->name.c_str(), c->convert * 1e3, c->baseline * 1e3, c->convert / c->baseline,
-                    static_cast<double>(c->peak_kb) / 1024.0);
+        std::printf(
+            "  %-36s convert %7.1f ms  baseline %7.1f ms  ratio %.2f  peak memory %.1f MB\n",
+            c->name.c_str(), c->convert * 1e3, c->baseline * 1e3, c->convert / c->baseline,
+            static_cast<double>(c->peak_kb) / 1024.0);
     }
 
     // Memory bounded by what a file means, not by what it claims.
@@ -208,7 +227,8 @@ int main(int argc, char** argv) {
     const std::string units = make("units.kol", [] { return units_without_names(1'000'000); });
     const std::string tiny = make("tiny.kol", [] { return units_without_names(0); });
     const std::string sparse = dir + "sparse.map";
-    if (!std::filesystem::exists(sparse)) write_sparse_varn(sparse);
+    if (!std::filesystem::exists(sparse))
+        write_sparse_varn(sparse);
     double roads_seconds = 0, sparse_seconds = 0;
     const long roads_kb = peak_of(tool, "kolt-map", roads, dir, &roads_seconds);
     const long units_kb = peak_of(tool, "kolt-map", units, dir);

@@ -21,7 +21,8 @@ constexpr bool kScenario = false;
 std::string read_outcome(KoltCursor& in, bool is_scenario) {
     YORLData model;
     ReportText report;
-    if (!read_kolt_file(in, is_scenario, model, report)) return "failed";
+    if (!read_kolt_file(in, is_scenario, model, report))
+        return "failed";
     StringSink sink;
     TextOut out(sink);
     write_scenario_document(out, model);
@@ -35,7 +36,8 @@ void check_window(const std::uint8_t* data, std::size_t size, bool is_scenario) 
     // Three bytes per read, as a file read in small pieces would arrive.
     test_support::PieceSource source(std::string(reinterpret_cast<const char*>(data), size), 3);
     KoltCursor windowed(source, 7 + size % 13);
-    if (read_outcome(whole, is_scenario) != read_outcome(windowed, is_scenario)) std::abort();
+    if (read_outcome(whole, is_scenario) != read_outcome(windowed, is_scenario))
+        std::abort();
 }
 
 }  // namespace
@@ -50,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     convert_kolt(map_only ? Document::map_from_scenario : Document::scenario, dir.path() + "in.kos",
                  report);
     const char* output = map_only ? "in_YORL_SCN_M" : "in_YORL_SCN";
-    const char* header = map_only ? "** Scenario File (Source For Map) **\r\n"
-                                  : "** Scenario File **\r\n";
+    const char* header =
+        map_only ? "** Scenario File (Source For Map) **\r\n" : "** Scenario File **\r\n";
 #else
     dir.put_source("in.kol", data, size);
     convert_kolt(Document::map, dir.path() + "in.kol", report);
@@ -62,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_window(data, size, kScenario);
     // Either the whole conversion succeeded, with its document, or nothing was written.
     if (report.str() == "File Error") {
-        if (dir.exists(output)) std::abort();
+        if (dir.exists(output))
+            std::abort();
     } else if (report.str().rfind(header, 0) != 0 || !dir.exists(output)) {
         std::abort();
     }

@@ -18,10 +18,12 @@ namespace fuzz {
 
 /// The private directory of this fuzzing process, removed at exit.
 class WorkDir {
-public:
+  public:
     WorkDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "yorl-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "yorl-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
         path_ = pattern + "/";
     }
     ~WorkDir() {
@@ -38,8 +40,10 @@ public:
         }
         const std::string file = path_ + name;
         FILE* f = std::fopen(file.c_str(), "wb");
-        if (f == nullptr) std::abort();
-        if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+        if (f == nullptr)
+            std::abort();
+        if (size > 0 && std::fwrite(data, 1, size, f) != size)
+            std::abort();
         std::fclose(f);
         return file;
     }
@@ -49,26 +53,31 @@ public:
         return std::filesystem::exists(path_ + name, ignored);
     }
 
-private:
+  private:
     std::string path_;
 };
 
 /// Takes the VARN reader's messages and checks that each is a proper text.
 class CheckingSink : public MessageSink {
-public:
+  public:
     void warning(std::string_view check, std::string_view file, int line) override {
-        if (check.empty() || file != "VARNMapStuff" || line <= 0) std::abort();
-        if (assertion_text(check, file, line).find('\0') != std::string::npos) std::abort();
+        if (check.empty() || file != "VARNMapStuff" || line <= 0)
+            std::abort();
+        if (assertion_text(check, file, line).find('\0') != std::string::npos)
+            std::abort();
     }
     void load_error(std::string_view caption, std::string_view text) override {
-        if (caption != "File Error!" || text.empty()) std::abort();
+        if (caption != "File Error!" || text.empty())
+            std::abort();
     }
 };
 
 /// A report must be a text without zero bytes that fits the report box.
 inline void check_report(const ReportText& report) {
-    if (report.size() > ReportText::kMaxLength) std::abort();
-    if (report.str().find('\0') != std::string::npos) std::abort();
+    if (report.size() > ReportText::kMaxLength)
+        std::abort();
+    if (report.str().find('\0') != std::string::npos)
+        std::abort();
 }
 
 }  // namespace fuzz

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #endif
     fuzz::check_report(report);
     if (report.str() == "Conversion Failed\n\n") {
-        if (dir.exists(output)) std::abort();
+        if (dir.exists(output))
+            std::abort();
     } else if (report.str() != "File Converted\n\n" + dir.path() + output || !dir.exists(output)) {
         std::abort();
     }

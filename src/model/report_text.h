@@ -8,7 +8,7 @@
 /// At most 20480 bytes with the terminator: text past 20479 bytes is cut off. Zero bytes are
 /// never stored, so the text always reads whole as a C string.
 class ReportText {
-public:
+  public:
     static constexpr std::size_t kCapacity = 20480;
     static constexpr std::size_t kMaxLength = kCapacity - 1;
 
@@ -18,8 +18,10 @@ public:
     }
     void append(std::string_view text) {
         for (char c : text) {
-            if (text_.size() == kMaxLength) return;
-            if (c != '\0') text_.push_back(c);
+            if (text_.size() == kMaxLength)
+                return;
+            if (c != '\0')
+                text_.push_back(c);
         }
     }
     void clear() { text_.clear(); }
@@ -27,6 +29,6 @@ public:
     const char* c_str() const { return text_.c_str(); }
     std::size_t size() const { return text_.size(); }
 
-private:
+  private:
     std::string text_;
 };

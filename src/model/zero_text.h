@@ -8,7 +8,8 @@
 /// nothing past the stored bytes is read.
 inline std::string_view text_to_zero(std::string_view bytes) {
     const void* zero = std::memchr(bytes.data(), '\0', bytes.size());
-    return zero == nullptr ? bytes
-                           : bytes.substr(0, static_cast<std::size_t>(
-                                                 static_cast<const char*>(zero) - bytes.data()));
+    return zero == nullptr
+               ? bytes
+               : bytes.substr(
+                     0, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data()));
 }

@@ -6,7 +6,7 @@
 
 /// The file calls the output layer makes. Tests replace them to make any one of them fail.
 class FileOps {
-public:
+  public:
     virtual ~FileOps() = default;
     /// Creates and opens a new file that did not exist; returns a descriptor or -1 (errno EEXIST
     /// when the name is taken). The file counts as in use until the descriptor is closed.
@@ -35,4 +35,3 @@ public:
 /// The real file calls. Nothing in them changes after they are made, so one instance serves
 /// every thread.
 FileOps& system_file_ops();
-

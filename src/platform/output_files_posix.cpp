@@ -19,12 +19,13 @@ constexpr std::time_t kAbandonedAfterSeconds = 10;
 // clean-up asks for, and that the system lets go of with the last descriptor, even when the
 // process is killed.
 int in_use(int fd) {
-    if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX | LOCK_NB);
     return fd;
 }
 
 class SystemFileOps : public FileOps {
-public:
+  public:
     // An unnamed file can only be named later through its /proc/self/fd entry (naming it from
     // the descriptor alone takes a privilege); without /proc the named way is used.
     SystemFileOps() : can_name_unnamed_(::access("/proc/self/fd", X_OK) == 0) {}
@@ -40,7 +41,8 @@ public:
         while (size > 0) {
             const ssize_t n = ::write(fd, data, size);
             if (n < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR)
+                    continue;
                 return false;
             }
             data += n;
@@ -57,7 +59,8 @@ public:
     }
     bool close(int fd) override { return ::close(fd) == 0; }
     int create_unnamed(const std::string& directory) override {
-        if (!can_name_unnamed_) return -1;
+        if (!can_name_unnamed_)
+            return -1;
         int fd;
         do {
             fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -75,13 +78,15 @@ public:
     void remove(const std::string& path) override { ::unlink(path.c_str()); }
     void sync_directory(const std::string& directory) override {
         const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0)
+            return;
         ::fsync(fd);
         ::close(fd);
     }
     void remove_if_abandoned(const std::string& path) override {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0)
+            return;
         struct stat info {};
         // The lock is held while the name goes, so no writer can take the file up in between.
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
@@ -92,7 +97,7 @@ public:
         ::close(fd);
     }
 
-private:
+  private:
     const bool can_name_unnamed_;
 };
 

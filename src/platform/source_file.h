@@ -23,7 +23,7 @@ inline constexpr std::size_t kVarnReadAhead = std::size_t{32} << 10;
 /// A source opened for reading: its length when it was opened, reads at the position, and
 /// moves of the position.
 class SourceFile {
-public:
+  public:
     virtual ~SourceFile() = default;
     /// The length in bytes when the file was opened. Only a regular file has one, so every count
     /// and size in a file can be checked against it.
@@ -38,7 +38,7 @@ public:
 
 /// Where sources are opened by name. Tests serve files from memory or make calls fail.
 class SourceFiles {
-public:
+  public:
     virtual ~SourceFiles() = default;
     /// The open source, or null with error telling why (no such file, permission denied, not a
     /// regular file, ...).
@@ -60,7 +60,7 @@ SourceFiles& system_source_files();
 /// it), so a large file needs no buffer of its own size, small takes cost no call, and large
 /// reads go straight from the file into their destination.
 class SourceWindow {
-public:
+  public:
     /// The bytes of memory, borrowed.
     explicit SourceWindow(std::span<const std::uint8_t> bytes = {});
     /// The bytes of source from its start, through a window of at most window bytes.
@@ -72,14 +72,13 @@ public:
     std::uint64_t position() const { return end_offset_ - static_cast<std::size_t>(end_ - at_); }
     /// The bytes from the position to the end. A source that delivers less than it was asked for
     /// (it became shorter while it was read, or failed) ends where it stopped.
-    std::uint64_t remaining() const {
-        return size_ > position() ? size_ - position() : 0;
-    }
+    std::uint64_t remaining() const { return size_ > position() ? size_ - position() : 0; }
 
     /// The next n bytes, or null (and nothing consumed) when fewer than n remain. They stay
     /// valid until the next call that moves the position.
     const std::uint8_t* take(std::size_t n) {
-        if (n > static_cast<std::size_t>(end_ - at_) && !refill(n)) return nullptr;
+        if (n > static_cast<std::size_t>(end_ - at_) && !refill(n))
+            return nullptr;
         const std::uint8_t* bytes = at_;
         at_ += n;
         return bytes;
@@ -92,7 +91,7 @@ public:
     /// Moves to offset from the start; false when the source refuses.
     bool seek(std::uint64_t offset);
 
-private:
+  private:
     // Makes the window hold at least n bytes from the position; false when fewer are left.
     bool refill(std::size_t n);
     // Reads from the source into the window after its first kept bytes.

@@ -11,7 +11,7 @@
 namespace {
 
 class PosixSourceFile : public SourceFile {
-public:
+  public:
     PosixSourceFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
     ~PosixSourceFile() override { ::close(fd_); }
     PosixSourceFile(const PosixSourceFile&) = delete;
@@ -23,25 +23,28 @@ public:
         std::size_t done = 0;
         while (done < count) {
             const ssize_t n = ::read(fd_, dest + done, count - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;  // an error, or the file became shorter while it was read
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;  // an error, or the file became shorter while it was read
             done += static_cast<std::size_t>(n);
         }
         return done;
     }
 
     bool seek(std::uint64_t offset) override {
-        if (offset > static_cast<std::uint64_t>(LLONG_MAX)) return false;
+        if (offset > static_cast<std::uint64_t>(LLONG_MAX))
+            return false;
         return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
     }
 
-private:
+  private:
     int fd_;
     std::uint64_t size_;
 };
 
 class SystemSourceFiles : public SourceFiles {
-public:
+  public:
     std::unique_ptr<SourceFile> open(const std::string& path, std::error_code& error) override {
         return open_source_file(path, error);
     }

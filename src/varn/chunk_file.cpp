@@ -61,7 +61,8 @@ std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string
     }
     // Only the entries the header counts are ever looked at, at most 65,535 of them: the rest of
     // a larger table (a file with holes can claim a gigabyte) is neither held nor read.
-    const std::size_t used = std::min<std::size_t>(table_size, std::size_t{file->chunk_count} * kChunkEntrySize);
+    const std::size_t used =
+        std::min<std::size_t>(table_size, std::size_t{file->chunk_count} * kChunkEntrySize);
     try {
         file->chunk_table.resize(used);
     } catch (const std::bad_alloc&) {
@@ -86,10 +87,12 @@ std::uint16_t find_chunk(ChunkFile& file, ChunkHeader& header) {
         const std::uint8_t key = entry.u8();
         entry.skip(3);
         const std::uint32_t offset = entry.u32();
-        if (id != header.id || key != header.key) continue;
+        if (id != header.id || key != header.key)
+            continue;
 
         std::array<std::uint8_t, kChunkHeaderSize> stored{};
-        if (!file.seek(offset) || file.read(stored) != stored.size()) return 1;
+        if (!file.seek(offset) || file.read(stored) != stored.size())
+            return 1;
         ByteCursor in(stored);
         header.id = in.u32();
         header.key = in.u8();

@@ -46,7 +46,7 @@ struct ChunkHeader {
 /// through a read-ahead window, so that the packed stream's single-byte reads stay cheap.
 /// Destroying it closes the file.
 class ChunkFile {
-public:
+  public:
     explicit ChunkFile(std::unique_ptr<SourceFile> source)
         : source_(std::move(source)), window_(*source_, kVarnReadAhead) {}
     ChunkFile(const ChunkFile&) = delete;
@@ -62,7 +62,8 @@ public:
     /// Reads one byte; false when none arrives.
     bool read_byte(std::uint8_t& byte) {
         const std::uint8_t* p = window_.take(1);
-        if (p == nullptr) return false;
+        if (p == nullptr)
+            return false;
         byte = *p;
         return true;
     }
@@ -71,7 +72,7 @@ public:
     /// The bytes between the current position and the end of the file.
     std::uint64_t bytes_left() const { return window_.remaining(); }
 
-private:
+  private:
     std::unique_ptr<SourceFile> source_;
     SourceWindow window_;
 };

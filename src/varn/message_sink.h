@@ -6,7 +6,7 @@
 #include <string_view>
 
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     /// A failed consistency check: the check's text, the source name "VARNMapStuff" and the
     /// check's line number. The load goes on after it.

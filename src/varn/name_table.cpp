@@ -14,20 +14,24 @@ bool holds_name(const NameTable& table, std::uint16_t index) {
 
 std::uint16_t add_name(NameTable& table, std::string_view text) {
     // Offsets are 32-bit: a buffer that could not address the text has no room for it.
-    if (text.size() >= NameSlot::kEmpty - table.text.size()) return NO_NAME;
+    if (text.size() >= NameSlot::kEmpty - table.text.size())
+        return NO_NAME;
     const bool reuse = !table.freed.empty();
-    if (!reuse && table.slots.size() >= kNameSlots) return NO_NAME;
+    if (!reuse && table.slots.size() >= kNameSlots)
+        return NO_NAME;
     const NameSlot slot{static_cast<std::uint32_t>(table.text.size()),
                         static_cast<std::uint32_t>(text.size())};
     try {
         table.text.insert(table.text.end(), text.begin(), text.end());
-        if (!reuse) table.slots.push_back(slot);
+        if (!reuse)
+            table.slots.push_back(slot);
     } catch (const std::bad_alloc&) {
         // The table stays as it was: no slot taken, no text kept.
         table.text.resize(slot.offset);
         return NO_NAME;
     }
-    if (!reuse) return static_cast<std::uint16_t>(table.slots.size() - 1);
+    if (!reuse)
+        return static_cast<std::uint16_t>(table.slots.size() - 1);
     const std::uint16_t index = table.freed.top();
     table.freed.pop();
     table.slots[index] = slot;
@@ -45,15 +49,19 @@ bool reserve_names(NameTable& table, std::size_t names, std::size_t bytes) {
 }
 
 void free_name(NameTable& table, std::uint16_t index) {
-    if (!holds_name(table, index)) return;
+    if (!holds_name(table, index))
+        return;
     table.slots[index] = NameSlot{};
     table.freed.push(index);
 }
 
-void free_all_names(NameTable& table) { table = NameTable{}; }
+void free_all_names(NameTable& table) {
+    table = NameTable{};
+}
 
 std::string_view get_name(const NameTable& table, std::uint16_t index) {
-    if (!holds_name(table, index)) return "Unknown";
+    if (!holds_name(table, index))
+        return "Unknown";
     const NameSlot& slot = table.slots[index];
     return {table.text.data() + slot.offset, slot.length};
 }

@@ -58,7 +58,8 @@ VarnScenarioDesc small_varn_scenario() {
     VarnScenarioDesc s;
     s.map.width = 6;
     s.map.height = 5;
-    for (int x = 0; x < 6; ++x) s.map.set_icon(x, 4, kVarnWater);
+    for (int x = 0; x < 6; ++x)
+        s.map.set_icon(x, 4, kVarnWater);
     s.map.add_city(varn_city(varn_loc(1, 1), "Capital", 100, 1, 0));
     s.map.add_city(varn_city(varn_loc(4, 3), std::nullopt, 50, 3, 6));
     s.num_players = 2;

@@ -232,7 +232,8 @@ TEST(kolt_window, primitives_read_the_same_through_any_window) {
 
 TEST(kolt_window, skips_across_windows_and_refuses_to_pass_the_end) {
     std::string bytes(1000, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i % 251);
     PieceSource source(bytes, 7);
     KoltCursor in(source, 16);
     EXPECT_FALSE(in.skip(1001));

@@ -27,13 +27,14 @@ namespace {
 
 std::string counting_bytes(std::size_t n) {
     std::string bytes(n, '\0');
-    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i % 251);
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>(i % 251);
     return bytes;
 }
 
 // A source that counts the reads and seeks it is asked for.
 class CountingSource : public PieceSource {
-public:
+  public:
     using PieceSource::PieceSource;
     std::size_t read(std::uint8_t* dest, std::size_t size) override {
         ++reads;

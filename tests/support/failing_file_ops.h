@@ -10,7 +10,7 @@ namespace test_support {
 
 /// The real file calls, every one of them: a base for test file calls that change a few.
 class SystemFileOps : public FileOps {
-public:
+  public:
     int create(const std::string& path) override { return system_file_ops().create(path); }
     int create_unnamed(const std::string& directory) override {
         return system_file_ops().create_unnamed(directory);
@@ -39,24 +39,27 @@ public:
 /// create_unnamed: its refusal means a file system without unnamed files, which unnamed = false
 /// stands for.
 class FailingFileOps : public SystemFileOps {
-public:
+  public:
     explicit FailingFileOps(int fail_at = -1, bool unnamed = true)
         : fail_at_(fail_at), unnamed_(unnamed) {}
     int calls = 0;
 
     int create(const std::string& path) override {
-        if (next_fails()) return -1;
+        if (next_fails())
+            return -1;
         return system_file_ops().create(path);
     }
     int create_unnamed(const std::string& directory) override {
         return unnamed_ ? system_file_ops().create_unnamed(directory) : -1;
     }
     bool write(int fd, const char* data, std::size_t size) override {
-        if (next_fails()) return false;
+        if (next_fails())
+            return false;
         return system_file_ops().write(fd, data, size);
     }
     bool sync(int fd) override {
-        if (next_fails()) return false;
+        if (next_fails())
+            return false;
         return system_file_ops().sync(fd);
     }
     bool close(int fd) override {
@@ -64,18 +67,21 @@ public:
         return !next_fails() && closed;
     }
     bool link(int fd, const std::string& path) override {
-        if (next_fails()) return false;
+        if (next_fails())
+            return false;
         return system_file_ops().link(fd, path);
     }
     bool rename(const std::string& source, const std::string& target) override {
-        if (next_fails()) return false;
+        if (next_fails())
+            return false;
         return system_file_ops().rename(source, target);
     }
 
-private:
+  private:
     // A failing call sets an errno that asks for no retry under another name.
     bool next_fails() {
-        if (calls++ != fail_at_) return false;
+        if (calls++ != fail_at_)
+            return false;
         errno = EIO;
         return true;
     }

@@ -10,7 +10,7 @@ namespace test_support {
 
 /// A fresh directory under the system's temporary directory, removed with all its content.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -23,7 +23,7 @@ public:
     /// Names of the entries, sorted.
     std::vector<std::string> entries() const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -10,7 +10,7 @@
 namespace test_support {
 
 class RecordingSink : public MessageSink {
-public:
+  public:
     /// A warning has check, file and line; a load error has caption and text.
     struct Message {
         bool is_warning = false;
@@ -33,7 +33,8 @@ public:
     std::vector<std::string> checks() const {
         std::vector<std::string> texts;
         for (const Message& m : messages) {
-            if (m.is_warning) texts.push_back(m.check);
+            if (m.is_warning)
+                texts.push_back(m.check);
         }
         return texts;
     }
@@ -41,7 +42,8 @@ public:
     std::vector<std::string> load_errors() const {
         std::vector<std::string> texts;
         for (const Message& m : messages) {
-            if (!m.is_warning) texts.push_back(m.text);
+            if (!m.is_warning)
+                texts.push_back(m.text);
         }
         return texts;
     }
@@ -50,7 +52,7 @@ public:
 
 /// A message sink that drops every message (benchmarks).
 class DiscardingSink : public MessageSink {
-public:
+  public:
     void warning(std::string_view, std::string_view, int) override {}
     void load_error(std::string_view, std::string_view) override {}
 };

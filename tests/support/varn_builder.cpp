@@ -8,7 +8,9 @@ namespace test_support {
 
 namespace {
 
-void put8(std::string& out, unsigned value) { out.push_back(static_cast<char>(value & 0xFF)); }
+void put8(std::string& out, unsigned value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+}
 void put16(std::string& out, unsigned value) {
     put8(out, value);
     put8(out, value >> 8);
@@ -18,10 +20,13 @@ void put32(std::string& out, std::uint32_t value) {
     put16(out, value >> 16);
 }
 void put_id(std::string& out, std::string_view id) {
-    if (id.size() != 4) throw std::invalid_argument("a VARN id has four characters");
+    if (id.size() != 4)
+        throw std::invalid_argument("a VARN id has four characters");
     out += id;
 }
-void put_zeros(std::string& out, std::size_t count) { out.append(count, '\0'); }
+void put_zeros(std::string& out, std::size_t count) {
+    out.append(count, '\0');
+}
 
 // A name list entry: length byte, then the bytes; none gives length 0.
 void put_name(std::string& out, const std::optional<std::string>& name,
@@ -32,7 +37,8 @@ void put_name(std::string& out, const std::optional<std::string>& name,
     } else if (name) {
         bytes = *name + '\0';
     }
-    if (bytes.size() > 255) throw std::invalid_argument("a VARN name has at most 254 characters");
+    if (bytes.size() > 255)
+        throw std::invalid_argument("a VARN name has at most 254 characters");
     put8(out, static_cast<unsigned>(bytes.size()));
     out += bytes;
 }
@@ -60,16 +66,20 @@ std::uint16_t varn_check(std::string_view unscrambled, std::uint16_t reg) {
         const auto byte = static_cast<unsigned char>(c);
         for (int bit = 7; bit >= 0; --bit) {
             remainder = (remainder << 1) | ((byte >> bit) & 1u);
-            if (remainder & 0x10000u) remainder ^= 0x11021u;
+            if (remainder & 0x10000u)
+                remainder ^= 0x11021u;
         }
     }
     return static_cast<std::uint16_t>(remainder);
 }
 
-void VarnPacker::feed(std::string_view unscrambled) { check_ = varn_check(unscrambled, check_); }
+void VarnPacker::feed(std::string_view unscrambled) {
+    check_ = varn_check(unscrambled, check_);
+}
 
 VarnPacker& VarnPacker::run(std::uint8_t value, int count) {
-    if (count < 1 || count > 128) throw std::invalid_argument("a run packet holds 1 to 128 bytes");
+    if (count < 1 || count > 128)
+        throw std::invalid_argument("a run packet holds 1 to 128 bytes");
     const auto header = static_cast<char>(0x80 | (count - 1));
     const auto fill = static_cast<char>(value);
     stored_.push_back(static_cast<char>(header ^ mask_));
@@ -85,7 +95,8 @@ VarnPacker& VarnPacker::literal(std::string_view bytes) {
     }
     const auto header = static_cast<char>(bytes.size() - 1);
     stored_.push_back(static_cast<char>(header ^ mask_));
-    for (char b : bytes) stored_.push_back(static_cast<char>(b ^ mask_));
+    for (char b : bytes)
+        stored_.push_back(static_cast<char>(b ^ mask_));
     feed(std::string(1, header));
     feed(bytes);
     expanded_ += bytes;
@@ -93,11 +104,13 @@ VarnPacker& VarnPacker::literal(std::string_view bytes) {
 }
 
 VarnPacker& VarnPacker::data(std::string_view bytes, int max_packet) {
-    if (max_packet < 1 || max_packet > 128) throw std::invalid_argument("packets hold 1 to 128");
+    if (max_packet < 1 || max_packet > 128)
+        throw std::invalid_argument("packets hold 1 to 128");
     const std::size_t limit = static_cast<std::size_t>(max_packet);
     auto run_at = [&](std::size_t i) {
         std::size_t n = 1;
-        while (i + n < bytes.size() && n < limit && bytes[i + n] == bytes[i]) ++n;
+        while (i + n < bytes.size() && n < limit && bytes[i + n] == bytes[i])
+            ++n;
         return n;
     };
     std::size_t i = 0;
@@ -109,7 +122,8 @@ VarnPacker& VarnPacker::data(std::string_view bytes, int max_packet) {
             continue;
         }
         std::size_t end = i;
-        while (end < bytes.size() && end - i < limit && (end == i || run_at(end) < 3)) ++end;
+        while (end < bytes.size() && end - i < limit && (end == i || run_at(end) < 3))
+            ++end;
         literal(bytes.substr(i, end - i));
         i = end;
     }
@@ -129,7 +143,8 @@ std::string VarnPacker::finish(std::uint16_t check) const {
 
 VarnChunk& VarnContainer::chunk(std::string_view id) {
     for (VarnChunk& c : chunks) {
-        if (c.id == id) return c;
+        if (c.id == id)
+            return c;
     }
     throw std::out_of_range("no chunk " + std::string(id));
 }
@@ -188,7 +203,8 @@ VarnChunk varn_packed_chunk(std::string_view id, std::string_view data, std::uin
 
 void VarnMapDesc::set_icon(int x, int y, std::uint8_t icon) {
     const std::size_t cells = std::size_t{width} * height;
-    if (icons.size() < cells) icons.resize(cells, kVarnLand);
+    if (icons.size() < cells)
+        icons.resize(cells, kVarnLand);
     icons.at(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) = icon;
 }
 
@@ -196,7 +212,8 @@ void VarnMapDesc::add_city(const VarnCityDesc& city) {
     cities.push_back(city);
     const int x = city.loc & 0xFF;
     const int y = city.loc >> 8;
-    if (x < width && y < height) set_icon(x, y, kVarnCityIcon);
+    if (x < width && y < height)
+        set_icon(x, y, kVarnCityIcon);
 }
 
 std::string varn_mapd_data(const VarnMapDesc& map) {
@@ -237,7 +254,8 @@ std::string varn_city_data(const VarnMapDesc& map) {
         put8(out, c.owner);
         put_zeros(out, 5);
     }
-    for (const VarnCityDesc& c : map.cities) put_name(out, c.name, c.name_bytes);
+    for (const VarnCityDesc& c : map.cities)
+        put_name(out, c.name, c.name_bytes);
     return out;
 }
 
@@ -256,13 +274,15 @@ std::string varn_sdef_data(const VarnScenarioDesc& scenario) {
 VarnCounts varn_matching_counts(const VarnScenarioDesc& scenario) {
     VarnCounts counts{};
     for (const VarnCityDesc& c : scenario.map.cities) {
-        if (c.owner < 6) ++counts[c.owner][0];
+        if (c.owner < 6)
+            ++counts[c.owner][0];
     }
     const std::size_t slots =
         static_cast<std::size_t>(std::max<int>(block_count(scenario), 0)) * 128;
     for (std::size_t s = 0; s < scenario.units.size() && s < slots; ++s) {
         const VarnUnitDesc& u = scenario.units[s];
-        if (u.owner >= 6 || u.type > 14) continue;
+        if (u.owner >= 6 || u.type > 14)
+            continue;
         ++counts[u.owner][u.type];
         ++counts[u.owner][14];
     }
@@ -276,7 +296,8 @@ std::string varn_scnd_data(const VarnScenarioDesc& scenario) {
                    scenario.unit_slots.value_or(static_cast<std::int16_t>(scenario.units.size()))));
     const VarnCounts counts = scenario.unit_cnt.value_or(varn_matching_counts(scenario));
     for (const auto& player : counts) {
-        for (std::int32_t count : player) put32(out, static_cast<std::uint32_t>(count));
+        for (std::int32_t count : player)
+            put32(out, static_cast<std::uint32_t>(count));
     }
     put_zeros(out, 12);
     return out;
@@ -291,7 +312,8 @@ std::string varn_unit_data(const VarnScenarioDesc& scenario) {
         return s < scenario.units.size() ? scenario.units[s] : empty;
     };
     auto stored_name = [](const VarnUnitDesc& u) -> std::uint16_t {
-        if (u.stored_name) return *u.stored_name;
+        if (u.stored_name)
+            return *u.stored_name;
         return u.name || u.name_bytes ? 0 : 0xFFFF;
     };
     std::string out;
@@ -308,7 +330,8 @@ std::string varn_unit_data(const VarnScenarioDesc& scenario) {
     }
     for (std::size_t s = 0; s < slots; ++s) {
         const VarnUnitDesc& u = unit_at(s);
-        if (u.owner == kVarnNoOwner || stored_name(u) == 0xFFFF) continue;
+        if (u.owner == kVarnNoOwner || stored_name(u) == 0xFFFF)
+            continue;
         put_name(out, u.name, u.name_bytes);
     }
     return out;

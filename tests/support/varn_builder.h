@@ -34,7 +34,7 @@ std::uint16_t varn_check(std::string_view unscrambled, std::uint16_t reg = 0);
 
 /// Packed chunk data, packet by packet.
 class VarnPacker {
-public:
+  public:
     explicit VarnPacker(std::uint8_t mask = kVarnMask) : mask_(mask) {}
 
     /// A run packet: count (1 to 128) copies of value.
@@ -57,7 +57,7 @@ public:
     /// The stored packets followed by the given check value.
     std::string finish(std::uint16_t check) const;
 
-private:
+  private:
     void feed(std::string_view unscrambled);
 
     std::uint8_t mask_;

@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "support/recording_sink.h"
 #include "platform/source_file.h"
+#include "support/recording_sink.h"
 #include "varn/varn_state.h"
 
 namespace varn_test {
 
 /// Files by path; a path not in files does not open. Every open gets its own position.
 class MemoryFiles : public SourceFiles {
-public:
+  public:
     std::map<std::string, std::string> files;
     bool fail_seek = false;
     /// Bytes handed out by read, over all files.
@@ -33,9 +33,9 @@ public:
     /// The number of files open now.
     std::size_t open_count() const { return open_; }
 
-private:
+  private:
     class Open : public SourceFile {
-    public:
+      public:
         Open(MemoryFiles& owner, const std::string& bytes) : owner_(owner), bytes_(bytes) {
             ++owner_.open_;
         }
@@ -44,18 +44,20 @@ private:
         std::size_t read(std::uint8_t* dest, std::size_t count) override {
             const std::size_t at = std::min<std::size_t>(position_, bytes_.size());
             const std::size_t n = std::min(count, bytes_.size() - at);
-            if (n > 0) std::memcpy(dest, bytes_.data() + at, n);
+            if (n > 0)
+                std::memcpy(dest, bytes_.data() + at, n);
             position_ = at + n;
             owner_.bytes_read += n;
             return n;
         }
         bool seek(std::uint64_t offset) override {
-            if (owner_.fail_seek) return false;
+            if (owner_.fail_seek)
+                return false;
             position_ = offset;
             return true;
         }
 
-    private:
+      private:
         MemoryFiles& owner_;
         const std::string& bytes_;
         std::uint64_t position_ = 0;

@@ -78,13 +78,17 @@ TEST(varn_name_table, every_slot_keeps_its_own_text_as_the_table_grows) {
     auto text_of = [](std::size_t i, char tag) {
         std::string text(i % 256, tag);
         text += std::to_string(i);
-        if (i % 3 == 0) text += std::string("\0z", 2);
+        if (i % 3 == 0)
+            text += std::string("\0z", 2);
         return text;
     };
     constexpr std::size_t kCount = 20000;
-    for (std::size_t i = 0; i < kCount; ++i) ASSERT_EQ(add_name(t, text_of(i, 'a')), i);
-    for (std::size_t i = 0; i < kCount; i += 7) free_name(t, static_cast<std::uint16_t>(i));
-    for (std::size_t i = 0; i < kCount; i += 7) ASSERT_EQ(add_name(t, text_of(i, 'b')), i);
+    for (std::size_t i = 0; i < kCount; ++i)
+        ASSERT_EQ(add_name(t, text_of(i, 'a')), i);
+    for (std::size_t i = 0; i < kCount; i += 7)
+        free_name(t, static_cast<std::uint16_t>(i));
+    for (std::size_t i = 0; i < kCount; i += 7)
+        ASSERT_EQ(add_name(t, text_of(i, 'b')), i);
     for (std::size_t i = 0; i < kCount; ++i) {
         ASSERT_EQ(get_name(t, static_cast<std::uint16_t>(i)), text_of(i, i % 7 == 0 ? 'b' : 'a'))
             << "slot " << i;
