@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <vector>
+
+#include "platform/memory_hints.h"
 
 /// Flat table with linear probing, at most half full: about one memory access per lookup even
 /// for millions of squares, where a node-based map would chase several pointers.
@@ -22,10 +25,19 @@ class SquareIndex {
         }
     }
 
+    /// Room for count keys in all, so that inserting them makes the table no larger.
+    void reserve(std::size_t count) {
+        std::size_t size = slots_.empty() ? 64 : slots_.size();
+        while (size < count * 2)
+            size *= 2;
+        if (size > slots_.size())
+            rebuild(size);
+    }
+
     /// Stores position for a key that is not yet present.
     void insert(std::uint32_t key, std::uint32_t position) {
         if ((count_ + 1) * 2 > slots_.size())
-            grow();
+            rebuild(slots_.empty() ? 64 : slots_.size() * 2);
         place(key, position);
         ++count_;
     }
@@ -36,9 +48,15 @@ class SquareIndex {
         std::uint32_t position = kNone;
     };
 
-    // A multiplicative hash: the high bits of the product spread neighbouring squares apart.
+    // A multiplicative hash: the high bits of the product spread neighbouring squares apart. The
+    // multiplier is drawn afresh for each index, so that no file can choose squares that all
+    // land on one slot and make every lookup walk the whole table.
     std::size_t home(std::uint32_t key) const {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+        return static_cast<std::size_t>((key * multiplier_) >> 32) & mask_;
+    }
+    static std::uint64_t random_odd() {
+        std::random_device random;
+        return ((std::uint64_t{random()} << 32) | random()) | 1u;
     }
     void place(std::uint32_t key, std::uint32_t position) {
         std::size_t i = home(key);
@@ -46,9 +64,11 @@ class SquareIndex {
             i = (i + 1) & mask_;
         slots_[i] = Slot{key, position};
     }
-    void grow() {
+    void rebuild(std::size_t size) {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        slots_.reserve(size);
+        advise_huge_pages(slots_.data(), size * sizeof(Slot));
+        slots_.assign(size, Slot{});
         mask_ = slots_.size() - 1;
         for (const Slot& s : old) {
             if (s.position != kNone)
@@ -57,6 +77,7 @@ class SquareIndex {
     }
 
     std::vector<Slot> slots_;
+    std::uint64_t multiplier_ = random_odd();
     std::size_t mask_ = 0;
     std::size_t count_ = 0;
 };

@@ -102,6 +102,42 @@ void YORLData::add_object(const ObjectDesc& desc) {
     unit.l_value = desc.status == 2 ? 1 : 0;
 }
 
+namespace {
+
+// Room for count more records, in huge pages: untouched room costs no memory, and the records
+// then fill pages made once instead of being copied as their list grows.
+template <class T>
+void make_room(std::vector<T>& records, std::size_t count) {
+    const std::size_t room = records.size() + count;
+    if (room <= records.capacity())
+        return;
+    records.reserve(room);
+    advise_huge_pages(records.data(), room * sizeof(T));
+}
+
+}  // namespace
+
+void YORLData::expect_objects(std::int32_t count) {
+    if (count <= 0)
+        return;
+    // Tuning: a list of records is cities and units in any mix, each up to count.
+    const auto n = static_cast<std::size_t>(count);
+    make_room(cities, n);
+    make_room(free_units, n);
+    make_room(held_units, n);
+}
+
+void YORLData::expect_squares(std::int32_t count) {
+    if (count <= 0)
+        return;
+    const std::size_t squares = grid.size();
+    const std::size_t room = square_details_.size() + std::min<std::size_t>(count, squares);
+    // Tuning: with the details and their index made once, in huge pages, the lists of the large
+    // KOLT map cost a few page faults instead of thousands, and no rehashing.
+    make_room(square_details_, room - square_details_.size());
+    detail_index_.reserve(room);
+}
+
 SquareDetail& YORLData::detail_at(Loc loc) {
     std::uint32_t at = detail_index_.find(loc.packed());
     if (at == SquareIndex::kNone) {

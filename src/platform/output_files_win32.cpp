@@ -92,7 +92,12 @@ class SystemFileOps : public FileOps {
             return false;
         // Windows refuses to replace a read-only file; Wine and some network file systems do not,
         // so the rule is checked here too.
+        // A folder at the target's name is never replaced, and says so as on other systems.
         const DWORD attributes = ::GetFileAttributesW(to.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            errno = EISDIR;
+            return false;
+        }
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
             errno = EACCES;
             return false;
