@@ -73,16 +73,7 @@ ConversionStatus convert_kolt(Document document, const std::string& path, Report
     // rename it leaves no file and keeps an earlier output (write_output_file). It is reported
     // with the same text as an unreadable source (the product's own rule).
     std::error_code error;
-    const bool written = write_output_file(
-        output_path(path, conversion.output_suffix()),
-        [&](TextOut& out) {
-            if (conversion.writes_scenario_document()) {
-                write_scenario_document(out, model);
-            } else {
-                write_map_document(out, model);
-            }
-        },
-        file_ops, &error);
+    const bool written = write_conversion_document(conversion, path, model, file_ops, &error);
     if (!written) {
         report.assign("File Error");
         if (reason != nullptr)

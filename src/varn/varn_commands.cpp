@@ -90,18 +90,8 @@ ConversionStatus convert_varn(Document document, const std::string& path, Report
         return ConversionStatus::source_failed;
     }
 
-    const std::string target = output_path(path, conversion.output_suffix());
     std::error_code error;
-    const bool written = write_output_file(
-        target,
-        [&](TextOut& out) {
-            if (conversion.writes_scenario_document()) {
-                write_scenario_document(out, model);
-            } else {
-                write_map_document(out, model);
-            }
-        },
-        file_ops, &error);
+    const bool written = write_conversion_document(conversion, path, model, file_ops, &error);
     if (!written) {
         report.assign(kFailed);
         if (reason != nullptr)
@@ -109,6 +99,6 @@ ConversionStatus convert_varn(Document document, const std::string& path, Report
         return ConversionStatus::output_failed;
     }
     report.assign(kConverted);
-    report.append(target);
+    report.append(output_path(path, conversion.output_suffix()));
     return ConversionStatus::converted;
 }

@@ -222,3 +222,17 @@ void write_scenario_document(TextOut& out, const YORLData& model) {
         write_unit(out, u, true);
     out.put_raw("</HOS>\r\n<SLEXS>\r\n</SLEXS>\r\n</SCEN>\r\n");
 }
+
+bool write_conversion_document(Conversion conversion, const std::string& source_path,
+                               const YORLData& model, FileOps& ops, std::error_code* error) {
+    return write_output_file(
+        output_path(source_path, conversion.output_suffix()),
+        [&](TextOut& out) {
+            if (conversion.writes_scenario_document()) {
+                write_scenario_document(out, model);
+            } else {
+                write_map_document(out, model);
+            }
+        },
+        ops, error);
+}

@@ -3,8 +3,11 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "model/conversion.h"
 #include "model/yorl_data.h"
+#include "writer/output_file.h"
 #include "writer/text_out.h"
 
 /// Writes the map document of the model. Neither flushes nor closes the output.
@@ -13,6 +16,12 @@ void write_map_document(TextOut& out, const YORLData& model);
 /// Writes the scenario document, with the map document in its middle. Neither flushes nor
 /// closes the output.
 void write_scenario_document(TextOut& out, const YORLData& model);
+
+/// Writes the document of a conversion (the scenario document, or the map document) next to the
+/// source at source_path, under the conversion's output suffix, with write_output_file: false on
+/// any failure, with error (when given) telling why; an earlier output then stays as it was.
+bool write_conversion_document(Conversion conversion, const std::string& source_path,
+                               const YORLData& model, FileOps& ops, std::error_code* error);
 
 /// Latin-1 to UTF-8, up to the first zero byte, into out (which is replaced).
 void latin1_to_utf8(std::string_view text, std::string& out);

@@ -26,12 +26,6 @@ std::string_view directory_of(std::string_view target) {
 
 }  // namespace
 
-std::string_view output_suffix(bool scenario_file, bool map_only) {
-    if (!scenario_file)
-        return "_YORL";
-    return map_only ? "_YORL_SCN_M" : "_YORL_SCN";
-}
-
 std::string temporary_name(std::string_view target, int slot) {
     const std::string_view directory = directory_of(target);
     // FNV-1a of the target's file name: the same output always has the same names to look at.

@@ -11,11 +11,6 @@
 #include "platform/output_files.h"
 #include "writer/text_out.h"
 
-/// The suffix of an output name: "_YORL" for the document of a map file, "_YORL_SCN" for the
-/// scenario document of a scenario file, and "_YORL_SCN_M" for the map document of a scenario
-/// file. Every command names its output with it.
-std::string_view output_suffix(bool scenario_file, bool map_only);
-
 /// The output path: the source path less the last four characters of its file name (the dot and
 /// the three-letter extension; a shorter name loses all of its characters, never any of the
 /// directory), followed by the suffix.
