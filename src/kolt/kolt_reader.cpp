@@ -339,9 +339,3 @@ bool read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportTex
         complete_scenario(prefix, model, report);
     return true;
 }
-
-bool read_kolt_bytes(std::span<const std::uint8_t> bytes, KoltFileKind kind, YORLData& model,
-                     ReportText& report) {
-    KoltCursor in(bytes);
-    return read_kolt_file(in, kind == KoltFileKind::scenario, model, report);
-}

@@ -10,10 +10,6 @@
 #include "model/report_text.h"
 #include "model/yorl_data.h"
 
-/// Which layout a file is read with: nothing in a KOLT file tells the two kinds apart, the
-/// command decides.
-enum class KoltFileKind { map, scenario };
-
 /// The parts of a KOLT file in the order they are read.
 enum class KoltPart : std::uint8_t { players, header, terrain, square_lists, units };
 
@@ -26,7 +22,3 @@ std::string_view kolt_part_name(KoltPart part);
 /// failed_in (when given) receives the part that failed.
 bool read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportText& report,
                     KoltPart* failed_in = nullptr);
-
-/// read_kolt_file over bytes in memory (the fuzzers and tests feed bytes directly).
-bool read_kolt_bytes(std::span<const std::uint8_t> bytes, KoltFileKind kind, YORLData& model,
-                     ReportText& report);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "kolt/kolt_reader.h"
+#include "kolt_read.h"
 #include "support/failing_file_ops.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"

@@ -1,10 +1,21 @@
 // Reading KOLT bytes into a fresh model and report, and the unit records most tests use.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "kolt/kolt_reader.h"
 #include "support/kolt_builder.h"
+
+/// Which layout bytes are read with: nothing in a KOLT file tells the two kinds apart.
+enum class KoltFileKind { map, scenario };
+
+/// read_kolt_file over bytes in memory.
+inline bool read_kolt_bytes(std::span<const std::uint8_t> bytes, KoltFileKind kind, YORLData& model,
+                            ReportText& report) {
+    KoltCursor in(bytes);
+    return read_kolt_file(in, kind == KoltFileKind::scenario, model, report);
+}
 
 namespace kolt_read {
 
