@@ -6,12 +6,14 @@
 
 ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
                          MessageSink& sink, const ConvertOptions& options, std::string* reason) {
+    SystemFileOps system;
+    FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
     switch (conversion.format) {
         case SourceFormat::kolt:
-            return convert_kolt(conversion.document, path, report, *options.file_ops, reason);
+            return convert_kolt(conversion.document, path, report, file_ops, reason);
         case SourceFormat::varn:
             return convert_varn(conversion.document, path, report, sink, options.scramble_mask,
-                                *options.file_ops, reason);
+                                file_ops, reason);
     }
     return ConversionStatus::source_failed;
 }

@@ -14,8 +14,8 @@
 struct ConvertOptions {
     /// The scramble mask of packed VARN chunks (0 to 0x7F); the build setting by default.
     std::uint8_t scramble_mask = YORL_VARN_SCRAMBLE_MASK;
-    /// The file calls used for the output document.
-    FileOps* file_ops = &system_file_ops();
+    /// The file calls used for the output document; null for the operating system's own.
+    FileOps* file_ops = nullptr;
 };
 
 /// Converts the file at path (convert_kolt or convert_varn). The report's whole content is

@@ -82,3 +82,8 @@ ConversionStatus convert_kolt(Document document, const std::string& path, Report
     }
     return ConversionStatus::converted;
 }
+
+ConversionStatus convert_kolt(Document document, const std::string& path, ReportText& report) {
+    SystemFileOps file_ops;
+    return convert_kolt(document, path, report, file_ops);
+}

@@ -15,4 +15,6 @@
 /// opened, the part of the file where the stream ended for one that cannot be read, the failed
 /// file call's error for the output.
 ConversionStatus convert_kolt(Document document, const std::string& path, ReportText& report,
-                              FileOps& file_ops = system_file_ops(), std::string* reason = nullptr);
+                              FileOps& file_ops, std::string* reason = nullptr);
+/// The same with the operating system's file calls.
+ConversionStatus convert_kolt(Document document, const std::string& path, ReportText& report);

@@ -32,6 +32,18 @@ class FileOps {
     virtual void remove_if_abandoned(const std::string& /*path*/) {}
 };
 
-/// The real file calls. Nothing in them changes after they are made, so one instance serves
-/// every thread.
-FileOps& system_file_ops();
+/// The operating system's file calls. They hold nothing: a caller makes one where it wants the
+/// real calls, and one serves any number of threads.
+class SystemFileOps : public FileOps {
+  public:
+    int create(const std::string& path) override;
+    bool write(int fd, const char* data, std::size_t size) override;
+    bool sync(int fd) override;
+    bool close(int fd) override;
+    int create_unnamed(const std::string& directory) override;
+    bool link(int fd, const std::string& path) override;
+    bool rename(const std::string& source, const std::string& target) override;
+    void remove(const std::string& path) override;
+    void sync_directory(const std::string& directory) override;
+    void remove_if_abandoned(const std::string& path) override;
+};

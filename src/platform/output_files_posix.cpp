@@ -24,86 +24,77 @@ int in_use(int fd) {
     return fd;
 }
 
-class SystemFileOps : public FileOps {
-  public:
-    // An unnamed file can only be named later through its /proc/self/fd entry (naming it from
-    // the descriptor alone takes a privilege); without /proc the named way is used.
-    SystemFileOps() : can_name_unnamed_(::access("/proc/self/fd", X_OK) == 0) {}
-
-    int create(const std::string& path) override {
-        int fd;
-        do {
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        return in_use(fd);
-    }
-    bool write(int fd, const char* data, std::size_t size) override {
-        while (size > 0) {
-            const ssize_t n = ::write(fd, data, size);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    bool sync(int fd) override {
-        int result;
-        do {
-            result = ::fsync(fd);
-        } while (result != 0 && errno == EINTR);
-        return result == 0;
-    }
-    bool close(int fd) override { return ::close(fd) == 0; }
-    int create_unnamed(const std::string& directory) override {
-        if (!can_name_unnamed_)
-            return -1;
-        int fd;
-        do {
-            fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        return in_use(fd);
-    }
-    bool link(int fd, const std::string& path) override {
-        char self[40];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-        return ::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    }
-    bool rename(const std::string& source, const std::string& target) override {
-        return std::rename(source.c_str(), target.c_str()) == 0;
-    }
-    void remove(const std::string& path) override { ::unlink(path.c_str()); }
-    void sync_directory(const std::string& directory) override {
-        const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        ::fsync(fd);
-        ::close(fd);
-    }
-    void remove_if_abandoned(const std::string& path) override {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        struct stat info {};
-        // The lock is held while the name goes, so no writer can take the file up in between.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            std::time(nullptr) - info.st_mtime >= kAbandonedAfterSeconds &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            ::unlink(path.c_str());
-        }
-        ::close(fd);
-    }
-
-  private:
-    const bool can_name_unnamed_;
-};
-
 }  // namespace
 
-FileOps& system_file_ops() {
-    static SystemFileOps ops;
-    return ops;
+int SystemFileOps::create(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return in_use(fd);
+}
+bool SystemFileOps::write(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+bool SystemFileOps::sync(int fd) {
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+bool SystemFileOps::close(int fd) {
+    return ::close(fd) == 0;
+}
+int SystemFileOps::create_unnamed(const std::string& directory) {
+    // An unnamed file can only be named later through its /proc/self/fd entry (naming it from
+    // the descriptor alone takes a privilege); without /proc the named way is used.
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return -1;
+    int fd;
+    do {
+        fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return in_use(fd);
+}
+bool SystemFileOps::link(int fd, const std::string& path) {
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+bool SystemFileOps::rename(const std::string& source, const std::string& target) {
+    return std::rename(source.c_str(), target.c_str()) == 0;
+}
+void SystemFileOps::remove(const std::string& path) {
+    ::unlink(path.c_str());
+}
+void SystemFileOps::sync_directory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+void SystemFileOps::remove_if_abandoned(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    // The lock is held while the name goes, so no writer can take the file up in between.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        std::time(nullptr) - info.st_mtime >= kAbandonedAfterSeconds &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::unlink(path.c_str());
+    }
+    ::close(fd);
 }

@@ -37,130 +37,130 @@ std::uint64_t filetime_value(const FILETIME& time) {
     return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
 }
 
-class SystemFileOps : public FileOps {
-  public:
-    int create(const std::string& path) override {
-        const std::wstring name = wide_or_errno(path);
-        if (name.empty())
-            return -1;
-        // No sharing: while this writer has the file open nobody else can open it, which is what
-        // marks it as in use for the clean-up of other writers.
-        const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            set_errno_from(::GetLastError());
-            return -1;
-        }
-        const int fd =
-            ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
-        if (fd < 0) {
-            ::CloseHandle(handle);
-            ::DeleteFileW(name.c_str());
-            errno = EMFILE;
-        }
-        return fd;
-    }
-    bool write(int fd, const char* data, std::size_t size) override {
-        const HANDLE handle = handle_of(fd);
-        constexpr std::size_t kMaxCall = std::size_t{1} << 30;
-        while (size > 0) {
-            const auto asked = static_cast<DWORD>(std::min(size, kMaxCall));
-            DWORD written = 0;
-            if (!::WriteFile(handle, data, asked, &written, nullptr) || written == 0) {
-                set_errno_from(::GetLastError());
-                return false;
-            }
-            data += written;
-            size -= written;
-        }
-        return true;
-    }
-    bool sync(int fd) override {
-        if (::FlushFileBuffers(handle_of(fd)))
-            return true;
-        set_errno_from(::GetLastError());
-        return false;
-    }
-    // Closes the descriptor and the handle under it.
-    bool close(int fd) override { return ::_close(fd) == 0; }
-    // Windows has no unnamed files: create_unnamed keeps its answer -1 (and link its false), and
-    // the document is written under a temporary name.
-    bool rename(const std::string& source, const std::string& target) override {
-        const std::wstring from = wide_or_errno(source);
-        const std::wstring to = wide_or_errno(target);
-        if (from.empty() || to.empty())
-            return false;
-        // Windows refuses to replace a read-only file; Wine and some network file systems do not,
-        // so the rule is checked here too.
-        // A folder at the target's name is never replaced, and says so as on other systems.
-        const DWORD attributes = ::GetFileAttributesW(to.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            errno = EISDIR;
-            return false;
-        }
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            errno = EACCES;
-            return false;
-        }
-        for (int attempt = 1;; ++attempt) {
-            if (::MoveFileExW(from.c_str(), to.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-                return true;
-            }
-            const DWORD code = ::GetLastError();
-            // Refused for a file in use, or (as Windows also says of one) access denied. A target
-            // that is read-only or that another program holds open keeps being refused, and the
-            // earlier output stays.
-            const bool in_use = code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED ||
-                                code == ERROR_LOCK_VIOLATION;
-            if (!in_use || attempt == kRenameAttempts) {
-                set_errno_from(code);
-                return false;
-            }
-            ::Sleep(kRenameRetryMilliseconds);
-        }
-    }
-    void remove(const std::string& path) override {
-        const std::wstring name = wide_or_errno(path);
-        if (!name.empty())
-            ::DeleteFileW(name.c_str());
-    }
-    // The directory entry of a rename reaches the disk with the rename (MOVEFILE_WRITE_THROUGH);
-    // Windows has no flush of a directory.
-    void sync_directory(const std::string& /*directory*/) override {}
-    void remove_if_abandoned(const std::string& path) override {
-        const std::wstring name = wide_or_errno(path);
-        if (name.empty())
-            return;
-        // Opened with no sharing, so the open fails while any writer (or anybody else) has the
-        // file open; a link is looked at itself, never followed.
-        const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | DELETE, 0, nullptr,
-                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (handle == INVALID_HANDLE_VALUE)
-            return;
-        BY_HANDLE_FILE_INFORMATION info{};
-        FILETIME now{};
-        ::GetSystemTimeAsFileTime(&now);
-        constexpr std::uint64_t kTicksPerSecond = 10'000'000;
-        if (::GetFileInformationByHandle(handle, &info) &&
-            (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-                0 &&
-            filetime_value(now) >=
-                filetime_value(info.ftLastWriteTime) + kAbandonedAfterSeconds * kTicksPerSecond) {
-            // Deleted through the open handle, when it closes: nobody can take the file up between
-            // the look at it and its removal.
-            FILE_DISPOSITION_INFO disposition{};
-            disposition.DeleteFile = TRUE;
-            ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
-                                         sizeof disposition);
-        }
-        ::CloseHandle(handle);
-    }
-};
-
 }  // namespace
 
-FileOps& system_file_ops() {
-    static SystemFileOps ops;
-    return ops;
+// Windows has no unnamed files: every document goes through a hidden temporary file.
+int SystemFileOps::create_unnamed(const std::string& /*directory*/) {
+    return -1;
+}
+bool SystemFileOps::link(int /*fd*/, const std::string& /*path*/) {
+    return false;
+}
+
+int SystemFileOps::create(const std::string& path) {
+    const std::wstring name = wide_or_errno(path);
+    if (name.empty())
+        return -1;
+    // No sharing: while this writer has the file open nobody else can open it, which is what
+    // marks it as in use for the clean-up of other writers.
+    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        set_errno_from(::GetLastError());
+        return -1;
+    }
+    const int fd =
+        ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        ::DeleteFileW(name.c_str());
+        errno = EMFILE;
+    }
+    return fd;
+}
+bool SystemFileOps::write(int fd, const char* data, std::size_t size) {
+    const HANDLE handle = handle_of(fd);
+    constexpr std::size_t kMaxCall = std::size_t{1} << 30;
+    while (size > 0) {
+        const auto asked = static_cast<DWORD>(std::min(size, kMaxCall));
+        DWORD written = 0;
+        if (!::WriteFile(handle, data, asked, &written, nullptr) || written == 0) {
+            set_errno_from(::GetLastError());
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+bool SystemFileOps::sync(int fd) {
+    if (::FlushFileBuffers(handle_of(fd)))
+        return true;
+    set_errno_from(::GetLastError());
+    return false;
+}
+// Closes the descriptor and the handle under it.
+bool SystemFileOps::close(int fd) {
+    return ::_close(fd) == 0;
+}
+// Windows has no unnamed files: create_unnamed keeps its answer -1 (and link its false), and
+// the document is written under a temporary name.
+bool SystemFileOps::rename(const std::string& source, const std::string& target) {
+    const std::wstring from = wide_or_errno(source);
+    const std::wstring to = wide_or_errno(target);
+    if (from.empty() || to.empty())
+        return false;
+    // Windows refuses to replace a read-only file; Wine and some network file systems do not,
+    // so the rule is checked here too.
+    // A folder at the target's name is never replaced, and says so as on other systems.
+    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        errno = EISDIR;
+        return false;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        errno = EACCES;
+        return false;
+    }
+    for (int attempt = 1;; ++attempt) {
+        if (::MoveFileExW(from.c_str(), to.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return true;
+        }
+        const DWORD code = ::GetLastError();
+        // Refused for a file in use, or (as Windows also says of one) access denied. A target
+        // that is read-only or that another program holds open keeps being refused, and the
+        // earlier output stays.
+        const bool in_use = code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED ||
+                            code == ERROR_LOCK_VIOLATION;
+        if (!in_use || attempt == kRenameAttempts) {
+            set_errno_from(code);
+            return false;
+        }
+        ::Sleep(kRenameRetryMilliseconds);
+    }
+}
+void SystemFileOps::remove(const std::string& path) {
+    const std::wstring name = wide_or_errno(path);
+    if (!name.empty())
+        ::DeleteFileW(name.c_str());
+}
+// The directory entry of a rename reaches the disk with the rename (MOVEFILE_WRITE_THROUGH);
+// Windows has no flush of a directory.
+void SystemFileOps::sync_directory(const std::string& /*directory*/) {}
+void SystemFileOps::remove_if_abandoned(const std::string& path) {
+    const std::wstring name = wide_or_errno(path);
+    if (name.empty())
+        return;
+    // Opened with no sharing, so the open fails while any writer (or anybody else) has the
+    // file open; a link is looked at itself, never followed.
+    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | DELETE, 0, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+    if (::GetFileInformationByHandle(handle, &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        filetime_value(now) >=
+            filetime_value(info.ftLastWriteTime) + kAbandonedAfterSeconds * kTicksPerSecond) {
+        // Deleted through the open handle, when it closes: nobody can take the file up between
+        // the look at it and its removal.
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+    }
+    ::CloseHandle(handle);
 }

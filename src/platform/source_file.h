@@ -50,8 +50,12 @@ class SourceFiles {
 /// for a writer.
 std::unique_ptr<SourceFile> open_source_file(const std::string& path, std::error_code& error);
 
-/// Opens with open_source_file. It holds nothing, so one instance serves every thread.
-SourceFiles& system_source_files();
+/// Opens with open_source_file. It holds nothing: a caller makes one where it wants the real
+/// files, and one serves any number of threads.
+class SystemSourceFiles : public SourceFiles {
+  public:
+    std::unique_ptr<SourceFile> open(const std::string& path, std::error_code& error) override;
+};
 
 /// Reads forward through a source's bytes, or through bytes already in memory; every take fails
 /// instead of reading past the end.

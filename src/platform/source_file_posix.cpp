@@ -43,13 +43,6 @@ class PosixSourceFile : public SourceFile {
     std::uint64_t size_;
 };
 
-class SystemSourceFiles : public SourceFiles {
-  public:
-    std::unique_ptr<SourceFile> open(const std::string& path, std::error_code& error) override {
-        return open_source_file(path, error);
-    }
-};
-
 }  // namespace
 
 std::unique_ptr<SourceFile> open_source_file(const std::string& path, std::error_code& error) {
@@ -81,9 +74,4 @@ std::unique_ptr<SourceFile> open_source_file(const std::string& path, std::error
         ::close(fd);
         throw;
     }
-}
-
-SourceFiles& system_source_files() {
-    static SystemSourceFiles files;
-    return files;
 }

@@ -44,13 +44,6 @@ class WindowsSourceFile : public SourceFile {
     std::uint64_t size_;
 };
 
-class SystemSourceFiles : public SourceFiles {
-  public:
-    std::unique_ptr<SourceFile> open(const std::string& path, std::error_code& error) override {
-        return open_source_file(path, error);
-    }
-};
-
 // Whether path names a directory, for the reason of a refused open.
 bool is_directory(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -96,9 +89,4 @@ std::unique_ptr<SourceFile> open_source_file(const std::string& path, std::error
         ::CloseHandle(handle);
         throw;
     }
-}
-
-SourceFiles& system_source_files() {
-    static SystemSourceFiles files;
-    return files;
 }

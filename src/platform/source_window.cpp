@@ -1,8 +1,13 @@
-// The window through which the readers take a source's bytes.
+// The window through which the readers take a source's bytes, and the real source files.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/source_file.h"
+
+std::unique_ptr<SourceFile> SystemSourceFiles::open(const std::string& path,
+                                                    std::error_code& error) {
+    return open_source_file(path, error);
+}
 
 SourceWindow::SourceWindow(std::span<const std::uint8_t> bytes)
     : size_(bytes.size()),

@@ -102,3 +102,9 @@ ConversionStatus convert_varn(Document document, const std::string& path, Report
     report.append(output_path(path, conversion.output_suffix()));
     return ConversionStatus::converted;
 }
+
+ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
+                              MessageSink& sink, std::uint8_t scramble_mask) {
+    SystemFileOps file_ops;
+    return convert_varn(document, path, report, sink, scramble_mask, file_ops);
+}

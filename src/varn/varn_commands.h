@@ -18,6 +18,9 @@
 /// that cannot be opened, the container's refusal ("not a VARN map file", ...), bad data in a
 /// chunk, or the failed file call's error for the output.
 ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
+                              MessageSink& sink, std::uint8_t scramble_mask, FileOps& file_ops,
+                              std::string* reason = nullptr);
+/// The same with the operating system's file calls.
+ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
                               MessageSink& sink,
-                              std::uint8_t scramble_mask = YORL_VARN_SCRAMBLE_MASK,
-                              FileOps& file_ops = system_file_ops(), std::string* reason = nullptr);
+                              std::uint8_t scramble_mask = YORL_VARN_SCRAMBLE_MASK);

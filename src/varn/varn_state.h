@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/source_file.h"
 #include "varn/message_sink.h"
 #include "varn/name_table.h"
 #include "varn/packed_stream.h"
@@ -103,8 +104,11 @@ struct VarnScenarioDef {
 
 class VarnState {
   public:
-    explicit VarnState(MessageSink& message_sink, std::uint8_t mask = YORL_VARN_SCRAMBLE_MASK,
-                       SourceFiles& files = system_source_files())
+    /// Reads the operating system's files.
+    explicit VarnState(MessageSink& message_sink, std::uint8_t mask = YORL_VARN_SCRAMBLE_MASK)
+        : sink(&message_sink), source_files(&system_files_), stream(mask) {}
+    /// Reads the files that files opens (tests serve them from memory).
+    VarnState(MessageSink& message_sink, std::uint8_t mask, SourceFiles& files)
         : sink(&message_sink), source_files(&files), stream(mask) {}
     VarnState(const VarnState&) = delete;
     VarnState& operator=(const VarnState&) = delete;
@@ -138,6 +142,9 @@ class VarnState {
     VarnUnitCounts unit_cnt{};
     /// The loaded unit blocks; slot n is unit_d[n / 128][n % 128].
     std::vector<VarnUnitBlock> unit_d;
+
+  private:
+    SystemSourceFiles system_files_;
 };
 
 /// Shows a failed consistency check: its text, "VARNMapStuff" and its line number.

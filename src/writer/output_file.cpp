@@ -42,8 +42,7 @@ std::string temporary_name(std::string_view target, int slot) {
 }
 
 std::string output_path(std::string_view source_path, std::string_view suffix) {
-    const std::size_t slash = source_path.rfind('/');
-    const std::size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t name_at = directory_of(source_path).size();
     const std::size_t name_length = source_path.size() - name_at;
     const std::size_t keep = source_path.size() - std::min<std::size_t>(4, name_length);
     std::string path(source_path.substr(0, keep));
@@ -203,4 +202,9 @@ bool write_output_file(const std::string& target, const std::function<void(TextO
     if (!ok && error != nullptr)
         *error = ops.error();
     return ok;
+}
+
+bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write) {
+    SystemFileOps ops;
+    return write_output_file(target, write, ops);
 }

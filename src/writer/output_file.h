@@ -32,4 +32,6 @@ std::string temporary_name(std::string_view target, int slot);
 /// and error (when given) receives the error of the file call that failed (empty when that call
 /// left none).
 bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write,
-                       FileOps& ops = system_file_ops(), std::error_code* error = nullptr);
+                       FileOps& ops, std::error_code* error = nullptr);
+/// The same with the operating system's file calls.
+bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write);

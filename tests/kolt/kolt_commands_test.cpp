@@ -160,7 +160,7 @@ class FolderVanishes : public test_support::SystemFileOps {
     int create_unnamed(const std::string&) override { return -1; }
     int create(const std::string& path) override {
         std::filesystem::remove_all(folder_);
-        return system_file_ops().create(path);
+        return SystemFileOps{}.create(path);
     }
 
   private:
@@ -431,7 +431,8 @@ TEST(kolt_commands, a_failure_says_why) {
             write_file(dir.file("x.kol"), *c.bytes);
         ReportText report;
         std::string why;
-        EXPECT_EQ(convert_kolt(c.document, dir.file("x.kol"), report, system_file_ops(), &why),
+        SystemFileOps real;
+        EXPECT_EQ(convert_kolt(c.document, dir.file("x.kol"), report, real, &why),
                   ConversionStatus::source_failed)
             << c.label;
         EXPECT_EQ(report.str(), "File Error") << c.label;
@@ -453,7 +454,8 @@ TEST(kolt_commands, a_failure_says_why) {
     for (const auto& u : unopened) {
         ReportText report;
         std::string why;
-        convert_kolt(Document::map, dir.file(u.name), report, system_file_ops(), &why);
+        SystemFileOps real;
+        convert_kolt(Document::map, dir.file(u.name), report, real, &why);
         EXPECT_EQ(why, u.why) << u.name;
     }
 
@@ -461,9 +463,9 @@ TEST(kolt_commands, a_failure_says_why) {
     std::filesystem::create_directory(dir.file("world_YORL_SCN"));
     ReportText report;
     std::string why;
-    EXPECT_EQ(
-        convert_kolt(Document::scenario, dir.file("world.kos"), report, system_file_ops(), &why),
-        ConversionStatus::output_failed);
+    SystemFileOps real;
+    EXPECT_EQ(convert_kolt(Document::scenario, dir.file("world.kos"), report, real, &why),
+              ConversionStatus::output_failed);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_EQ(why, "is a folder");
 }

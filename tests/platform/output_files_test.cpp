@@ -47,7 +47,7 @@ TEST(output_files, a_new_file_is_written_and_replaces_its_target_under_any_name)
     const std::u8string temp = u8".\u00e9t\u00e9-tmp";
     const std::u8string target = u8"\u00cele-\u65e5\u672c_YORL";
     std::ofstream(fs::path(dir.path()) / target, std::ios::binary) << "earlier output";
-    FileOps& ops = system_file_ops();
+    SystemFileOps ops;
 
     const int fd = ops.create(dir.path() + utf8(temp));
     ASSERT_GE(fd, 0);
@@ -70,7 +70,7 @@ TEST(output_files, a_new_file_is_written_and_replaces_its_target_under_any_name)
 TEST(output_files, a_file_in_a_missing_folder_is_not_created) {
     TempDir dir;
     errno = 0;
-    EXPECT_EQ(system_file_ops().create(dir.file("missing/out_YORL")), -1);
+    EXPECT_EQ(SystemFileOps{}.create(dir.file("missing/out_YORL")), -1);
     EXPECT_EQ(errno, ENOENT);
 }
 
@@ -87,7 +87,7 @@ HANDLE open_as_other_program(const std::string& path, DWORD share) {
 
 TEST(output_files, a_file_being_written_is_in_use_for_every_other_open) {
     TempDir dir;
-    const int fd = system_file_ops().create(dir.file("out.tmp"));
+    const int fd = SystemFileOps{}.create(dir.file("out.tmp"));
     ASSERT_GE(fd, 0);
     const HANDLE other = open_as_other_program(
         dir.file("out.tmp"), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
@@ -95,7 +95,7 @@ TEST(output_files, a_file_being_written_is_in_use_for_every_other_open) {
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     if (other != INVALID_HANDLE_VALUE)
         ::CloseHandle(other);
-    EXPECT_TRUE(system_file_ops().close(fd));
+    EXPECT_TRUE(SystemFileOps{}.close(fd));
 }
 
 TEST(output_files, a_read_only_target_or_one_held_open_is_not_replaced) {
@@ -123,7 +123,7 @@ TEST(output_files, a_read_only_target_or_one_held_open_is_not_replaced) {
             ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
         }
 
-        EXPECT_FALSE(system_file_ops().rename(dir.file("new.tmp"), dir.file("out_YORL")));
+        EXPECT_FALSE(SystemFileOps{}.rename(dir.file("new.tmp"), dir.file("out_YORL")));
         if (viewer != INVALID_HANDLE_VALUE)
             ::CloseHandle(viewer);
         EXPECT_EQ(test_support::read_file(dir.file("out_YORL")), "earlier output");

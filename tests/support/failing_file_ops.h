@@ -9,29 +9,7 @@
 namespace test_support {
 
 /// The real file calls, every one of them: a base for test file calls that change a few.
-class SystemFileOps : public FileOps {
-  public:
-    int create(const std::string& path) override { return system_file_ops().create(path); }
-    int create_unnamed(const std::string& directory) override {
-        return system_file_ops().create_unnamed(directory);
-    }
-    bool write(int fd, const char* data, std::size_t size) override {
-        return system_file_ops().write(fd, data, size);
-    }
-    bool sync(int fd) override { return system_file_ops().sync(fd); }
-    bool close(int fd) override { return system_file_ops().close(fd); }
-    bool link(int fd, const std::string& path) override { return system_file_ops().link(fd, path); }
-    bool rename(const std::string& source, const std::string& target) override {
-        return system_file_ops().rename(source, target);
-    }
-    void remove(const std::string& path) override { system_file_ops().remove(path); }
-    void sync_directory(const std::string& directory) override {
-        system_file_ops().sync_directory(directory);
-    }
-    void remove_if_abandoned(const std::string& path) override {
-        system_file_ops().remove_if_abandoned(path);
-    }
-};
+using SystemFileOps = ::SystemFileOps;
 
 /// Counts every call from 0; the call numbered fail_at fails (-1: none fails), the others go to
 /// the real file calls. remove is never made to fail: it is the clean-up after a failure (nor are
@@ -47,34 +25,34 @@ class FailingFileOps : public SystemFileOps {
     int create(const std::string& path) override {
         if (next_fails())
             return -1;
-        return system_file_ops().create(path);
+        return SystemFileOps::create(path);
     }
     int create_unnamed(const std::string& directory) override {
-        return unnamed_ ? system_file_ops().create_unnamed(directory) : -1;
+        return unnamed_ ? SystemFileOps::create_unnamed(directory) : -1;
     }
     bool write(int fd, const char* data, std::size_t size) override {
         if (next_fails())
             return false;
-        return system_file_ops().write(fd, data, size);
+        return SystemFileOps::write(fd, data, size);
     }
     bool sync(int fd) override {
         if (next_fails())
             return false;
-        return system_file_ops().sync(fd);
+        return SystemFileOps::sync(fd);
     }
     bool close(int fd) override {
-        const bool closed = system_file_ops().close(fd);
+        const bool closed = SystemFileOps::close(fd);
         return !next_fails() && closed;
     }
     bool link(int fd, const std::string& path) override {
         if (next_fails())
             return false;
-        return system_file_ops().link(fd, path);
+        return SystemFileOps::link(fd, path);
     }
     bool rename(const std::string& source, const std::string& target) override {
         if (next_fails())
             return false;
-        return system_file_ops().rename(source, target);
+        return SystemFileOps::rename(source, target);
     }
 
   private:

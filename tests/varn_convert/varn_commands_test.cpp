@@ -326,9 +326,10 @@ TEST(varn_commands, failed_loads_report_and_write_nothing_and_say_why) {
         report.assign("earlier text");
         RecordingSink sink;
         std::string why;
-        EXPECT_EQ(convert_varn(c.document, source, report, sink, YORL_VARN_SCRAMBLE_MASK,
-                               system_file_ops(), &why),
-                  ConversionStatus::source_failed)
+        SystemFileOps real;
+        EXPECT_EQ(
+            convert_varn(c.document, source, report, sink, YORL_VARN_SCRAMBLE_MASK, real, &why),
+            ConversionStatus::source_failed)
             << c.label;
         EXPECT_EQ(why, c.why) << c.label;
         EXPECT_EQ(report.str(), kFailed) << c.label;

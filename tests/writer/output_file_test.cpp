@@ -112,10 +112,10 @@ TEST(output_file, every_failing_call_keeps_the_earlier_output_and_leaves_nothing
 
 TEST(output_file, an_unnamed_document_shows_no_name_until_it_is_complete) {
     TempDir dir;
-    const int probe = system_file_ops().create_unnamed(dir.path());
+    const int probe = SystemFileOps{}.create_unnamed(dir.path());
     if (probe < 0)
         GTEST_SKIP() << "this file system has no unnamed files";
-    system_file_ops().close(probe);
+    SystemFileOps{}.close(probe);
 
     write_file(dir.file("map_YORL"), "earlier output");
     std::vector<std::string> seen_while_writing;
@@ -131,8 +131,8 @@ TEST(output_file, an_unnamed_document_shows_no_name_until_it_is_complete) {
 TEST(output_file, cannot_be_created_in_a_missing_folder) {
     TempDir dir;
     std::error_code error;
-    EXPECT_FALSE(
-        write_output_file(dir.file("missing/out_YORL"), write_big, system_file_ops(), &error));
+    SystemFileOps real;
+    EXPECT_FALSE(write_output_file(dir.file("missing/out_YORL"), write_big, real, &error));
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
     EXPECT_TRUE(dir.entries().empty());
 }
@@ -141,7 +141,8 @@ TEST(output_file, a_folder_standing_at_the_output_name_is_a_failure) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("out_YORL"));
     std::error_code error;
-    EXPECT_FALSE(write_output_file(dir.file("out_YORL"), write_big, system_file_ops(), &error));
+    SystemFileOps real;
+    EXPECT_FALSE(write_output_file(dir.file("out_YORL"), write_big, real, &error));
     EXPECT_EQ(error, std::errc::is_a_directory);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"out_YORL"});
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("out_YORL")));
@@ -194,10 +195,10 @@ class TakenNames : public test_support::SystemFileOps {
 
 bool has_unnamed_files() {
     TempDir dir;
-    const int probe = system_file_ops().create_unnamed(dir.path());
+    const int probe = SystemFileOps{}.create_unnamed(dir.path());
     if (probe < 0)
         return false;
-    system_file_ops().close(probe);
+    SystemFileOps{}.close(probe);
     return true;
 }
 
@@ -305,7 +306,7 @@ TEST(output_file, a_temporary_file_in_use_or_just_written_is_left_alone) {
     const std::string target = dir.file("map_YORL");
     write_file(target, "earlier output");
     // One another writer holds open, and one written a moment ago.
-    const int held = system_file_ops().create(temporary_name(target, 0));
+    const int held = SystemFileOps{}.create(temporary_name(target, 0));
     ASSERT_GE(held, 0);
 #ifdef _WIN32
     age_open_file(held);
@@ -317,7 +318,7 @@ TEST(output_file, a_temporary_file_in_use_or_just_written_is_left_alone) {
     ASSERT_TRUE(write_output_file(target, write_big, ops));
     EXPECT_TRUE(file_exists(temporary_name(target, 0)));
     EXPECT_EQ(read_file(temporary_name(target, 1)), "fresh");
-    system_file_ops().close(held);
+    SystemFileOps{}.close(held);
 }
 
 namespace {
