@@ -5,8 +5,6 @@
 #include <random>
 #include <vector>
 
-#include "platform/memory_hints.h"
-
 /// Flat table with linear probing, at most half full: about one memory access per lookup even
 /// for millions of squares, where a node-based map would chase several pointers.
 class SquareIndex {
@@ -66,8 +64,6 @@ class SquareIndex {
     }
     void rebuild(std::size_t size) {
         std::vector<Slot> old = std::move(slots_);
-        slots_.reserve(size);
-        advise_huge_pages(slots_.data(), size * sizeof(Slot));
         slots_.assign(size, Slot{});
         mask_ = slots_.size() - 1;
         for (const Slot& s : old) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "model/zero_text.h"
-#include "platform/memory_hints.h"
 
 namespace {
 
@@ -31,12 +30,7 @@ void YORLData::init_grid(std::int32_t w, std::int32_t h, std::uint8_t we, std::u
     grid.clear();
     if (w <= 0 || h <= 0)
         return;
-    const std::size_t squares = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    // Tuning: on huge pages the grid costs a handful of page faults instead of one per 4 KB. The
-    // large KOLT map converts as a whole program in 228 ms with the hint and 308 ms without.
-    grid.reserve(squares);
-    advise_huge_pages(grid.data(), squares);
-    grid.assign(squares, '?');
+    grid.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), '?');
 }
 
 std::string_view YORLData::row_text(std::int32_t row) const {
@@ -104,15 +98,11 @@ void YORLData::add_object(const ObjectDesc& desc) {
 
 namespace {
 
-// Room for count more records, in huge pages: untouched room costs no memory, and the records
-// then fill pages made once instead of being copied as their list grows.
+// Room for count more records: untouched room costs no memory, and the records then fill memory
+// made once instead of being copied as their list grows.
 template <class T>
 void make_room(std::vector<T>& records, std::size_t count) {
-    const std::size_t room = records.size() + count;
-    if (room <= records.capacity())
-        return;
-    records.reserve(room);
-    advise_huge_pages(records.data(), room * sizeof(T));
+    records.reserve(records.size() + count);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -57,37 +55,6 @@ TEST(yorl_data, no_grid_for_a_size_of_zero_or_less) {
         m.add_object(city(0, 0, 0));
         EXPECT_EQ(m.cities.size(), 1u);
     }
-}
-
-// The flags of the mapping holding address, from /proc/self/smaps ("" when not found).
-std::string mapping_flags(const void* address) {
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        std::uintptr_t begin = 0;
-        std::uintptr_t end = 0;
-        char dash = 0;
-        std::istringstream range(line);
-        if (range >> std::hex >> begin >> dash >> end && dash == '-') {
-            inside = begin <= at && at < end;
-        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-            return line;
-        }
-    }
-    return "";
-}
-
-TEST(yorl_data, a_large_grid_asks_for_huge_pages) {
-    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
-        GTEST_SKIP() << "no huge pages on this system";
-    YORLData m;
-    m.init_grid(4000, 4000, 0, 0);
-    // A huge page inside the grid, whatever the grid's alignment.
-    const char* inside = m.grid.data() + (std::size_t{4} << 20);
-    EXPECT_NE(mapping_flags(inside).find(" hg"), std::string::npos) << mapping_flags(inside);
-    EXPECT_EQ(m.row_text(3999), std::string(4000, '?'));
 }
 
 TEST(yorl_data, terrain_codes_compare_all_sixteen_bits) {
