@@ -152,7 +152,6 @@ bool read_resources(KoltCursor& in, YORLData& model, ReportText& report) {
         return false;
     if (!in.fits(count, kResourceBytes))
         return false;
-    model.expect_squares(count);
     for (std::int32_t i = 0; i < count; ++i) {
         std::int32_t value = 0;
         Loc loc;
@@ -172,7 +171,6 @@ bool read_marked_squares(KoltCursor& in, YORLData& model, void (YORLData::*mark)
         return false;
     if (!in.fits(count, kLocBytes))
         return false;
-    model.expect_squares(count);
     for (std::int32_t i = 0; i < count; ++i) {
         Loc loc;
         if (!read_loc(loc, in))
@@ -259,7 +257,6 @@ bool read_unit_section(KoltCursor& in, YORLData& model, ReportText& report) {
         return false;
     if (!in.fits(unit_count, kUnitMinBytes))
         return false;
-    model.expect_objects(unit_count);
     KoltString name;  // one buffer for every name
     for (std::int32_t i = 0; i < unit_count; ++i) {
         ObjectDesc desc;

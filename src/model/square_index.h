@@ -23,15 +23,6 @@ class SquareIndex {
         }
     }
 
-    /// Room for count keys in all, so that inserting them makes the table no larger.
-    void reserve(std::size_t count) {
-        std::size_t size = slots_.empty() ? 64 : slots_.size();
-        while (size < count * 2)
-            size *= 2;
-        if (size > slots_.size())
-            rebuild(size);
-    }
-
     /// Stores position for a key that is not yet present.
     void insert(std::uint32_t key, std::uint32_t position) {
         if ((count_ + 1) * 2 > slots_.size())

@@ -1,8 +1,6 @@
 // The conversion model's operations: grid, terrain letters, objects and square details.
 #include "model/yorl_data.h"
 
-#include <algorithm>
-
 #include "model/zero_text.h"
 
 namespace {
@@ -94,40 +92,6 @@ void YORLData::add_object(const ObjectDesc& desc) {
     unit.status_letter = status_letter_for(desc.status);
     unit.name.assign(bounded_text(desc.name, kUnitNameMax));
     unit.l_value = desc.status == 2 ? 1 : 0;
-}
-
-namespace {
-
-// Room for count more records: untouched room costs no memory, and the records then fill memory
-// made once instead of being copied as their list grows.
-template <class T>
-void make_room(std::vector<T>& records, std::size_t count) {
-    records.reserve(records.size() + count);
-}
-
-}  // namespace
-
-void YORLData::expect_objects(std::int32_t count) {
-    if (count <= 0)
-        return;
-    // Tuning (with expect_squares: the large KOLT map converts as a whole program in 228 ms, and
-    // in 310 ms without both). A list of records is cities and units in any mix, each up to
-    // count.
-    const auto n = static_cast<std::size_t>(count);
-    make_room(cities, n);
-    make_room(free_units, n);
-    make_room(held_units, n);
-}
-
-void YORLData::expect_squares(std::int32_t count) {
-    if (count <= 0)
-        return;
-    const std::size_t squares = grid.size();
-    const std::size_t room = square_details_.size() + std::min<std::size_t>(count, squares);
-    // Tuning (figures at expect_objects): with the details and their index made once, in huge
-    // pages, a list costs a few page faults instead of thousands, and no rehashing.
-    make_room(square_details_, room - square_details_.size());
-    detail_index_.reserve(room);
 }
 
 SquareDetail& YORLData::detail_at(Loc loc) {

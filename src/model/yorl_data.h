@@ -116,18 +116,11 @@ class YORLData {
     /// Copies the text up to its first zero byte without carriage returns, cut to 10239 bytes.
     void set_description(std::string_view text);
     void add_object(const ObjectDesc& desc);
-    /// Makes room for up to count more cities and units, as a unit list of count records is
-    /// about to add.
-    void expect_objects(std::int32_t count);
 
     /// The square details: one per square mentioned by the setters below, in order of first
     /// mention. A square mentioned again updates its one detail, so the list grows with the
     /// squares, never with the mentions.
     const std::vector<SquareDetail>& square_details() const { return square_details_; }
-    /// Makes room for the details of up to count more squares, as a square list of count entries
-    /// is about to name (at most one detail a grid square): the list then fills memory made once,
-    /// instead of growing its tables step by step.
-    void expect_squares(std::int32_t count);
     /// The square's resource value; a later value replaces an earlier one.
     void set_resource(std::int32_t value, Loc loc);
     void set_road(Loc loc);
