@@ -1,16 +1,10 @@
 // The converter program on Windows: the converter dialog, run until the user ends it.
-#include <commctrl.h>
-
 #include "platform/win32_dialog/win32_dialog.h"
 #include "platform/win32_dialog/win32_file_chooser.h"
 #include "platform/win32_dialog/win32_message_boxes.h"
 #include "shell/reader_boxes.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    // The common controls of the manifest: the task dialog of the warning boxes.
-    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-
     const HWND owner_window = create_owner_window(instance);
     Win32FileChooser chooser(owner_window);
     Win32ReaderBoxes boxes(owner_window);

@@ -14,6 +14,13 @@ std::wstring shown(std::string_view bytes) {
 
 }  // namespace
 
+Win32ReaderBoxes::Win32ReaderBoxes(HWND owner) : owner_(owner) {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+}
+
 WarningAnswer Win32ReaderBoxes::warning_box(std::string_view text) {
     const std::wstring content = shown(text);
     const TASKDIALOG_BUTTON buttons[] = {{IDOK, L"OK"}, {kIgnoreAllButton, L"Ignore All"}};

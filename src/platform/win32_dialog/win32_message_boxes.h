@@ -14,8 +14,9 @@ inline constexpr int kIgnoreAllButton = 1100;
 
 class Win32ReaderBoxes : public ReaderBoxes {
   public:
-    /// owner: the hidden owner window, owner of the load error box.
-    explicit Win32ReaderBoxes(HWND owner) : owner_(owner) {}
+    /// owner: the hidden owner window, owner of the load error box. Loads the common controls of
+    /// the program's manifest, which hold the task dialog.
+    explicit Win32ReaderBoxes(HWND owner);
 
     /// The error icon, the system's default caption, no owner window, the buttons OK (also the
     /// Enter and Escape keys) and Ignore All.
