@@ -21,7 +21,7 @@ QString ascii_text(std::string_view text) {
 }  // namespace
 
 ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& commands, QWidget* parent)
-    : QDialog(parent), chooser_(chooser), commands_(commands) {
+    : QDialog(parent), core_(chooser, commands, *this) {
     // Caption, system menu, minimize and close box; a fixed frame that cannot be resized.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -62,19 +62,12 @@ ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& comman
         controls_.emplace_back(control.id, widget);
     }
 
-    directory_text_.clear();
-    file_name_text_.clear();
-    report_box_->setPlainText(report_display_text(kGreeting));
+    core_.start();
     centre_on_screen();
 }
 
 void ConverterDialog::command(int id) {
-    if (id == ID_CANCEL) {
-        done(0);
-        return;
-    }
-    if (const DialogCommand* entry = dialog_command(id))
-        run_command(*entry);
+    core_.command(id);
 }
 
 QPushButton* ConverterDialog::button(int id) const {
@@ -103,20 +96,16 @@ void ConverterDialog::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void ConverterDialog::run_command(const DialogCommand& entry) {
-    // The directory stays, so the file dialog opens where the last choice was made.
-    file_name_text_.clear();
-    if (chooser_.choose_source_file(directory_text_, file_name_text_, entry.filter,
-                                    entry.default_extension, entry.title) == 0) {
-        return;
-    }
+void ConverterDialog::show_caption(std::string_view file_name) {
+    setWindowTitle(decode_file_name(file_name));
+}
 
-    if (entry.caption_shows_file)
-        setWindowTitle(decode_file_name(file_name_text_));
-    // The chooser hands the directory (with its separator) and the name apart; the conversion
-    // takes the one path they make.
-    commands_.convert(entry.conversion, directory_text_ + file_name_text_, report_text_);
-    report_box_->setPlainText(report_display_text(report_text_.str()));
+void ConverterDialog::show_report(std::string_view report) {
+    report_box_->setPlainText(report_display_text(report));
+}
+
+void ConverterDialog::end_dialog(int result) {
+    done(result);
 }
 
 void ConverterDialog::centre_on_screen() {

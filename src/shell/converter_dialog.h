@@ -9,6 +9,7 @@
 
 #include "model/report_text.h"
 #include "shell/converter_commands.h"
+#include "shell/dialog_core.h"
 #include "shell/dialog_table.h"
 #include "shell/file_chooser.h"
 
@@ -16,9 +17,8 @@ class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
 
-/// The converter dialog. It keeps the directory and the file name of the last choice and the
-/// report text for as long as it lives.
-class ConverterDialog : public QDialog {
+/// The converter dialog: the dialog core's commands on Qt widgets.
+class ConverterDialog : public QDialog, private DialogView {
     Q_OBJECT
 
   public:
@@ -34,9 +34,9 @@ class ConverterDialog : public QDialog {
     /// The controls with their ids, in template order.
     const std::vector<std::pair<int, QWidget*>>& controls() const { return controls_; }
 
-    const std::string& directory_text() const { return directory_text_; }
-    const std::string& file_name_text() const { return file_name_text_; }
-    const ReportText& report_text() const { return report_text_; }
+    const std::string& directory_text() const { return core_.directory_text(); }
+    const std::string& file_name_text() const { return core_.file_name_text(); }
+    const ReportText& report_text() const { return core_.report_text(); }
 
   public slots:
     /// The Escape key and the close box.
@@ -46,14 +46,12 @@ class ConverterDialog : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void run_command(const DialogCommand& entry);
+    void show_caption(std::string_view file_name) override;
+    void show_report(std::string_view report) override;
+    void end_dialog(int result) override;
     void centre_on_screen();
 
-    FileChooser& chooser_;
-    ConverterCommands& commands_;
-    std::string directory_text_;
-    std::string file_name_text_;
-    ReportText report_text_;
+    DialogCore core_;
     QPlainTextEdit* report_box_ = nullptr;
     std::vector<std::pair<int, QWidget*>> controls_;
 };

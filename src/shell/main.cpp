@@ -6,7 +6,7 @@
 #include "shell/dialog_file_chooser.h"
 #include "shell/message_box_sink.h"
 #include "shell/program_icon.h"
-#include "shell/real_converter_commands.h"
+#include "shell/reader_boxes.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     owner_window.setGeometry(1, 1, 1, 1);
 
     DialogFileChooser chooser(&owner_window);
-    MessageBoxSink sink(&owner_window);
-    RealConverterCommands commands(sink);
+    MessageBoxSink boxes(&owner_window);
+    BoxedConverterCommands commands(boxes);
     ConverterDialog dialog(chooser, commands);
     // The program's exit code is the dialog's result: 0 for Escape and the close box.
     return dialog.exec();

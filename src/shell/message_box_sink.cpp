@@ -6,11 +6,14 @@
 #include "shell/message_boxes.h"
 #include "shell/shell_text.h"
 
-void MessageBoxSink::warning(std::string_view check, std::string_view file, int line) {
-    make_warning_box(display_text(assertion_text(check, file, line)))->exec();
+WarningAnswer MessageBoxSink::warning_box(std::string_view text) {
+    const std::unique_ptr<QMessageBox> box = make_warning_box(display_text(text));
+    box->exec();
+    return box->clickedButton() == ignore_all_button(*box) ? WarningAnswer::ignore_all
+                                                           : WarningAnswer::ok;
 }
 
-void MessageBoxSink::load_error(std::string_view caption, std::string_view text) {
+void MessageBoxSink::load_error_box(std::string_view caption, std::string_view text) {
     // Shown over the window the user is working in.
     make_load_error_box(owner_, display_text(caption), display_text(text),
                         QApplication::activeWindow())

@@ -46,8 +46,20 @@ void make_modal(QMessageBox& box) {
 std::unique_ptr<QMessageBox> make_warning_box(const QString& text) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString(), text,
                                              QMessageBox::Ok, nullptr);
+    // An action, not a rejection: Escape still answers OK.
+    box->addButton(QStringLiteral("Ignore All"), QMessageBox::ActionRole);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
     make_modal(*box);
     return box;
+}
+
+QAbstractButton* ignore_all_button(const QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole)
+            return button;
+    }
+    return nullptr;
 }
 
 std::unique_ptr<QMessageBox> make_load_error_box(QWidget* owner, const QString& caption,

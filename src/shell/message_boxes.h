@@ -7,9 +7,12 @@
 
 class QWidget;
 
-/// A consistency warning: the error icon, no caption of its own, no owner, one OK button,
-/// modal to the whole program.
+/// A consistency warning: the error icon, no caption of its own, no owner, the buttons OK (also
+/// the Enter and Escape keys) and Ignore All, modal to the whole program.
 std::unique_ptr<QMessageBox> make_warning_box(const QString& text);
+
+/// The Ignore All button of a warning box.
+QAbstractButton* ignore_all_button(const QMessageBox& box);
 
 /// A failed scenario load: the given caption, the error icon, owned by owner, one OK button,
 /// modal to the whole program. Since the owner is the hidden owner window, which has no place on

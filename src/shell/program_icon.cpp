@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QPolygon>
 
+#include "shell/icon_file.h"
+
 namespace {
 
 enum Colour {
@@ -91,4 +93,21 @@ QImage program_icon_image() {
 
 QIcon program_icon() {
     return QIcon(QPixmap::fromImage(program_icon_image()));
+}
+
+std::string program_icon_file() {
+    const QImage image = program_icon_image();
+    std::array<std::uint32_t, 16> palette{};
+    const QList<QRgb> colours = image.colorTable();
+    for (std::size_t i = 0; i < palette.size() && i < static_cast<std::size_t>(colours.size());
+         ++i) {
+        palette[i] = colours[static_cast<qsizetype>(i)] & 0xFFFFFF;
+    }
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(image.width() * image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            pixels.push_back(static_cast<std::uint8_t>(image.pixelIndex(x, y)));
+    }
+    return sixteen_colour_icon_file(palette, pixels);
 }

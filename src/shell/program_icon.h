@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QRgb>
+#include <string>
 
 /// The 16 colours of the standard palette: black, the eight dark colours, silver, grey and the
 /// bright ones.
@@ -17,3 +18,6 @@ QImage program_icon_image();
 
 /// The window and application icon.
 QIcon program_icon();
+
+/// program_icon_image() as a Windows icon file, the icon resource of the Windows dialog.
+std::string program_icon_file();

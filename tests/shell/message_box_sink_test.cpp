@@ -1,5 +1,5 @@
 // The VARN reader's messages shown as modal boxes: each box holds the message and the sink
-// returns once the user has dismissed it.
+// returns once the user has dismissed it; Ignore All ends the warning boxes of one conversion.
 #include "shell/message_box_sink.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +7,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
+#include "shell/message_boxes.h"
 #include "stand_ins.h"
 
 TEST(message_box_sink, shows_each_message_until_it_is_dismissed) {
@@ -50,7 +53,8 @@ TEST(message_box_sink, shows_each_message_until_it_is_dismissed) {
         // The window the user works in, active again after the box before.
         work.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&work));
-        MessageBoxSink sink(&owner);
+        MessageBoxSink boxes(&owner);
+        ConversionMessages sink(boxes);
         bool shown = false;
         shell_test::when_opens<QMessageBox>([&](QMessageBox& box) {
             shown = true;
@@ -71,4 +75,62 @@ TEST(message_box_sink, shows_each_message_until_it_is_dismissed) {
         EXPECT_TRUE(shown);
         EXPECT_TRUE(shell_test::open_dialogs<QMessageBox>().empty());
     }
+}
+
+TEST(message_box_sink, ignore_all_ends_the_warning_boxes_of_one_conversion) {
+    QWidget owner;
+    MessageBoxSink boxes(&owner);
+    const struct {
+        const char* what;
+        bool press_ignore_all;
+        WarningAnswer answer;
+    } cases[] = {
+        {"OK", false, WarningAnswer::ok},
+        {"Ignore All", true, WarningAnswer::ignore_all},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int shown = 0;
+        shell_test::when_opens<QMessageBox>([&](QMessageBox& box) {
+            ++shown;
+            QAbstractButton* ignore_all = ignore_all_button(box);
+            ASSERT_NE(ignore_all, nullptr);
+            EXPECT_EQ(ignore_all->text(), "Ignore All");
+            EXPECT_EQ(box.buttons().size(), 2);
+            QAbstractButton* ok = box.button(QMessageBox::Ok);
+            EXPECT_EQ(box.defaultButton(), ok);
+            EXPECT_EQ(box.escapeButton(), ok);
+            (c.press_ignore_all ? ignore_all : box.button(QMessageBox::Ok))->click();
+        });
+        EXPECT_EQ(boxes.warning_box("Assertion Failed:\ncity_d\nFile VARNMapStuff, line 1595"),
+                  c.answer);
+        EXPECT_EQ(shown, 1);
+    }
+
+    // The Escape key answers OK.
+    shell_test::when_opens<QMessageBox>(
+        [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_EQ(boxes.warning_box("Assertion Failed:\ncity_d\nFile VARNMapStuff, line 1595"),
+              WarningAnswer::ok);
+
+    // Through a conversion's messages: after Ignore All no box opens, yet a load error still does.
+    ConversionMessages messages(boxes);
+    shell_test::when_opens<QMessageBox>([](QMessageBox& box) { ignore_all_button(box)->click(); });
+    messages.warning("city_d", "VARNMapStuff", 1595);
+    QTimer::singleShot(0, [] {
+        for (QMessageBox* box : shell_test::open_dialogs<QMessageBox>()) {
+            ADD_FAILURE() << "a warning box after Ignore All";
+            box->reject();
+        }
+    });
+    messages.warning("city_d", "VARNMapStuff", 1595);
+    QApplication::processEvents();
+    bool load_error_shown = false;
+    shell_test::when_opens<QMessageBox>([&](QMessageBox& box) {
+        load_error_shown = box.windowTitle() == "File Error!";
+        box.button(QMessageBox::Ok)->click();
+    });
+    messages.load_error("File Error!", "Error loading Scn file\n/maps/w.scn\nFile data is bad.");
+    EXPECT_TRUE(load_error_shown);
+    EXPECT_TRUE(shell_test::open_dialogs<QMessageBox>().empty());
 }

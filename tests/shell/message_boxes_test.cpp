@@ -16,6 +16,8 @@ TEST(message_boxes, consistency_warning_has_the_error_icon_and_no_caption_of_its
     EXPECT_EQ(box->parentWidget(), nullptr);
     EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    ASSERT_NE(ignore_all_button(*box), nullptr);
+    EXPECT_EQ(ignore_all_button(*box)->text(), "Ignore All");
 }
 
 TEST(message_boxes, load_error_has_its_caption_the_error_icon_and_the_owner) {
@@ -29,4 +31,6 @@ TEST(message_boxes, load_error_has_its_caption_the_error_icon_and_the_owner) {
     EXPECT_EQ(box->parentWidget(), &owner);
     EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(ignore_all_button(*box), nullptr) << "only warnings can be ignored";
+    EXPECT_EQ(box->buttons().size(), 1);
 }

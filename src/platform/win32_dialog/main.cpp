@@ -1,0 +1,14 @@
+// The converter program on Windows: the converter dialog, run until the user ends it.
+#include "platform/win32_dialog/win32_dialog.h"
+#include "platform/win32_dialog/win32_file_chooser.h"
+#include "platform/win32_dialog/win32_message_boxes.h"
+#include "shell/reader_boxes.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    const HWND owner_window = create_owner_window(instance);
+    Win32FileChooser chooser(owner_window);
+    Win32ReaderBoxes boxes(owner_window);
+    BoxedConverterCommands commands(boxes);
+    // The program's exit code is the dialog's result: 0 for Escape and the close box.
+    return static_cast<int>(run_converter_dialog(instance, owner_window, chooser, commands));
+}

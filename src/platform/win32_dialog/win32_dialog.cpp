@@ -1,0 +1,88 @@
+// The converter dialog on the Windows dialog manager.
+#include "platform/win32_dialog/win32_dialog.h"
+
+#include "platform/win32_dialog/wide_text.h"
+#include "shell/dialog_core.h"
+
+namespace {
+
+constexpr wchar_t kOwnerClass[] = L"KOLTMapScn";
+
+// The dialog window and the core's view of it; lives on the stack of run_converter_dialog.
+class Win32Dialog : public DialogView {
+  public:
+    Win32Dialog(FileChooser& chooser, ConverterCommands& commands,
+                const std::function<void(HWND)>& started)
+        : core_(chooser, commands, *this), started_(started) {}
+
+    void initialise(HWND window) {
+        window_ = window;
+        const HINSTANCE instance =
+            reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
+        const HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
+        SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        core_.start();
+        if (started_)
+            started_(window);
+    }
+    void command(int id) { core_.command(id); }
+
+  private:
+    void show_caption(std::string_view file_name) override {
+        SetWindowTextW(window_, utf16_from_utf8(file_name).c_str());
+    }
+    void show_report(std::string_view report) override {
+        // The edit box breaks lines at "\r\n" only.
+        const std::wstring text = utf16_from_utf8(with_line_breaks(display_utf8(report), "\r\n"));
+        SetDlgItemTextW(window_, ID_REPORT_BOX, text.c_str());
+    }
+    void end_dialog(int result) override { EndDialog(window_, result); }
+
+    DialogCore core_;
+    const std::function<void(HWND)>& started_;
+    HWND window_ = nullptr;
+};
+
+INT_PTR CALLBACK converter_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            SetWindowLongPtrW(window, DWLP_USER, lparam);
+            reinterpret_cast<Win32Dialog*>(lparam)->initialise(window);
+            break;
+        case WM_COMMAND:
+            // Told apart by the control id alone, whatever the notification.
+            if (auto* dialog = reinterpret_cast<Win32Dialog*>(GetWindowLongPtrW(window, DWLP_USER)))
+                dialog->command(LOWORD(wparam));
+            break;
+        default:
+            break;
+    }
+    // Also for the messages acted on: the dialog manager does the rest.
+    return FALSE;
+}
+
+}  // namespace
+
+HWND create_owner_window(HINSTANCE instance) {
+    WNDCLASSEXW owner_class{};
+    owner_class.cbSize = sizeof owner_class;
+    owner_class.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    owner_class.lpfnWndProc = DefWindowProcW;
+    owner_class.hInstance = instance;
+    owner_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
+    owner_class.hIconSm = owner_class.hIcon;
+    owner_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+    owner_class.lpszClassName = kOwnerClass;
+    RegisterClassExW(&owner_class);
+    return CreateWindowExW(0, kOwnerClass, L"", WS_OVERLAPPEDWINDOW, 1, 1, 1, 1, nullptr, nullptr,
+                           instance, nullptr);
+}
+
+INT_PTR run_converter_dialog(HINSTANCE instance, HWND owner, FileChooser& chooser,
+                             ConverterCommands& commands,
+                             const std::function<void(HWND)>& started) {
+    Win32Dialog dialog(chooser, commands, started);
+    return DialogBoxParamW(instance, MAKEINTRESOURCEW(kDialogResource), owner,
+                           converter_dialog_proc, reinterpret_cast<LPARAM>(&dialog));
+}

@@ -1,0 +1,28 @@
+// The converter dialog on the Windows dialog manager: the dialog template of the resources, run
+// by the dialog core.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <functional>
+
+#include "shell/converter_commands.h"
+#include "shell/file_chooser.h"
+
+/// The resource ids of the program icon and of the dialog template (converter.rc).
+inline constexpr int kIconResource = 101;
+inline constexpr int kDialogResource = 102;
+
+/// Registers the window class of the hidden owner window and creates that window, which is never
+/// shown: the owner of the dialog, of the open-file dialog and of the load error box.
+HWND create_owner_window(HINSTANCE instance);
+
+/// Runs the converter dialog modally under owner and returns its result: 0 for the Escape key
+/// and the close box. started, when given, is called with the dialog's window once the dialog
+/// shows its greeting (tests drive the dialog from there).
+INT_PTR run_converter_dialog(HINSTANCE instance, HWND owner, FileChooser& chooser,
+                             ConverterCommands& commands,
+                             const std::function<void(HWND)>& started = {});

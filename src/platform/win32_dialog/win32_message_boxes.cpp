@@ -1,0 +1,49 @@
+// The VARN reader's messages in the system's boxes.
+#include "platform/win32_dialog/win32_message_boxes.h"
+
+#include <commctrl.h>
+
+#include "platform/win32_dialog/wide_text.h"
+#include "shell/dialog_core.h"
+
+namespace {
+
+std::wstring shown(std::string_view bytes) {
+    return utf16_from_utf8(display_utf8(bytes));
+}
+
+}  // namespace
+
+Win32ReaderBoxes::Win32ReaderBoxes(HWND owner) : owner_(owner) {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+}
+
+WarningAnswer Win32ReaderBoxes::warning_box(std::string_view text) {
+    const std::wstring content = shown(text);
+    const TASKDIALOG_BUTTON buttons[] = {{IDOK, L"OK"}, {kIgnoreAllButton, L"Ignore All"}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = nullptr;
+    // Escape and the close box answer as OK does.
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    config.pszWindowTitle = L"Error";
+    config.pszMainIcon = TD_ERROR_ICON;
+    config.pszContent = content.c_str();
+    config.cButtons = static_cast<UINT>(std::size(buttons));
+    config.pButtons = buttons;
+    config.nDefaultButton = IDOK;
+    int pressed = IDOK;
+    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
+        // Without the common controls of the manifest: the plain box, which cannot ignore.
+        MessageBoxW(nullptr, content.c_str(), nullptr, MB_OK | MB_ICONERROR);
+        return WarningAnswer::ok;
+    }
+    return pressed == kIgnoreAllButton ? WarningAnswer::ignore_all : WarningAnswer::ok;
+}
+
+void Win32ReaderBoxes::load_error_box(std::string_view caption, std::string_view text) {
+    MessageBoxW(owner_, shown(text).c_str(), shown(caption).c_str(), MB_OK | MB_ICONERROR);
+}

@@ -1,0 +1,29 @@
+// The VARN reader's messages in the system's boxes: a task dialog with OK and Ignore All for a
+// consistency warning, a message box for a failed scenario load.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "shell/reader_boxes.h"
+
+/// The button id of Ignore All in a warning box.
+inline constexpr int kIgnoreAllButton = 1100;
+
+class Win32ReaderBoxes : public ReaderBoxes {
+  public:
+    /// owner: the hidden owner window, owner of the load error box. Loads the common controls of
+    /// the program's manifest, which hold the task dialog.
+    explicit Win32ReaderBoxes(HWND owner);
+
+    /// The error icon, the system's default caption, no owner window, the buttons OK (also the
+    /// Enter and Escape keys) and Ignore All.
+    WarningAnswer warning_box(std::string_view text) override;
+    /// The given caption and the error icon, owned by the hidden owner window.
+    void load_error_box(std::string_view caption, std::string_view text) override;
+
+  private:
+    HWND owner_;
+};

@@ -1,0 +1,126 @@
+// What every realisation of the converter dialog does the same way.
+#include "shell/dialog_core.h"
+
+#include <cstdint>
+
+void DialogCore::start() {
+    directory_text_.clear();
+    file_name_text_.clear();
+    view_.show_report(kGreeting);
+}
+
+void DialogCore::command(int id) {
+    if (converting_)
+        return;
+    if (id == ID_CANCEL) {
+        view_.end_dialog(0);
+        return;
+    }
+    if (const DialogCommand* entry = dialog_command(id))
+        run_command(*entry);
+}
+
+void DialogCore::run_command(const DialogCommand& entry) {
+    // The directory stays, so the file dialog opens where the last choice was made. A press made
+    // while a file dialog is open reaches the chooser, which refuses it.
+    file_name_text_.clear();
+    if (chooser_.choose_source_file(directory_text_, file_name_text_, entry.filter,
+                                    entry.default_extension, entry.title) == 0) {
+        return;
+    }
+
+    // The KOLT buttons show the chosen file's name alone; the VARN buttons leave the caption.
+    if (entry.caption_shows_file)
+        view_.show_caption(file_name_text_);
+    // The chooser hands the directory (with its separator) and the name apart; the conversion
+    // takes the one path they make.
+    converting_ = true;
+    commands_.convert(entry.conversion, directory_text_ + file_name_text_, report_text_);
+    converting_ = false;
+    view_.show_report(report_text_.str());
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at the start of bytes, or 0 when none starts there: no
+// overlong forms, no surrogates, nothing above U+10FFFF.
+std::size_t utf8_sequence(std::string_view bytes) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+    const std::uint8_t lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;  // overlong below U+0800
+        if (lead == 0xED)
+            high = 0x9F;  // the surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;  // overlong below U+10000
+        if (lead == 0xF4)
+            high = 0x8F;  // above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length)
+        return 0;
+    if (byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+bool is_utf8(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t length = utf8_sequence(bytes);
+        if (length == 0)
+            return false;
+        bytes.remove_prefix(length);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string display_utf8(std::string_view bytes) {
+    if (is_utf8(bytes))
+        return std::string(bytes);
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x80) {
+            text.push_back(c);
+        } else {
+            text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return text;
+}
+
+std::string with_line_breaks(std::string_view text, std::string_view line_break) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += line_break;
+            ++i;
+        } else if (text[i] == '\n') {
+            out += line_break;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,192 @@
+// The dialog core every realisation of the dialog shares: commands refused while a conversion
+// runs, the text the report box shows, and Ignore All on the warning boxes of real conversions.
+#include "shell/dialog_core.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/convert.h"
+#include "shell/converter_dialog.h"
+#include "shell/reader_boxes.h"
+#include "shell/shell_text.h"
+#include "stand_ins.h"
+#include "support/files.h"
+#include "support/recording_sink.h"
+#include "support/varn_builder.h"
+
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+namespace {
+
+// Conversions that, halfway, do what the user might do while a warning box is open.
+class InterruptedCommands : public ConverterCommands {
+  public:
+    std::function<void()> during;
+    int runs = 0;
+
+    ConversionStatus convert(Conversion, const std::string&, ReportText& report) override {
+        ++runs;
+        if (during)
+            during();
+        report.assign("converted");
+        return ConversionStatus::converted;
+    }
+};
+
+// Warning boxes answered from a script (OK once the script has run out), recording each text.
+class ScriptedBoxes : public ReaderBoxes {
+  public:
+    std::vector<WarningAnswer> answers;
+    std::vector<std::string> warnings;
+    std::vector<std::string> load_errors;
+
+    WarningAnswer warning_box(std::string_view text) override {
+        warnings.emplace_back(text);
+        const std::size_t index = warnings.size() - 1;
+        return index < answers.size() ? answers[index] : WarningAnswer::ok;
+    }
+    void load_error_box(std::string_view, std::string_view text) override {
+        load_errors.emplace_back(text);
+    }
+};
+
+}  // namespace
+
+TEST(dialog_core, every_command_does_nothing_while_a_conversion_runs) {
+    for (int id : {int{ID_KOLT_MAP}, int{ID_VARN_SCENARIO}, int{ID_CANCEL}}) {
+        SCOPED_TRACE(id);
+        shell_test::ScriptedChooser chooser;
+        InterruptedCommands commands;
+        ConverterDialog dialog(chooser, commands);
+        dialog.show();
+        chooser.answers = {"/maps/first.kol", "/maps/second.kol"};
+        bool was_busy = false;
+        commands.during = [&] {
+            // A warning box of this system leaves the dialog's buttons live.
+            was_busy = true;
+            dialog.command(id);
+        };
+        QTest::mouseClick(dialog.button(ID_KOLT_MAP), Qt::LeftButton);
+        EXPECT_TRUE(was_busy);
+        EXPECT_EQ(commands.runs, 1);
+        EXPECT_EQ(chooser.calls.size(), 1u);
+        EXPECT_TRUE(dialog.isVisible()) << "Escape waits until the conversion has ended";
+        EXPECT_EQ(dialog.windowTitle(), "first.kol");
+
+        // Once the conversion is over the buttons work again.
+        commands.during = nullptr;
+        QTest::mouseClick(dialog.button(ID_KOLT_MAP), Qt::LeftButton);
+        EXPECT_EQ(commands.runs, 2);
+        EXPECT_EQ(dialog.windowTitle(), "second.kol");
+    }
+}
+
+TEST(dialog_core, display_text_is_utf8_or_else_latin1_as_the_qt_dialog_shows_it) {
+    const std::string cases[] = {
+        "plain",
+        "\xc3\xa9t\xc3\xa9",  // UTF-8
+        "Montr\xe9"
+        "al",                             // Latin-1
+        "\xe2\x82\xac \xf0\x9f\x97\xba",  // three and four bytes
+        "\xc0\xaf",                       // overlong
+        "\xe0\x80\xaf",                   // overlong in three bytes
+        "\xed\xa0\x80",                   // a surrogate
+        "\xf4\x90\x80\x80",               // above U+10FFFF
+        "\xc3",                           // cut short
+        "\xe2\x82",                       // cut short
+        "\xef\xbf\xbe \xef\xb7\x90",      // noncharacters
+        "a\xc3\xa9\x80",                  // a stray continuation byte
+        std::string("nul\0byte", 8),
+    };
+    for (const std::string& bytes : cases) {
+        const std::string shown = display_utf8(bytes);
+        EXPECT_EQ(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())),
+                  display_text(bytes))
+            << bytes;
+    }
+}
+
+TEST(dialog_core, line_breaks_are_written_one_way) {
+    const struct {
+        const char* text;
+        const char* crlf;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\r\nb\r\n"},
+        {"File Converted\n\n/maps/x_YORL", "File Converted\r\n\r\n/maps/x_YORL"},
+        {"a\rb", "a\rb"},
+        {"\r\r\n\n", "\r\r\n\r\n"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(with_line_breaks(c.text, "\r\n"), c.crlf) << c.text;
+        // The Qt dialog's own rule: "\r\n" becomes one line break, a lone "\n" already is one.
+        QString qt = QString::fromUtf8(c.text);
+        qt.replace("\r\n", "\n");
+        EXPECT_EQ(QString::fromStdString(with_line_breaks(c.text, "\n")), qt) << c.text;
+    }
+}
+
+namespace {
+
+// A VARN scenario whose stored unit counts all disagree with its units: the consistency pass
+// warns once for every player and unit type, 84 times.
+std::string damaged_scenario() {
+    test_support::VarnScenarioDesc s;
+    s.map.width = 5;
+    s.map.height = 4;
+    s.units = {test_support::varn_unit(test_support::varn_loc(1, 1))};
+    test_support::VarnCounts counts{};
+    for (auto& player : counts)
+        player.fill(7);
+    s.unit_cnt = counts;
+    return test_support::varn_scenario_file(s);
+}
+
+}  // namespace
+
+TEST(reader_boxes, ignore_all_ends_the_warning_boxes_of_that_conversion_only) {
+    TempDir dir;
+    write_file(dir.file("damaged.scn"), damaged_scenario());
+    const Conversion scenario{SourceFormat::varn, Document::scenario};
+
+    // The conversion as it goes with every warning shown.
+    TempDir alone;
+    write_file(alone.file("damaged.scn"), damaged_scenario());
+    ReportText expected_report;
+    test_support::RecordingSink sink;
+    convert(scenario, alone.file("damaged.scn"), expected_report, sink);
+    const std::vector<std::string> checks = sink.checks();
+    ASSERT_GE(checks.size(), 10u);
+
+    ScriptedBoxes boxes;
+    boxes.answers = {WarningAnswer::ok, WarningAnswer::ok, WarningAnswer::ignore_all};
+    BoxedConverterCommands commands(boxes);
+    ReportText report;
+    EXPECT_EQ(commands.convert(scenario, dir.file("damaged.scn"), report),
+              ConversionStatus::converted);
+    ASSERT_EQ(boxes.warnings.size(), 3u);
+    EXPECT_EQ(boxes.warnings[0], assertion_text(checks[0], "VARNMapStuff", 1698));
+    EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file("damaged_YORL_SCN"));
+    EXPECT_EQ(read_file(dir.file("damaged_YORL_SCN")), read_file(alone.file("damaged_YORL_SCN")));
+    EXPECT_EQ(expected_report.str(), "File Converted\n\n" + alone.file("damaged_YORL_SCN"));
+
+    // The next conversion shows its warnings again, every one of them when answered OK.
+    boxes.answers.clear();
+    boxes.warnings.clear();
+    commands.convert(scenario, dir.file("damaged.scn"), report);
+    EXPECT_EQ(boxes.warnings.size(), checks.size());
+    EXPECT_TRUE(boxes.load_errors.empty());
+
+    // A load error is shown whatever the warnings were answered with.
+    boxes.answers = {WarningAnswer::ignore_all};
+    commands.convert(scenario, dir.file("missing.scn"), report);
+    EXPECT_EQ(boxes.load_errors.size(), 1u);
+    EXPECT_EQ(report.str(), "Conversion Failed\n\n");
+}

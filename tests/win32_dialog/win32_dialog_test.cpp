@@ -1,0 +1,369 @@
+// The Windows converter dialog as the user meets it: caption, greeting and the controls where the
+// template puts them, each button converting a bundled example, the keys, and Ignore All on the
+// warning boxes of a damaged file.
+#include "platform/win32_dialog/win32_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32_dialog/wide_text.h"
+#include "platform/win32_dialog/win32_message_boxes.h"
+#include "shell/dialog_core.h"
+#include "shell/dialog_table.h"
+#include "shell/reader_boxes.h"
+#include "shell/real_converter_commands.h"
+#include "support/files.h"
+#include "support/recording_sink.h"
+#include "support/varn_builder.h"
+
+using test_support::read_file;
+using test_support::RecordingSink;
+using test_support::TempDir;
+using test_support::write_file;
+
+namespace {
+
+// Answers each choice with the next path, split after its last separator; cancels when none is
+// left. Called on the dialog's thread only.
+class ScriptedChooser : public FileChooser {
+  public:
+    std::vector<std::string> answers;
+    std::vector<std::string> titles;
+
+    int choose_source_file(std::string& directory, std::string& file_name, const FileFilter&,
+                           std::string_view, std::string_view title) override {
+        titles.emplace_back(title);
+        if (titles.size() > answers.size())
+            return 0;
+        const std::string& path = answers[titles.size() - 1];
+        const std::size_t cut = path.find_last_of("/\\") + 1;
+        directory = path.substr(0, cut);
+        file_name = path.substr(cut);
+        return 1;
+    }
+};
+
+std::wstring text_of(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), int(text.size()))));
+    return text;
+}
+
+std::string narrow(const std::wstring& text) {
+    return utf8_from_utf16(text);
+}
+
+// Waits up to ten seconds for condition.
+bool wait_for(const std::function<bool()>& condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void click(HWND button) {
+    PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+// The text the report box shows for a report.
+std::wstring shown(std::string_view report) {
+    return utf16_from_utf8(with_line_breaks(display_utf8(report), "\r\n"));
+}
+
+// Runs the dialog on this thread while steps drives it from another; the dialog is ended with
+// Cancel should the steps leave it open. Returns the dialog's result.
+INT_PTR run_dialog(FileChooser& chooser, ConverterCommands& commands,
+                   const std::function<void(HWND)>& steps) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const HWND owner = create_owner_window(instance);
+    std::atomic<HWND> dialog{nullptr};
+    std::thread driver([&] {
+        if (!wait_for([&] { return dialog.load() != nullptr; })) {
+            ADD_FAILURE() << "the dialog did not start";
+            return;
+        }
+        steps(dialog.load());
+        if (IsWindow(dialog.load()))
+            PostMessageW(dialog.load(), WM_COMMAND, ID_CANCEL, 0);
+    });
+    const INT_PTR result =
+        run_converter_dialog(instance, owner, chooser, commands, [&](HWND d) { dialog = d; });
+    driver.join();
+    DestroyWindow(owner);
+    return result;
+}
+
+// A control's place in the dialog's client area, in pixels.
+RECT place_of(HWND dialog, HWND control) {
+    RECT rect;
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::string class_of(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return narrow(name);
+}
+
+std::string source_file(const char* name) {
+    // A path of the host as Wine shows it: the root of the host is drive Z.
+    std::string path = std::string(YORL_SOURCE_DIR) + "/examples/" + name;
+    return path.front() == '/' ? "Z:" + path : path;
+}
+
+}  // namespace
+
+TEST(win32_dialog, starts_with_the_caption_the_greeting_and_the_controls_of_the_table) {
+    ScriptedChooser chooser;
+    RecordingSink sink;
+    RealConverterCommands commands(sink);
+    const INT_PTR result = run_dialog(chooser, commands, [](HWND dialog) {
+        EXPECT_EQ(narrow(text_of(dialog)), kDialogCaption);
+        const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
+        ASSERT_NE(report_box, nullptr);
+        EXPECT_EQ(text_of(report_box), shown(kGreeting));
+        EXPECT_EQ(SendMessageW(report_box, EM_GETLINECOUNT, 0, 0), 4);
+        const LONG_PTR edit_style = GetWindowLongPtrW(report_box, GWL_STYLE);
+        for (LONG_PTR style : {ES_MULTILINE, ES_READONLY, ES_AUTOVSCROLL, ES_AUTOHSCROLL,
+                               WS_VSCROLL, WS_HSCROLL, WS_TABSTOP}) {
+            EXPECT_EQ(edit_style & style, style) << std::hex << style;
+        }
+        // The border: the dialog manager draws an edit box's plain border as a sunken edge.
+        const LONG_PTR edit_ex_style = GetWindowLongPtrW(report_box, GWL_EXSTYLE);
+        EXPECT_TRUE((edit_style & WS_BORDER) != 0 || (edit_ex_style & WS_EX_CLIENTEDGE) != 0);
+        EXPECT_NE(edit_ex_style & WS_EX_STATICEDGE, 0);
+        EXPECT_NE(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), 0);
+
+        // The dialog's size and every control's place, from the table's dialog units.
+        RECT size{0, 0, kDialogWidthUnits, kDialogHeightUnits};
+        MapDialogRect(dialog, &size);
+        RECT client;
+        GetClientRect(dialog, &client);
+        EXPECT_EQ(client.right, size.right);
+        EXPECT_EQ(client.bottom, size.bottom);
+        HWND child = GetWindow(dialog, GW_CHILD);
+        for (const DialogControl& control : kDialogControls) {
+            SCOPED_TRACE(control.id);
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(GetDlgCtrlID(child), control.id) << "in template order";
+            // Place and size each turn into pixels on their own, as the dialog manager does.
+            RECT expected{control.units.x, control.units.y, control.units.width,
+                          control.units.height};
+            MapDialogRect(dialog, &expected);
+            const RECT place = place_of(dialog, child);
+            EXPECT_EQ(place.left, expected.left);
+            EXPECT_EQ(place.top, expected.top);
+            EXPECT_EQ(place.right - place.left, expected.right);
+            EXPECT_EQ(place.bottom - place.top, expected.bottom);
+            if (control.id == ID_REPORT_BOX) {
+                EXPECT_EQ(class_of(child), "Edit");
+            } else {
+                EXPECT_EQ(class_of(child), "Button");
+                EXPECT_EQ(narrow(text_of(child)), control.text);
+            }
+            child = GetWindow(child, GW_HWNDNEXT);
+        }
+        EXPECT_EQ(child, nullptr) << "no control beyond the table's";
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(chooser.titles.empty());
+}
+
+TEST(win32_dialog, each_button_converts_a_bundled_example_and_shows_its_report) {
+    const struct {
+        int id;
+        const char* example;
+        const char* output;
+    } cases[] = {
+        {ID_KOLT_MAP, "island.kol", "island_YORL"},
+        {ID_VARN_MAP, "continent.map", "continent_YORL"},
+        {ID_KOLT_SCENARIO, "conquest.kos", "conquest_YORL_SCN"},
+        {ID_VARN_SCENARIO, "invasion.scn", "invasion_YORL_SCN"},
+        {ID_KOLT_MAP_FROM_SCENARIO, "conquest.kos", "conquest_YORL_SCN_M"},
+        {ID_VARN_MAP_FROM_SCENARIO, "invasion.scn", "invasion_YORL_SCN_M"},
+    };
+    TempDir dir;
+    TempDir alone;
+    ScriptedChooser chooser;
+    std::vector<std::string> reports;
+    for (const auto& c : cases) {
+        for (const TempDir* where : {&dir, &alone})
+            write_file(where->file(c.example), read_file(source_file(c.example)));
+        chooser.answers.push_back(dir.file(c.example));
+        // The report and the document the conversion gives on its own.
+        ReportText report;
+        RecordingSink sink;
+        RealConverterCommands on_its_own(sink);
+        on_its_own.convert(dialog_command(c.id)->conversion, dir.file(c.example), report);
+        reports.push_back(report.str());
+        on_its_own.convert(dialog_command(c.id)->conversion, alone.file(c.example), report);
+        // Emptied, so that only the dialog's own conversion can fill it again.
+        write_file(dir.file(c.output), "");
+    }
+
+    RecordingSink sink;
+    RealConverterCommands commands(sink);
+    run_dialog(chooser, commands, [&](HWND dialog) {
+        std::string caption(kDialogCaption);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].example);
+            click(GetDlgItem(dialog, cases[i].id));
+            const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
+            EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(reports[i]); }))
+                << narrow(text_of(report_box));
+            if (dialog_command(cases[i].id)->caption_shows_file)
+                caption = cases[i].example;
+            EXPECT_EQ(narrow(text_of(dialog)), caption);
+        }
+    });
+    ASSERT_EQ(chooser.titles.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(chooser.titles[i], dialog_command(cases[i].id)->title);
+        EXPECT_EQ(read_file(dir.file(cases[i].output)), read_file(alone.file(cases[i].output)))
+            << cases[i].output;
+    }
+}
+
+TEST(win32_dialog, escape_and_the_close_box_end_it_with_zero_and_enter_does_nothing) {
+    const struct {
+        const char* how;
+        std::function<void(HWND)> end;
+    } cases[] = {
+        {"escape on a button",
+         [](HWND dialog) {
+             PostMessageW(GetDlgItem(dialog, ID_VARN_MAP), WM_KEYDOWN, VK_ESCAPE, 0);
+         }},
+        {"escape on the report box",
+         [](HWND dialog) {
+             PostMessageW(GetDlgItem(dialog, ID_REPORT_BOX), WM_KEYDOWN, VK_ESCAPE, 0);
+         }},
+        {"close box", [](HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ScriptedChooser chooser;
+        chooser.answers = {"C:\\maps\\never.kol"};
+        RecordingSink sink;
+        RealConverterCommands commands(sink);
+        bool ended = false;
+        const INT_PTR result = run_dialog(chooser, commands, [&](HWND dialog) {
+            for (int id : {int{ID_KOLT_MAP}, int{ID_REPORT_BOX}})
+                PostMessageW(GetDlgItem(dialog, id), WM_KEYDOWN, VK_RETURN, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_TRUE(IsWindow(dialog)) << "Enter ended the dialog";
+            c.end(dialog);
+            ended = wait_for([&] { return !IsWindow(dialog); });
+        });
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(chooser.titles.empty()) << "Enter pressed a button";
+    }
+}
+
+namespace {
+
+// The visible top-level windows of a thread other than the converter dialog: the warning boxes.
+std::vector<HWND> boxes_of(HWND dialog) {
+    struct Search {
+        HWND dialog;
+        std::vector<HWND> found;
+    } search{dialog, {}};
+    EnumThreadWindows(
+        GetWindowThreadProcessId(dialog, nullptr),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            if (window != s.dialog && IsWindowVisible(window) && class_of(window) == "#32770")
+                s.found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The child window of box whose text is text, or null.
+HWND child_with_text(HWND box, const std::wstring& text) {
+    struct Search {
+        const std::wstring& text;
+        HWND found;
+    } search{text, nullptr};
+    EnumChildWindows(
+        box,
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            if (text_of(window) == s.text) {
+                s.found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A VARN scenario whose stored unit counts all disagree with its units: the consistency pass
+// warns once for every player and unit type.
+std::string damaged_scenario() {
+    test_support::VarnScenarioDesc s;
+    s.map.width = 5;
+    s.map.height = 4;
+    s.units = {test_support::varn_unit(test_support::varn_loc(1, 1))};
+    test_support::VarnCounts counts{};
+    for (auto& player : counts)
+        player.fill(7);
+    s.unit_cnt = counts;
+    return test_support::varn_scenario_file(s);
+}
+
+}  // namespace
+
+TEST(win32_dialog, ignore_all_ends_the_warning_boxes_of_the_conversion) {
+    TempDir dir;
+    write_file(dir.file("damaged.scn"), damaged_scenario());
+    RecordingSink all;
+    ReportText expected;
+    RealConverterCommands(all).convert({SourceFormat::varn, Document::scenario},
+                                       dir.file("damaged.scn"), expected);
+    ASSERT_GE(all.checks().size(), 10u);
+
+    ScriptedChooser chooser;
+    chooser.answers = {dir.file("damaged.scn")};
+    Win32ReaderBoxes boxes(nullptr);
+    BoxedConverterCommands commands(boxes);
+    int boxes_seen = 0;
+    run_dialog(chooser, commands, [&](HWND dialog) {
+        click(GetDlgItem(dialog, ID_VARN_SCENARIO));
+        const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
+        for (const wchar_t* answer : {L"OK", L"Ignore All"}) {
+            HWND box = nullptr;
+            ASSERT_TRUE(wait_for([&] {
+                const std::vector<HWND> open = boxes_of(dialog);
+                box = open.empty() ? nullptr : open.front();
+                return box != nullptr;
+            })) << "no warning box";
+            ++boxes_seen;
+            ASSERT_NE(child_with_text(box, L"Ignore All"), nullptr);
+            const HWND button = child_with_text(box, answer);
+            ASSERT_NE(button, nullptr);
+            // A press on the converter dialog meanwhile does nothing: a conversion runs.
+            click(GetDlgItem(dialog, ID_KOLT_MAP));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            click(button);
+            ASSERT_TRUE(wait_for([&] { return !IsWindow(box); }));
+        }
+        EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(expected.str()); }))
+            << narrow(text_of(report_box));
+        EXPECT_TRUE(boxes_of(dialog).empty());
+    });
+    EXPECT_EQ(boxes_seen, 2);
+    EXPECT_EQ(chooser.titles.size(), 1u) << "a press during the conversion reached the chooser";
+}
