@@ -17,6 +17,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Paths are UTF-8 std::strings in the program. A path made from char8_t takes them as UTF-8 on
+// every system (a narrow one would be read in the ANSI code page on Windows), and u8string()
+// gives them back so; on POSIX systems both keep the bytes as they are.
+fs::path path_of(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+std::string utf8_of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // Collects the convertible files of one directory, sorted by name, descending when asked. A
 // directory that cannot be listed becomes an item with the error's reason instead.
 void collect_directory(const fs::path& dir, bool recursive, std::vector<BatchItem>& out) {
@@ -33,10 +44,10 @@ void collect_directory(const fs::path& dir, bool recursive, std::vector<BatchIte
         // A link to a folder is passed over: a link back to a parent would never end.
         if (directory && it->is_symlink(type_ec))
             continue;
-        entries.push_back({it->path().filename().native(), it->path(), directory});
+        entries.push_back({utf8_of(it->path().filename()), it->path(), directory});
     }
     if (ec) {
-        out.push_back({dir.native(), reason_for(ec), true});
+        out.push_back({utf8_of(dir), reason_for(ec), true});
         return;
     }
     std::sort(entries.begin(), entries.end(),
@@ -46,7 +57,7 @@ void collect_directory(const fs::path& dir, bool recursive, std::vector<BatchIte
             if (recursive)
                 collect_directory(entry.path, true, out);
         } else if (conversion_for_path(entry.name)) {
-            out.push_back({entry.path.native(), {}, false});
+            out.push_back({utf8_of(entry.path), {}, false});
         }
     }
 }
@@ -56,9 +67,10 @@ void collect_directory(const fs::path& dir, bool recursive, std::vector<BatchIte
 // but for the root.
 std::string folder_key(const std::string& folder) {
     std::error_code ec;
-    std::string key = fs::canonical(folder, ec).native();
+    const fs::path path = path_of(folder);
+    std::string key = utf8_of(fs::canonical(path, ec));
     if (ec)
-        key = fs::absolute(folder, ec).lexically_normal().native();
+        key = utf8_of(fs::absolute(path, ec).lexically_normal());
     if (key.size() > 1 && key.ends_with('/'))
         key.pop_back();
     return key;
@@ -102,9 +114,9 @@ std::vector<BatchItem> expand_arguments(const std::vector<std::string>& argument
     std::vector<BatchItem> items;
     for (const std::string& argument : arguments) {
         std::error_code ec;
-        if (fs::is_directory(argument, ec)) {
+        if (fs::is_directory(path_of(argument), ec)) {
             const std::size_t before = items.size();
-            collect_directory(argument, recursive, items);
+            collect_directory(path_of(argument), recursive, items);
             if (items.size() == before)
                 items.push_back({argument, "no files to convert", false});
         } else {
@@ -154,14 +166,14 @@ std::vector<std::size_t> same_output_before(
         if (!conversions[i])
             continue;
         const std::string output = output_path(files[i], conversions[i]->output_suffix());
-        const std::size_t slash = output.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash + 1);
+        const std::size_t name_at = file_name_at(output);
+        const std::string folder = name_at == 0 ? "." : output.substr(0, name_at);
         auto [known, fresh] = folder_keys.try_emplace(folder);
         if (fresh)
             known->second = folder_key(folder);
         std::string key = known->second;
         key += '/';
-        key.append(output, slash == std::string::npos ? 0 : slash + 1);
+        key.append(output, name_at);
         const auto [it, first] = last_writer.try_emplace(std::move(key), i);
         if (!first) {
             after[i] = it->second;

@@ -38,13 +38,16 @@ class Progress {
     std::size_t total_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole program, with its arguments in UTF-8, the program's name first.
+int run(const std::vector<std::string>& program_arguments) {
+    use_binary_standard_streams();
     CLI::App app{
         "Converts VARN and KOLT maps and scenarios into YORL documents, written next to "
         "each source file.",
         "yorl-convert"};
+    // Options are the same on every system: "/x" is a path (as Windows also reads it), never an
+    // option.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("yorl-convert ") + YORL_VERSION);
 
     std::string command_text;
@@ -76,8 +79,11 @@ int main(int argc, char** argv) {
     app.add_option("FILE", arguments, "files to convert, or directories whose files to convert")
         ->required();
 
+    std::vector<const char*> argv;
+    for (const std::string& argument : program_arguments)
+        argv.push_back(argument.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return code == 0 ? 0 : kUsageError;
@@ -153,3 +159,17 @@ int main(int argc, char** argv) {
     progress.clear();
     return all_ok ? 0 : 1;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the arguments over in UTF-16, which names every file; the narrow ones would be
+// in the ANSI code page.
+int wmain(int argc, wchar_t** argv) {
+    return run(utf8_arguments(argc, argv));
+}
+#else
+int main(int argc, char** argv) {
+    return run(std::vector<std::string>(argv, argv + argc));
+}
+#endif

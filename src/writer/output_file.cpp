@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/file_names.h"
+
 namespace {
 
 class FdSink : public ByteSink {
@@ -20,11 +22,15 @@ class FdSink : public ByteSink {
 
 // The target's directory with its trailing separator, or "" for a bare name.
 std::string_view directory_of(std::string_view target) {
-    const std::size_t slash = target.rfind('/');
-    return slash == std::string_view::npos ? std::string_view{} : target.substr(0, slash + 1);
+    return target.substr(0, file_name_at(target));
 }
 
 }  // namespace
+
+std::size_t file_name_at(std::string_view path) {
+    const std::size_t separator = path.find_last_of(kFolderSeparators);
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
 
 std::string temporary_name(std::string_view target, int slot) {
     const std::string_view directory = directory_of(target);

@@ -11,6 +11,10 @@
 #include "platform/output_files.h"
 #include "writer/text_out.h"
 
+/// Where the file name of path starts: after its last folder separator ("/"; on Windows also a
+/// backslash and the ":" of a drive), or 0 for a bare name.
+std::size_t file_name_at(std::string_view path);
+
 /// The output path: the source path less the last four characters of its file name (the dot and
 /// the three-letter extension; a shorter name loses all of its characters, never any of the
 /// directory), followed by the suffix.
