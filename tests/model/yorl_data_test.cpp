@@ -80,6 +80,10 @@ std::string mapping_flags(const void* address) {
 }
 
 TEST(yorl_data, a_large_grid_asks_for_huge_pages) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no hint is given on Windows, whose large pages need a privilege that a "
+                    "converter does not have";
+#endif
     if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "no huge pages on this system";
     YORLData m;
