@@ -239,3 +239,20 @@ TEST(cli_batch, a_folder_and_a_link_to_it_are_one_folder) {
                                          dir.file("link/../real/w.map")};
     EXPECT_EQ(same_output_before(conversions, paths), (std::vector<std::size_t>{kNoEarlier, 0, 1}));
 }
+
+TEST(cli_batch, failure_reasons_read_the_same_on_every_system) {
+    // The reasons on standard error are the tool's own words where the C libraries' differ.
+    const struct {
+        std::errc code;
+        const char* reason;
+    } cases[] = {
+        {std::errc::no_such_file_or_directory, "no such file"},
+        {std::errc::too_many_symbolic_link_levels, "a link loop"},
+        {std::errc::is_a_directory, "is a folder"},
+        {std::errc::device_or_resource_busy, "device or resource busy"},
+        {std::errc::permission_denied, "permission denied"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reason_for(std::make_error_code(c.code)), c.reason) << c.reason;
+    EXPECT_EQ(reason_for({}), "");
+}

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -553,10 +554,13 @@ TEST(yorl_convert, a_read_only_or_held_open_document_fails_and_keeps_the_earlier
         const char* what;
         bool read_only;
         bool held;
-        const char* reason;
+        std::vector<std::string> reasons;  // Windows refuses a file in use in either way
     } cases[] = {
-        {"read-only", true, false, "permission denied"},
-        {"held open by another program", false, true, "permission denied"},
+        {"read-only", true, false, {"permission denied"}},
+        {"held open by another program",
+         false,
+         true,
+         {"permission denied", "device or resource busy"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -576,7 +580,10 @@ TEST(yorl_convert, a_read_only_or_held_open_document_fails_and_keeps_the_earlier
         viewer.reset();
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "File Error\n");
-        EXPECT_EQ(run.err, "yorl-convert: " + target + ": " + c.reason + "\n");
+        std::vector<std::string> errs;
+        for (const std::string& reason : c.reasons)
+            errs.push_back("yorl-convert: " + target + ": " + reason + "\n");
+        EXPECT_NE(std::find(errs.begin(), errs.end(), run.err), errs.end()) << run.err;
         EXPECT_EQ(read_file(target), "earlier output");
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"island.kol", "island_YORL"}));
         test_support::set_read_only(target, false);
