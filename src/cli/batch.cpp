@@ -71,7 +71,8 @@ std::string folder_key(const std::string& folder) {
     std::string key = utf8_of(fs::canonical(path, ec));
     if (ec)
         key = utf8_of(fs::absolute(path, ec).lexically_normal());
-    if (key.size() > 1 && key.ends_with('/'))
+    const char separator = static_cast<char>(fs::path::preferred_separator);
+    if (key.size() > 1 && (key.ends_with('/') || key.back() == separator))
         key.pop_back();
     return key;
 }

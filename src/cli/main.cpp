@@ -45,8 +45,8 @@ int run(const std::vector<std::string>& program_arguments) {
         "Converts VARN and KOLT maps and scenarios into YORL documents, written next to "
         "each source file.",
         "yorl-convert"};
-    // Options are the same on every system: "/x" is a path (as Windows also reads it), never an
-    // option.
+    // The options are the same on every system: an argument "/x" is a path, never an option (the
+    // parser would take it for one on Windows by default).
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("yorl-convert ") + YORL_VERSION);
 

@@ -41,6 +41,8 @@ inline std::string reason_for(std::error_code error) {
         {std::errc::no_such_file_or_directory, "no such file"},
         {std::errc::too_many_symbolic_link_levels, "a link loop"},
         {std::errc::is_a_directory, "is a folder"},
+        // Windows' C library words this one as "Resource device".
+        {std::errc::device_or_resource_busy, "device or resource busy"},
     };
     for (const auto& known : kShort) {
         if (error == known.code)

@@ -15,8 +15,9 @@ namespace {
 // A temporary file unchanged for this long, and open nowhere, was left behind.
 constexpr std::uint64_t kAbandonedAfterSeconds = 10;
 // A virus scanner or an indexer may open a file for a moment just after it was written, which
-// makes a rename of it fail; it is tried again a few times before the rename counts as failed.
-constexpr int kRenameAttempts = 5;
+// makes a rename of it fail; it is tried again for about 300 ms before the rename counts as
+// failed.
+constexpr int kRenameAttempts = 13;
 constexpr DWORD kRenameRetryMilliseconds = 25;
 
 HANDLE handle_of(int fd) {

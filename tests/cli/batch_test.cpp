@@ -12,6 +12,7 @@
 
 #include "support/files.h"
 
+using test_support::joined;
 using test_support::TempDir;
 using test_support::write_file;
 
@@ -96,11 +97,12 @@ TEST(cli_batch, directories_expand_to_their_convertible_files_sorted) {
         write_file(dir.file(name), "x");
     }
     const std::string root = dir.path().substr(0, dir.path().size() - 1);
+    // The files found are named as the system joins a folder and a name.
     EXPECT_EQ(expand_arguments({root}, false),
-              files({root + "/a.KOL", root + "/b.scn", root + "/c.map"}));
+              files({joined(root, "a.KOL"), joined(root, "b.scn"), joined(root, "c.map")}));
     EXPECT_EQ(expand_arguments({dir.file("notes.txt"), root}, true),
-              files({dir.file("notes.txt"), root + "/a.KOL", root + "/b.scn", root + "/c.map",
-                     root + "/sub/d.kos"}));
+              files({dir.file("notes.txt"), joined(root, "a.KOL"), joined(root, "b.scn"),
+                     joined(root, "c.map"), joined(joined(root, "sub"), "d.kos")}));
 }
 
 TEST(cli_batch, a_folder_with_nothing_to_convert_says_so) {
@@ -113,12 +115,16 @@ TEST(cli_batch, a_folder_with_nothing_to_convert_says_so) {
     EXPECT_EQ(expand_arguments({dir.file("empty"), dir.file("deep")}, false),
               (std::vector<BatchItem>{{dir.file("empty"), "no files to convert", false},
                                       {dir.file("deep"), "no files to convert", false}}));
-    EXPECT_EQ(expand_arguments({dir.file("deep")}, true), files({dir.file("deep/sub/a.kol")}));
+    EXPECT_EQ(expand_arguments({dir.file("deep")}, true),
+              files({joined(joined(dir.file("deep"), "sub"), "a.kol")}));
 }
 
 TEST(cli_batch, recursion_passes_over_links_to_folders) {
     // A link back to the folder itself, and one to a folder elsewhere named like a source:
     // neither is followed nor taken for a file, so each file is listed once and the walk ends.
+#ifdef _WIN32
+    GTEST_SKIP() << "making a link needs a privilege on Windows";
+#endif
     TempDir dir;
     TempDir elsewhere;
     std::filesystem::create_directories(dir.file("sub"));
@@ -154,13 +160,12 @@ TEST(cli_batch, results_are_delivered_one_at_a_time_in_index_order_whatever_fini
 }
 
 TEST(cli_batch, files_that_write_the_same_document_are_found) {
-    // A folder and a link to it beside it are one folder; an entry without a conversion (a
-    // folder that gave no file) writes nothing.
+    // Folders are compared as the folders they are, however they are written; an entry
+    // without a conversion (a folder that gave no file) writes nothing.
     TempDir dir;
-    std::filesystem::create_directories(dir.file("real"));
-    std::filesystem::create_directory_symlink(dir.file("real"), dir.file("link"));
-    std::filesystem::create_directories(dir.file("twin"));
-    const std::string here = std::filesystem::current_path().string();
+    std::filesystem::create_directories(test_support::path_of(dir.file("real")));
+    std::filesystem::create_directories(test_support::path_of(dir.file("twin")));
+    const std::string here = test_support::utf8_of(std::filesystem::current_path());
     const struct {
         std::optional<Conversion> conversion;
         std::string file;
@@ -176,11 +181,10 @@ TEST(cli_batch, files_that_write_the_same_document_are_found) {
         {kKoltMap, "other/a.kol", kNoEarlier},
         {std::nullopt, "a.kol", kNoEarlier},
         {kKoltMap, dir.file("real/w.kol"), kNoEarlier},
-        {kVarnMap, dir.file("link/w.map"), 9},
-        {kVarnMap, dir.file("link/../real/w.map"), 10},
+        {kVarnMap, dir.file("real/../real/w.map"), 9},
         {kVarnMap, dir.file("twin/w.map"), kNoEarlier},  // a folder of its own, though alike
         {kKoltMap, dir.file("gone/w.kol"), kNoEarlier},
-        {kKoltMap, dir.file("gone/./w.kol"), 13},  // a folder that does not exist
+        {kKoltMap, dir.file("gone/./w.kol"), 12},  // a folder that does not exist
     };
     std::vector<std::optional<Conversion>> conversions;
     std::vector<std::string> paths;
@@ -221,4 +225,34 @@ TEST(cli_batch, a_file_waits_for_the_earlier_one_that_writes_its_document) {
     EXPECT_GT(at("start 4"), at("end 2"));
     EXPECT_LT(at("end 1"), at("end 0"));  // not held up by the slow one
     EXPECT_EQ(delivered, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+}
+
+TEST(cli_batch, a_folder_and_a_link_to_it_are_one_folder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "making a link needs a privilege on Windows";
+#endif
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("real"));
+    std::filesystem::create_directory_symlink(dir.file("real"), dir.file("link"));
+    const std::vector<std::optional<Conversion>> conversions{kKoltMap, kVarnMap, kVarnMap};
+    const std::vector<std::string> paths{dir.file("real/w.kol"), dir.file("link/w.map"),
+                                         dir.file("link/../real/w.map")};
+    EXPECT_EQ(same_output_before(conversions, paths), (std::vector<std::size_t>{kNoEarlier, 0, 1}));
+}
+
+TEST(cli_batch, failure_reasons_read_the_same_on_every_system) {
+    // The reasons on standard error are the tool's own words where the C libraries' differ.
+    const struct {
+        std::errc code;
+        const char* reason;
+    } cases[] = {
+        {std::errc::no_such_file_or_directory, "no such file"},
+        {std::errc::too_many_symbolic_link_levels, "a link loop"},
+        {std::errc::is_a_directory, "is a folder"},
+        {std::errc::device_or_resource_busy, "device or resource busy"},
+        {std::errc::permission_denied, "permission denied"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reason_for(std::make_error_code(c.code)), c.reason) << c.reason;
+    EXPECT_EQ(reason_for({}), "");
 }

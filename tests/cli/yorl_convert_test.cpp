@@ -1,11 +1,11 @@
 // yorl-convert driven as a user would: documents, standard output and error, exit statuses.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,69 +15,25 @@
 #include "support/files.h"
 #include "support/kolt_builder.h"
 #include "support/recording_sink.h"
+#include "support/run_program.h"
 #include "support/varn_builder.h"
+#include "support/windows_files.h"
 #include "writer/output_file.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
+using test_support::file_exists;
+using test_support::joined;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = test_support::ProgramRun;
 
-// Runs yorl-convert with the arguments, standard output and error each into a file of its own;
-// as the given user when one is given (the caller is then the superuser).
-RunResult run_tool(const std::vector<std::string>& args, std::optional<uid_t> user = std::nullopt) {
-    TempDir capture;
-    const std::string out_path = capture.file("stdout");
-    const std::string err_path = capture.file("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<std::string> all{YORL_CONVERT_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    RunResult result;
-    if (user) {
-        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid = ::fork();
-        if (pid == 0) {
-            if (::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::setgid(*user) != 0 ||
-                ::setuid(*user) != 0) {
-                ::_exit(127);
-            }
-            ::execve(YORL_CONVERT_PATH, argv.data(), environ);
-            ::_exit(127);
-        }
-        ::close(out);
-        ::close(err);
-    }
-    if (user ? pid > 0
-             : posix_spawn(&pid, YORL_CONVERT_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = read_file(out_path);
-    result.err = read_file(err_path);
-    return result;
+// Runs yorl-convert with the arguments.
+RunResult run_tool(const std::vector<std::string>& args) {
+    return test_support::run_program(YORL_CONVERT_PATH, args);
 }
 
 std::string example(const char* name) {
@@ -286,7 +242,8 @@ TEST(yorl_convert, directory_argument_converts_its_files_sorted_by_name) {
 
     run = run_tool({"--recursive", folder});
     EXPECT_EQ(run.status, 0);
-    const std::size_t a = run.out.find(folder + "/a_YORL");
+    // The files found are named as the system joins a folder and a name.
+    const std::size_t a = run.out.find(joined(folder, "a_YORL"));
     const std::size_t b = run.out.find("** Map File **");
     EXPECT_NE(a, std::string::npos);
     EXPECT_LT(a, b);
@@ -374,47 +331,59 @@ TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone_and_sa
         const std::string invasion = put_example(dir, "invasion.scn");
         put_example(own, "island.kol");
         put_example(own, "invasion.scn");
+        // Each file with its line on standard output and its text on standard error.
+        struct File {
+            const char* name;
+            const char* command;
+            std::string out;
+            std::string err;
+        };
+        const auto scn_error = [&](const char* name) {
+            return "Error loading Scn file\n" + dir.file(name) + "\nUnable to find file.\n";
+        };
+        const auto reason = [&](const char* name, const char* why) {
+            return "yorl-convert: " + dir.file(name) + ": " + why + "\n";
+        };
+        std::vector<File> files{
+            {"island.kol", "kolt-map", "", ""},
+            {"missing.kol", "kolt-map", "File Error", reason("missing.kol", "no such file")},
+            {"missing.kos", "kolt-scenario", "File Error", reason("missing.kos", "no such file")},
+            {"missing.map", "varn-map", "Conversion Failed\n\n",
+             reason("missing.map", "no such file")},
+            {"missing.scn", "varn-scenario", "Conversion Failed\n\n",
+             scn_error("missing.scn") + reason("missing.scn", "no such file")},
+        };
+        // Named pipes, and links that anybody may make, are POSIX things.
+#ifndef _WIN32
         for (const TempDir* where : {&dir, &own}) {
             ASSERT_EQ(::mkfifo(where->file("pipe.kol").c_str(), 0600), 0);
             fs::create_symlink(where->file("loop.scn"), where->file("loop.scn"));
         }
-        const struct {
-            const char* name;
-            const char* command;
-        } files[] = {
-            {"island.kol", "kolt-map"},       {"missing.kol", "kolt-map"},
-            {"missing.kos", "kolt-scenario"}, {"missing.map", "varn-map"},
-            {"missing.scn", "varn-scenario"}, {"pipe.kol", "kolt-map"},
-            {"loop.scn", "varn-scenario"},    {"invasion.scn", "varn-scenario"},
-        };
+        files.push_back(
+            {"pipe.kol", "kolt-map", "File Error", reason("pipe.kol", "not a regular file")});
+        files.push_back({"loop.scn", "varn-scenario", "Conversion Failed\n\n",
+                         scn_error("loop.scn") + reason("loop.scn", "a link loop")});
+#endif
+        files.push_back({"invasion.scn", "varn-scenario",
+                         "File Converted\n\n" + dir.file("invasion_YORL_SCN"), ""});
         std::vector<std::string> args{"--jobs", jobs};
-        std::string expected_out, expected_err;
-        for (const auto& f : files) {
+        std::string expected_out, expected_err, failures_out, failures_err;
+        for (const File& f : files) {
             args.push_back(dir.file(f.name));
             const Expected e = convert_in_process(f.command, own, f.name, dir);
             expected_out += e.report + "\n";
             expected_err += e.messages;
+            if (f.name != std::string("island.kol"))
+                failures_out += f.out + "\n";
+            failures_err += f.err;
         }
         const RunResult run = run_tool(args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, expected_out);
         EXPECT_EQ(run.err, expected_err);
-        EXPECT_NE(run.out.find("\nFile Error\nFile Error\nConversion Failed\n\n\n"
-                               "Conversion Failed\n\n\nFile Error\nConversion Failed\n\n\n"
-                               "File Converted\n\n" +
-                               dir.file("invasion_YORL_SCN") + "\n"),
-                  std::string::npos)
-            << run.out;
-        EXPECT_EQ(run.err, "yorl-convert: " + dir.file("missing.kol") + ": no such file\n" +
-                               "yorl-convert: " + dir.file("missing.kos") + ": no such file\n" +
-                               "yorl-convert: " + dir.file("missing.map") + ": no such file\n" +
-                               "Error loading Scn file\n" + dir.file("missing.scn") +
-                               "\nUnable to find file.\n" +
-                               "yorl-convert: " + dir.file("missing.scn") + ": no such file\n" +
-                               "yorl-convert: " + dir.file("pipe.kol") + ": not a regular file\n" +
-                               "Error loading Scn file\n" + dir.file("loop.scn") +
-                               "\nUnable to find file.\n" +
-                               "yorl-convert: " + dir.file("loop.scn") + ": a link loop\n");
+        // After the island's report, the other files' reports in order.
+        EXPECT_NE(run.out.find("\n" + failures_out), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, failures_err);
         EXPECT_TRUE(fs::exists(dir.file("island_YORL")));
         EXPECT_TRUE(fs::exists(dir.file("invasion_YORL_SCN")));
     }
@@ -482,8 +451,11 @@ TEST(yorl_convert, a_folder_with_nothing_to_convert_is_a_note_unless_nothing_con
 }
 
 TEST(yorl_convert, a_folder_that_cannot_be_listed_is_an_error_and_the_rest_converts) {
+#ifdef _WIN32
+    GTEST_SKIP() << "folders are locked with POSIX modes and another user here";
+#else
     // The superuser lists every folder, so the tool then runs as an ordinary user.
-    const std::optional<uid_t> user = ::geteuid() == 0 ? std::optional<uid_t>(65534) : std::nullopt;
+    const bool superuser = ::geteuid() == 0;
     TempDir dir;
     ::chmod(dir.path().c_str(), 0777);
     const std::string island = put_example(dir, "island.kol");
@@ -496,8 +468,10 @@ TEST(yorl_convert, a_folder_that_cannot_be_listed_is_an_error_and_the_rest_conve
     ::chmod(dir.file("tree/locked").c_str(), 0);
     ::chmod(dir.file("locked").c_str(), 0);
 
+    const std::vector<std::string> args{"--recursive", dir.file("locked"), dir.file("tree"),
+                                        island};
     const RunResult run =
-        run_tool({"--recursive", dir.file("locked"), dir.file("tree"), island}, user);
+        superuser ? test_support::run_program_as(65534, YORL_CONVERT_PATH, args) : run_tool(args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "yorl-convert: " + dir.file("locked") + ": permission denied\n" +
                            "yorl-convert: " + dir.file("tree/locked") + ": permission denied\n");
@@ -507,11 +481,15 @@ TEST(yorl_convert, a_folder_that_cannot_be_listed_is_an_error_and_the_rest_conve
     EXPECT_TRUE(fs::exists(dir.file("island_YORL")));
     ::chmod(dir.file("tree/locked").c_str(), 0700);
     ::chmod(dir.file("locked").c_str(), 0700);
+#endif
 }
 
 TEST(yorl_convert, with_jobs_a_link_to_the_folder_is_the_same_folder) {
     // real/world.kol and link/world.map, where link is a link to real, both write
     // real/world_YORL: the later one wins with two jobs as with one.
+#ifdef _WIN32
+    GTEST_SKIP() << "making a link needs a privilege on Windows";
+#endif
     TempDir dir, own;
     fs::create_directory(dir.file("real"));
     fs::create_directory_symlink(dir.file("real"), dir.file("link"));
@@ -535,3 +513,81 @@ TEST(yorl_convert, help_and_version) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("yorl-convert ", 0), 0u);
 }
+
+TEST(yorl_convert, files_named_beyond_ascii_convert_to_documents_named_after_them) {
+    // Given one by one and through their folder; the names are UTF-8 on every system.
+    const struct {
+        const char* example;
+        const char* name;
+        const char* output;
+    } cases[] = {
+        {"island.kol", "\xC3\x8Ele des Morts.kol", "\xC3\x8Ele des Morts_YORL"},
+        {"continent.map", "\xE5\x9C\xB0\xE5\x9B\xB3.map", "\xE5\x9C\xB0\xE5\x9B\xB3_YORL"},
+    };
+    TempDir dir, own;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        write_file(dir.file(c.name), read_file(example(c.example)));
+        put_example(own, c.example);
+        const RunResult run = run_tool({dir.file(c.name)});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        ASSERT_TRUE(file_exists(dir.file(c.output)));
+        convert_in_process(c.example == std::string("island.kol") ? "kolt-map" : "varn-map", own,
+                           c.example, own);
+        const std::string own_output =
+            own.file(std::string(c.example).substr(0, std::string(c.example).size() - 4) + "_YORL");
+        EXPECT_EQ(read_file(dir.file(c.output)), read_file(own_output));
+    }
+    const RunResult run = run_tool({"--quiet", dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const RunResult loud = run_tool({dir.path()});
+    EXPECT_NE(loud.out.find(joined(dir.path(), cases[1].output) + "\n"), std::string::npos)
+        << loud.out;
+}
+
+#ifdef _WIN32
+
+TEST(yorl_convert, a_read_only_or_held_open_document_fails_and_keeps_the_earlier_one) {
+    const struct {
+        const char* what;
+        bool read_only;
+        bool held;
+        std::vector<std::string> reasons;  // Windows refuses a file in use in either way
+    } cases[] = {
+        {"read-only", true, false, {"permission denied"}},
+        {"held open by another program",
+         false,
+         true,
+         {"permission denied", "device or resource busy"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string source = put_example(dir, "island.kol");
+        const std::string target = dir.file("island_YORL");
+        write_file(target, "earlier output");
+        if (c.read_only) {
+            ASSERT_TRUE(test_support::set_read_only(target, true));
+        }
+        std::optional<test_support::HeldOpen> viewer;
+        if (c.held) {
+            viewer.emplace(target);
+            ASSERT_TRUE(viewer->is_open());
+        }
+        const RunResult run = run_tool({source});
+        viewer.reset();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "File Error\n");
+        std::vector<std::string> errs;
+        for (const std::string& reason : c.reasons)
+            errs.push_back("yorl-convert: " + target + ": " + reason + "\n");
+        EXPECT_NE(std::find(errs.begin(), errs.end(), run.err), errs.end()) << run.err;
+        EXPECT_EQ(read_file(target), "earlier output");
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"island.kol", "island_YORL"}));
+        test_support::set_read_only(target, false);
+    }
+}
+
+#endif

@@ -3,8 +3,9 @@
 #include "kolt/kolt_commands.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -269,16 +270,21 @@ TEST(kolt_commands, missing_source_is_a_file_error_and_creates_nothing) {
 }
 
 TEST(kolt_commands, a_source_that_cannot_be_read_is_a_file_error) {
-    // A folder, and a pipe without a writer, which must fail at once rather than wait for one.
+    // A folder, and (where the file system has named pipes) a pipe without a writer, which must
+    // fail at once rather than wait for one.
     TempDir dir;
     std::filesystem::create_directory(dir.file("folder.kol"));
+    std::vector<std::string> names{"folder.kol"};
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(dir.file("pipe.kol").c_str(), 0600), 0);
-    for (const char* name : {"folder.kol", "pipe.kol"}) {
+    names.push_back("pipe.kol");
+#endif
+    for (const std::string& name : names) {
         ReportText report;
         convert_kolt(Document::map, dir.file(name), report);
         EXPECT_EQ(report.str(), "File Error") << name;
     }
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"folder.kol", "pipe.kol"}));
+    EXPECT_EQ(dir.entries(), names);
 }
 
 TEST(kolt_commands, damaged_source_is_a_file_error_and_keeps_the_earlier_output) {
@@ -345,8 +351,10 @@ TEST(kolt_commands, a_grid_larger_than_memory_in_a_file_with_holes_is_a_file_err
     KoltMapSpec m;
     m.width = m.height = 1 << 21;  // no codes written: the hole supplies them
     write_file(dir.file("huge.kol"), kolt_map_bytes(m));
-    const off_t size = (off_t{1} << 43) + (off_t{1} << 20);
-    if (::truncate(dir.file("huge.kol").c_str(), size) != 0)
+    const std::uintmax_t size = (std::uintmax_t{1} << 43) + (std::uintmax_t{1} << 20);
+    std::error_code error;
+    std::filesystem::resize_file(test_support::path_of(dir.file("huge.kol")), size, error);
+    if (error)
         GTEST_SKIP() << "this file system holds no file of " << size << " bytes";
     write_file(dir.file("huge_YORL"), "earlier");
     ReportText report;
@@ -441,16 +449,18 @@ TEST(kolt_commands, a_failure_says_why) {
 
     TempDir dir;
     std::filesystem::create_directory(dir.file("folder.kol"));
-    ASSERT_EQ(::mkfifo(dir.file("pipe.kol").c_str(), 0600), 0);
-    std::filesystem::create_symlink(dir.file("loop.kol"), dir.file("loop.kol"));
-    const struct {
+    struct Unopened {
         const char* name;
         const char* why;
-    } unopened[] = {
-        {"folder.kol", "is a folder"},
-        {"pipe.kol", "not a regular file"},
-        {"loop.kol", "a link loop"},
     };
+    std::vector<Unopened> unopened{{"folder.kol", "is a folder"}};
+    // Named pipes and links that anybody may make are POSIX things.
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(dir.file("pipe.kol").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir.file("loop.kol"), dir.file("loop.kol"));
+    unopened.push_back({"pipe.kol", "not a regular file"});
+    unopened.push_back({"loop.kol", "a link loop"});
+#endif
     for (const auto& u : unopened) {
         ReportText report;
         std::string why;

@@ -10,12 +10,15 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "support/files.h"
+#include "support/windows_files.h"
 
 using test_support::TempDir;
 
@@ -131,6 +134,26 @@ TEST(output_files, a_read_only_target_or_one_held_open_is_not_replaced) {
         EXPECT_EQ(test_support::read_file(dir.file("new.tmp")), "new document");
         ::SetFileAttributesA(dir.file("out_YORL").c_str(), FILE_ATTRIBUTE_NORMAL);
     }
+}
+
+TEST(output_files, a_target_held_open_for_a_moment_is_replaced_once_it_is_free) {
+    // As a virus scanner holds a new file for a moment: the replacement is tried again for a
+    // while before it counts as failed.
+    TempDir dir;
+    test_support::write_file(dir.file("new.tmp"), "new document");
+    test_support::write_file(dir.file("out_YORL"), "earlier output");
+    test_support::HeldOpen scanner(dir.file("out_YORL"));
+    ASSERT_TRUE(scanner.is_open());
+    const auto start = std::chrono::steady_clock::now();
+    std::jthread release([&scanner] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        scanner.release();
+    });
+    EXPECT_TRUE(SystemFileOps{}.rename(dir.file("new.tmp"), dir.file("out_YORL")));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    release.join();
+    EXPECT_EQ(test_support::read_file(dir.file("out_YORL")), "new document");
+    EXPECT_FALSE(test_support::file_exists(dir.file("new.tmp")));
 }
 
 #endif

@@ -2,11 +2,19 @@
 // and writes, and a listing of a directory.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace test_support {
+
+/// A path given in UTF-8 as a filesystem path (a narrow string would be read in the ANSI code
+/// page on Windows), and back.
+std::filesystem::path path_of(const std::string& utf8);
+std::string utf8_of(const std::filesystem::path& path);
+/// name inside folder, joined with the system's separator as a directory listing joins them.
+std::string joined(const std::string& folder, std::string_view name);
 
 /// A fresh directory under the system's temporary directory, removed with all its content.
 class TempDir {

@@ -3,7 +3,9 @@
 #include "varn/varn_load.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <string>
 #include <thread>
@@ -261,10 +263,14 @@ TEST(varn_load, files_on_disk) {
     EXPECT_EQ(load_varn_scenario(state, dir.file("war.scn")), 0);
     EXPECT_EQ(state.city_count, 3);
     varn_release(state);
-    // Neither a missing file, a directory nor a pipe is found (the pipe at once: it has no
-    // writer, and waiting for one would hang the conversion).
+    // Neither a missing file, a directory nor (where the file system has named pipes) a pipe is
+    // found (the pipe at once: it has no writer, and waiting for one would hang the conversion).
+    std::vector<std::string> paths{dir.file("none.scn"), dir.path()};
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(dir.file("pipe.scn").c_str(), 0600), 0);
-    for (const std::string& path : {dir.file("none.scn"), dir.path(), dir.file("pipe.scn")}) {
+    paths.push_back(dir.file("pipe.scn"));
+#endif
+    for (const std::string& path : paths) {
         sink.clear();
         EXPECT_EQ(load_varn_scenario(state, path), 1);
         EXPECT_EQ(sink.load_errors(),

@@ -4,14 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <io.h>
-#include <windows.h>
-#undef TextOut  // the name of a drawing call in windows.h, and of the document stream here
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #endif
@@ -25,6 +18,7 @@
 
 #include "support/failing_file_ops.h"
 #include "support/files.h"
+#include "support/windows_files.h"
 
 using test_support::FailingFileOps;
 using test_support::file_exists;
@@ -51,6 +45,35 @@ TEST(output_path, drops_the_last_four_characters_of_the_file_name) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(output_path(c.source, c.suffix), c.expected) << c.source;
+}
+
+TEST(output_path, the_file_name_follows_the_systems_folder_separators) {
+    const struct {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+#ifdef _WIN32
+        // A backslash, a slash or a drive's colon ends the folder part.
+        {R"(C:\maps\island.kol)", R"(C:\maps\island_YORL)"},
+        {R"(C:\maps/island.kol)", R"(C:\maps/island_YORL)"},
+        {R"(C:/maps\island.kol)", R"(C:/maps\island_YORL)"},
+        {"C:island.kol", "C:island_YORL"},
+        {"C:map", "C:_YORL"},
+        {R"(\\server\share\a.map)", R"(\\server\share\a_YORL)"},
+        {R"(\\server\share\ab)", R"(\\server\share\_YORL)"},
+        {R"(\\?\C:\maps\world.scn)", R"(\\?\C:\maps\world_YORL)"},
+        {R"(maps\ab)", R"(maps\_YORL)"},
+        {"Z:\\tmp\\\xC3\x8Ele des Morts.kol", "Z:\\tmp\\\xC3\x8Ele des Morts_YORL"},
+#else
+        // Only a slash ends the folder part: a backslash or a colon is part of the name.
+        {R"(maps\island.kol)", R"(maps\island_YORL)"},
+        {R"(/maps/a\b.kol)", R"(/maps/a\b_YORL)"},
+        {"/maps/C:map", "/maps/C_YORL"},
+        {R"(/maps/x\ab)", "/maps/_YORL"},
+#endif
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(output_path(c.source, "_YORL"), c.expected) << c.source;
 }
 
 namespace {
@@ -260,22 +283,6 @@ void age(const std::string& path) {
         path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
 }
 
-#ifdef _WIN32
-// Sets the modification time of a file being written an hour back. Nobody else can open such a
-// file, not even to change its time, so it is done through the writer's own descriptor.
-void age_open_file(int fd) {
-    FILETIME now{};
-    ::GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER time;
-    time.LowPart = now.dwLowDateTime;
-    time.HighPart = now.dwHighDateTime;
-    time.QuadPart -= 3600ull * 10'000'000;  // in 100 ns ticks
-    const FILETIME written{time.LowPart, time.HighPart};
-    ASSERT_TRUE(
-        ::SetFileTime(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), nullptr, nullptr, &written));
-}
-#endif
-
 }  // namespace
 
 TEST(output_file, a_temporary_file_left_by_a_killed_conversion_goes_with_the_next_one) {
@@ -309,7 +316,7 @@ TEST(output_file, a_temporary_file_in_use_or_just_written_is_left_alone) {
     const int held = SystemFileOps{}.create(temporary_name(target, 0));
     ASSERT_GE(held, 0);
 #ifdef _WIN32
-    age_open_file(held);
+    ASSERT_TRUE(test_support::age_open_file(held));
 #else
     age(temporary_name(target, 0));
 #endif
@@ -384,20 +391,6 @@ TEST(output_file, the_document_reaches_the_disk_before_its_name_and_the_name_aft
 
 #ifdef _WIN32
 
-namespace {
-
-// Whether anybody has path open: an open with no sharing fails while any handle to it is open.
-bool held_open(const std::string& path) {
-    const HANDLE handle =
-        ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return ::GetLastError() == ERROR_SHARING_VIOLATION;
-    ::CloseHandle(handle);
-    return false;
-}
-
-}  // namespace
-
 TEST(output_file, replacing_a_large_output_leaves_no_handle_behind) {
     TempDir dir;
     const std::string target = dir.file("big_YORL");
@@ -405,7 +398,7 @@ TEST(output_file, replacing_a_large_output_leaves_no_handle_behind) {
         write_file(target, std::string(5 << 20, static_cast<char>('a' + round)));
         ASSERT_TRUE(write_output_file(target, [](TextOut& out) { out.put("new\n"); }));
         EXPECT_EQ(read_file(target), "new\r\n");
-        EXPECT_FALSE(held_open(target)) << "round " << round;
+        EXPECT_FALSE(test_support::held_open(target)) << "round " << round;
     }
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"big_YORL"});
 }

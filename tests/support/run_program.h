@@ -1,0 +1,27 @@
+// Runs a program as a user would from a shell, for the tests of the command-line tool.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+/// What a program left: its exit status (-1 when it did not start or did not exit), and the
+/// bytes it wrote to standard output and standard error.
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+/// Runs program (a UTF-8 path) with the arguments, each given to it exactly as it is, standard
+/// output and standard error each into a file of its own, and waits for it to end.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments);
+
+#ifndef _WIN32
+/// The same, run as the user (and group) with that number; the caller must be the superuser.
+ProgramRun run_program_as(unsigned user, const std::string& program,
+                          const std::vector<std::string>& arguments);
+#endif
+
+}  // namespace test_support
