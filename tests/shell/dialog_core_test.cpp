@@ -133,32 +133,14 @@ TEST(dialog_core, line_breaks_are_written_one_way) {
     }
 }
 
-namespace {
-
-// A VARN scenario whose stored unit counts all disagree with its units: the consistency pass
-// warns once for every player and unit type, 84 times.
-std::string damaged_scenario() {
-    test_support::VarnScenarioDesc s;
-    s.map.width = 5;
-    s.map.height = 4;
-    s.units = {test_support::varn_unit(test_support::varn_loc(1, 1))};
-    test_support::VarnCounts counts{};
-    for (auto& player : counts)
-        player.fill(7);
-    s.unit_cnt = counts;
-    return test_support::varn_scenario_file(s);
-}
-
-}  // namespace
-
 TEST(reader_boxes, ignore_all_ends_the_warning_boxes_of_that_conversion_only) {
     TempDir dir;
-    write_file(dir.file("damaged.scn"), damaged_scenario());
+    write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
     const Conversion scenario{SourceFormat::varn, Document::scenario};
 
     // The conversion as it goes with every warning shown.
     TempDir alone;
-    write_file(alone.file("damaged.scn"), damaged_scenario());
+    write_file(alone.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
     ReportText expected_report;
     test_support::RecordingSink sink;
     convert(scenario, alone.file("damaged.scn"), expected_report, sink);

@@ -367,6 +367,18 @@ std::string varn_scenario_file(const VarnScenarioDesc& scenario, const VarnPacki
     return varn_scenario_container(scenario, packing).bytes();
 }
 
+std::string varn_scenario_with_wrong_unit_counts() {
+    VarnScenarioDesc s;
+    s.map.width = 5;
+    s.map.height = 4;
+    s.units = {varn_unit(varn_loc(1, 1))};
+    VarnCounts counts{};
+    for (auto& player : counts)
+        player.fill(7);
+    s.unit_cnt = counts;
+    return varn_scenario_file(s);
+}
+
 VarnScenarioDesc varn_worst_case_scenario() {
     VarnScenarioDesc s;
     s.num_players = 6;

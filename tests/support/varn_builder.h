@@ -231,4 +231,8 @@ std::string varn_scenario_file(const VarnScenarioDesc& scenario, const VarnPacki
 /// names in all.
 VarnScenarioDesc varn_worst_case_scenario();
 
+/// A small scenario whose stored unit counts all disagree with its one unit: the consistency pass
+/// warns once for every player and unit type, 84 times.
+std::string varn_scenario_with_wrong_unit_counts();
+
 }  // namespace test_support

@@ -310,25 +310,11 @@ HWND child_with_text(HWND box, const std::wstring& text) {
     return search.found;
 }
 
-// A VARN scenario whose stored unit counts all disagree with its units: the consistency pass
-// warns once for every player and unit type.
-std::string damaged_scenario() {
-    test_support::VarnScenarioDesc s;
-    s.map.width = 5;
-    s.map.height = 4;
-    s.units = {test_support::varn_unit(test_support::varn_loc(1, 1))};
-    test_support::VarnCounts counts{};
-    for (auto& player : counts)
-        player.fill(7);
-    s.unit_cnt = counts;
-    return test_support::varn_scenario_file(s);
-}
-
 }  // namespace
 
 TEST(win32_dialog, ignore_all_ends_the_warning_boxes_of_the_conversion) {
     TempDir dir;
-    write_file(dir.file("damaged.scn"), damaged_scenario());
+    write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
     RecordingSink all;
     ReportText expected;
     RealConverterCommands(all).convert({SourceFormat::varn, Document::scenario},
