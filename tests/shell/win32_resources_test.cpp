@@ -2,7 +2,6 @@
 // caption, font, size and controls with the dialog table, the icon file with the program icon.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,56 +14,46 @@ namespace {
 
 const std::string kResources = std::string(YORL_SOURCE_DIR) + "/src/platform/win32_dialog/";
 
-struct TemplateControl {
-    int id;
-    std::string text;
-    DialogRect units;
-};
+// The template line of a control as the dialog table gives it: the whole line of a button, the
+// start of the report box's line (its styles follow).
+std::string template_line(const DialogControl& c) {
+    const std::string place = std::to_string(c.units.x) + ", " + std::to_string(c.units.y) + ", " +
+                              std::to_string(c.units.width) + ", " + std::to_string(c.units.height);
+    if (c.id == ID_REPORT_BOX)
+        return "    EDITTEXT " + std::to_string(c.id) + ", " + place + ", ";
+    return "    PUSHBUTTON \"" + std::string(c.text) + "\", " + std::to_string(c.id) + ", " + place;
+}
 
 }  // namespace
 
 TEST(win32_resources, dialog_template_holds_the_controls_of_the_dialog_table) {
     const std::string script = test_support::read_file(kResources + "converter.rc");
-    std::smatch m;
-    ASSERT_TRUE(
-        std::regex_search(script, m, std::regex(R"re(\n102 DIALOGEX 0, 0, (\d+), (\d+)\n)re")));
-    EXPECT_EQ(std::stoi(m[1]), kDialogWidthUnits);
-    EXPECT_EQ(std::stoi(m[2]), kDialogHeightUnits);
+    EXPECT_NE(script.find("\n102 DIALOGEX 0, 0, " + std::to_string(kDialogWidthUnits) + ", " +
+                          std::to_string(kDialogHeightUnits) + "\n"),
+              std::string::npos);
     EXPECT_NE(script.find("\nCAPTION \"" + std::string(kDialogCaption) + "\"\n"),
               std::string::npos);
     EXPECT_NE(script.find("\nFONT 10, \"Arial\", 400, 0, 0x0\n"), std::string::npos);
     EXPECT_NE(script.find("\n101 ICON \"program_icon.ico\"\n"), std::string::npos);
 
     // Every control line, in the template's order.
-    const std::regex button(R"re(^ +PUSHBUTTON "([^"]*)", (\d+), (\d+), (\d+), (\d+), (\d+)$)re");
-    const std::regex edit(R"re(^ +EDITTEXT (\d+), (\d+), (\d+), (\d+), (\d+), .*$)re");
-    std::vector<TemplateControl> controls;
+    std::vector<std::string> controls;
     std::istringstream lines(script);
     for (std::string line; std::getline(lines, line);) {
-        if (std::regex_match(line, m, button)) {
-            controls.push_back(
-                {std::stoi(m[2]),
-                 m[1],
-                 {std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])}});
-        } else if (std::regex_match(line, m, edit)) {
-            controls.push_back(
-                {std::stoi(m[1]),
-                 "",
-                 {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])}});
-        } else {
-            EXPECT_EQ(line.find("CONTROL"), std::string::npos) << line;
+        if (line.find("PUSHBUTTON") != std::string::npos ||
+            line.find("EDITTEXT") != std::string::npos ||
+            line.find("CONTROL") != std::string::npos) {
+            controls.push_back(line);
         }
     }
     ASSERT_EQ(controls.size(), kDialogControls.size());
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const DialogControl& table = kDialogControls[i];
-        SCOPED_TRACE(table.id);
-        EXPECT_EQ(controls[i].id, table.id);
-        EXPECT_EQ(controls[i].text, table.text);
-        EXPECT_EQ(controls[i].units.x, table.units.x);
-        EXPECT_EQ(controls[i].units.y, table.units.y);
-        EXPECT_EQ(controls[i].units.width, table.units.width);
-        EXPECT_EQ(controls[i].units.height, table.units.height);
+        const std::string expected = template_line(table);
+        if (table.id == ID_REPORT_BOX)
+            EXPECT_EQ(controls[i].substr(0, expected.size()), expected);
+        else
+            EXPECT_EQ(controls[i], expected);
     }
 }
 
