@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kResources = std::string(YORL_SOURCE_DIR) + "/src/platform/win32_dialog/";
+const std::string kResources = std::string(YORL_SOURCE_DIR) + "/src/platform/";
 
 // The template line of a control as the dialog table gives it: the whole line of a button, the
 // start of the report box's line (its styles follow).
@@ -27,7 +27,7 @@ std::string template_line(const DialogControl& c) {
 }  // namespace
 
 TEST(win32_resources, dialog_template_holds_the_controls_of_the_dialog_table) {
-    const std::string script = test_support::read_file(kResources + "converter.rc");
+    const std::string script = test_support::read_file(kResources + "converter_win32.rc");
     EXPECT_NE(script.find("\n102 DIALOGEX 0, 0, " + std::to_string(kDialogWidthUnits) + ", " +
                           std::to_string(kDialogHeightUnits) + "\n"),
               std::string::npos);
@@ -64,5 +64,5 @@ TEST(win32_resources, icon_file_is_the_program_icon) {
     EXPECT_EQ(icon.substr(0, 10), std::string("\0\0\1\0\1\0\x20\x20\x10\0", 10));
     EXPECT_EQ(icon.substr(22 + 40 + 4 * 9, 4), std::string("\0\0\xff\0", 4)) << "bright red";
     EXPECT_EQ(test_support::read_file(kResources + "program_icon.ico"), icon)
-        << "make it again with: shell_write_icon src/platform/win32_dialog/program_icon.ico";
+        << "make it again with: shell_write_icon src/platform/program_icon.ico";
 }

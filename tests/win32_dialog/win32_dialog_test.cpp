@@ -1,8 +1,6 @@
 // The Windows converter dialog as the user meets it: caption, greeting and the controls where the
 // template puts them, each button converting a bundled example, the keys, and Ignore All on the
 // warning boxes of a damaged file.
-#include "platform/win32_dialog/win32_dialog.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,8 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32_dialog/wide_text.h"
-#include "platform/win32_dialog/win32_message_boxes.h"
+#include "platform/converter_dialog_win32.h"
+#include "platform/message_boxes_win32.h"
+#include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
 #include "shell/dialog_table.h"
 #include "shell/reader_boxes.h"

@@ -1,11 +1,11 @@
 // The choice of a source file with the system's open-file dialog.
-#include "platform/win32_dialog/win32_file_chooser.h"
+#include "platform/file_chooser_win32.h"
 
 #include <commdlg.h>
 
 #include <vector>
 
-#include "platform/win32_dialog/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 namespace {
 

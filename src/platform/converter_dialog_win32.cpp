@@ -1,7 +1,7 @@
 // The converter dialog on the Windows dialog manager.
-#include "platform/win32_dialog/win32_dialog.h"
+#include "platform/converter_dialog_win32.h"
 
-#include "platform/win32_dialog/wide_text.h"
+#include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The converter program on Windows: the converter dialog, run until the user ends it.
-#include "platform/win32_dialog/win32_dialog.h"
-#include "platform/win32_dialog/win32_file_chooser.h"
-#include "platform/win32_dialog/win32_message_boxes.h"
+#include "platform/converter_dialog_win32.h"
+#include "platform/file_chooser_win32.h"
+#include "platform/message_boxes_win32.h"
 #include "shell/reader_boxes.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {

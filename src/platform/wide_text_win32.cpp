@@ -1,5 +1,5 @@
 // Between the product's UTF-8 texts and the UTF-16 texts of the wide Windows calls.
-#include "platform/win32_dialog/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,9 +1,9 @@
 // The VARN reader's messages in the system's boxes.
-#include "platform/win32_dialog/win32_message_boxes.h"
+#include "platform/message_boxes_win32.h"
 
 #include <commctrl.h>
 
-#include "platform/win32_dialog/wide_text.h"
+#include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "shell/converter_commands.h"
 #include "shell/file_chooser.h"
 
-/// The resource ids of the program icon and of the dialog template (converter.rc).
+/// The resource ids of the program icon and of the dialog template (converter_win32.rc).
 inline constexpr int kIconResource = 101;
 inline constexpr int kDialogResource = 102;
 
