@@ -3,14 +3,16 @@
 // golden documents and reports.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "kolt/kolt_commands.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/kolt_builder.h"
 
+using test_support::check_example;
+using test_support::check_golden;
 using test_support::file_exists;
 using test_support::kolt_code;
 using test_support::kolt_map_bytes;
@@ -25,16 +27,6 @@ using test_support::TempDir;
 using test_support::write_file;
 
 namespace {
-
-std::string source_dir() {
-    const char* env = std::getenv("YORL_SOURCE_DIR");
-    return env != nullptr ? env : YORL_SOURCE_DIR;
-}
-
-bool env_set(const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && std::string(v) == "1";
-}
 
 // Rows of KOLT terrain codes, top row first, into the column-by-column grid.
 void set_rows(KoltMapSpec& m, const std::vector<std::string>& rows) {
@@ -191,24 +183,6 @@ KoltScenarioSpec conquest_scenario() {
     m.units = {redport,   bluehaven, greenfield, crown,   mill,    outpost, army,
                transport, cargo,     destroyer,  fighter, militia, flag,    spawn};
     return s;
-}
-
-void check_example(const std::string& name, const std::string& bytes) {
-    const std::string path = source_dir() + "/examples/" + name;
-    if (env_set("YORL_UPDATE_EXAMPLES"))
-        write_file(path, bytes);
-    ASSERT_TRUE(file_exists(path)) << path << " is missing; run with YORL_UPDATE_EXAMPLES=1";
-    EXPECT_TRUE(read_file(path) == bytes)
-        << path << " differs from what the builder makes; run with YORL_UPDATE_EXAMPLES=1";
-}
-
-void check_golden(const std::string& golden_case, const std::string& file,
-                  const std::string& actual) {
-    const std::string path = source_dir() + "/tests/golden/" + golden_case + "/" + file;
-    if (env_set("YORL_UPDATE_GOLDEN"))
-        write_file(path, actual);
-    ASSERT_TRUE(file_exists(path)) << path << " is missing; run with YORL_UPDATE_GOLDEN=1";
-    EXPECT_TRUE(read_file(path) == actual) << path << " differs";
 }
 
 }  // namespace

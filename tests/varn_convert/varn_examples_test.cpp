@@ -3,11 +3,11 @@
 // the golden documents and reports.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
 #include "varn/varn_commands.h"
@@ -16,19 +16,9 @@ using namespace test_support;
 
 namespace {
 
-std::string source_dir() {
-    const char* env = std::getenv("YORL_SOURCE_DIR");
-    return env != nullptr ? env : YORL_SOURCE_DIR;
-}
-
 // The examples are stored with the product's default scramble mask, whatever mask this build
 // reads with; the conversions below use this build's mask.
 constexpr std::uint8_t kDefaultMask = 0x5A;
-
-bool env_set(const char* name) {
-    const char* v = std::getenv(name);
-    return v != nullptr && std::string(v) == "1";
-}
 
 // Rows of map letters, top row first: "~" sea, "." plain land, "f" forest, "m" mountains,
 // "h" hills, "s" swamp, "d" desert, "*" a city's square.
@@ -159,24 +149,6 @@ std::string invasion_scenario(std::uint8_t mask = kVarnMask) {
     VarnContainer c = varn_scenario_container(s, {true, mask});
     c.chunk("SDEF") = varn_plain_chunk("SDEF", varn_sdef_data(s));
     return c.bytes();
-}
-
-void check_example(const std::string& name, const std::string& bytes) {
-    const std::string path = source_dir() + "/examples/" + name;
-    if (env_set("YORL_UPDATE_EXAMPLES"))
-        write_file(path, bytes);
-    ASSERT_TRUE(file_exists(path)) << path << " is missing; run with YORL_UPDATE_EXAMPLES=1";
-    EXPECT_TRUE(read_file(path) == bytes)
-        << path << " differs from what the builder makes; run with YORL_UPDATE_EXAMPLES=1";
-}
-
-void check_golden(const std::string& golden_case, const std::string& file,
-                  const std::string& actual) {
-    const std::string path = source_dir() + "/tests/golden/" + golden_case + "/" + file;
-    if (env_set("YORL_UPDATE_GOLDEN"))
-        write_file(path, actual);
-    ASSERT_TRUE(file_exists(path)) << path << " is missing; run with YORL_UPDATE_GOLDEN=1";
-    EXPECT_TRUE(read_file(path) == actual) << path << " differs";
 }
 
 // A report names the output by its full path: the golden reports write the directory the
