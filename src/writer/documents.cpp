@@ -1,36 +1,12 @@
 // Writes the map and scenario documents piece by piece, in the exact order and bytes the YORL
 // edition reads. Line feeds become CR LF in the output layer.
-//
-// The lines repeated once per square detail, city and unit write their numbers and fixed parts
-// in pieces of the output buffer: one check of the room for a piece costs less than one per part.
 #include "writer/documents.h"
-
-#include <fmt/compile.h>
-
-#include <cstring>
 
 #include "model/zero_text.h"
 
 namespace {
 
 constexpr std::string_view kDateTime = "<DSV><![CDATA[2017.08.28  19:00:00]]></DSV>";
-
-// Parts of a piece (TextOut::begin_piece): each writes at p and returns the end of what it wrote.
-template <std::size_t N>
-char* add(char* p, const char (&text)[N]) {
-    std::memcpy(p, text, N - 1);
-    return p + N - 1;
-}
-
-// At most 20 characters (the longest 64-bit number, sign included).
-char* add_number(char* p, std::int64_t value) {
-    return fmt::format_to(p, FMT_COMPILE("{}"), value);
-}
-
-char* add_flag(char* p, bool flag) {
-    *p = flag ? 'T' : 'F';
-    return p + 1;
-}
 
 // Latin-1 as UTF-8, up to the first zero byte: at most twice its size.
 char* add_utf8(char* p, std::string_view text) {
@@ -49,30 +25,23 @@ char* add_utf8(char* p, std::string_view text) {
     return p;
 }
 
-// The fixed parts of a line's piece at their longest, with room for its numbers and flags.
-constexpr std::size_t kPieceRoom = 128;
-
 void write_unit(TextOut& out, const UnitRecord& unit, bool held) {
-    char* p = out.begin_piece(kPieceRoom);
-    p = add(p, "<SCNU G=\"");
-    p = add_number(p, unit.gid);
-    p = add(p, "\" O=\"");
-    p = add_number(p, unit.owner);
-    p = add(p, "\" H=\"");
-    p = add_number(p, held ? unit.holder_gid : 0);
-    p = add(p, "\" U=\"");
-    out.end_piece(p);
+    out.put_raw("<SCNU G=\"");
+    out.put_int(unit.gid);
+    out.put_raw("\" O=\"");
+    out.put_int(unit.owner);
+    out.put_raw("\" H=\"");
+    out.put_int(held ? unit.holder_gid : 0);
+    out.put_raw("\" U=\"");
     // A KOLT code may hold any byte, a line feed too, which the text output turns into "\r\n".
     out.put(unit.type_text);
-    p = out.begin_piece(kPieceRoom);
-    p = add(p, "\" X=\"");
-    p = add_number(p, unit.x);
-    p = add(p, "\" Y=\"");
-    p = add_number(p, unit.y);
-    p = add(p, "\" L=\"");
-    p = add_number(p, unit.l_value);
-    p = add(p, "\" V=\"");
-    out.end_piece(p);
+    out.put_raw("\" X=\"");
+    out.put_int(unit.x);
+    out.put_raw("\" Y=\"");
+    out.put_int(unit.y);
+    out.put_raw("\" L=\"");
+    out.put_int(unit.l_value);
+    out.put_raw("\" V=\"");
     out.put_raw(unit.status_letter);
     out.put_raw("\"><N><![CDATA[");
     out.put(unit.name);
@@ -80,39 +49,35 @@ void write_unit(TextOut& out, const UnitRecord& unit, bool held) {
 }
 
 void write_square_detail(TextOut& out, const SquareDetail& d) {
-    char* p = out.begin_piece(kPieceRoom);
-    p = add(p, "<MSD X=\"");
-    p = add_number(p, d.x);
-    p = add(p, "\" Y=\"");
-    p = add_number(p, d.y);
-    p = add(p, "\" S=\"");
-    p = add_number(p, d.resource);
-    p = add(p, "\" R=\"");
-    p = add_flag(p, d.road != 0);
-    p = add(p, "\" M=\"");
-    p = add_flag(p, d.mine != 0);
-    p = add(p, "\" W=\"");
-    p = add_flag(p, d.wasteland != 0);
-    p = add(p, "\"/>\r\n");
-    out.end_piece(p);
+    out.put_raw("<MSD X=\"");
+    out.put_int(d.x);
+    out.put_raw("\" Y=\"");
+    out.put_int(d.y);
+    out.put_raw("\" S=\"");
+    out.put_int(d.resource);
+    out.put_raw("\" R=\"");
+    out.put_flag(d.road != 0);
+    out.put_raw("\" M=\"");
+    out.put_flag(d.mine != 0);
+    out.put_raw("\" W=\"");
+    out.put_flag(d.wasteland != 0);
+    out.put_raw("\"/>\r\n");
 }
 
 void write_city(TextOut& out, const CityRecord& c, std::string& utf8) {
-    char* p = out.begin_piece(kPieceRoom);
-    p = add(p, "<CD X=\"");
-    p = add_number(p, c.x);
-    p = add(p, "\" Y=\"");
-    p = add_number(p, c.y);
-    p = add(p, "\" G=\"");
-    p = add_number(p, static_cast<std::uint32_t>(c.gid));
-    p = add(p, "\" E=\"");
-    p = add_number(p, c.e_value);
-    p = add(p, "\" I=\"");
-    p = add_flag(p, c.important != 0);
-    p = add(p, "\" P=\"");
-    p = add_flag(p, c.p_flag != 0);
-    p = add(p, "\"><N><![CDATA[");
-    out.end_piece(p);
+    out.put_raw("<CD X=\"");
+    out.put_int(c.x);
+    out.put_raw("\" Y=\"");
+    out.put_int(c.y);
+    out.put_raw("\" G=\"");
+    out.put_int(static_cast<std::uint32_t>(c.gid));
+    out.put_raw("\" E=\"");
+    out.put_int(c.e_value);
+    out.put_raw("\" I=\"");
+    out.put_flag(c.important != 0);
+    out.put_raw("\" P=\"");
+    out.put_flag(c.p_flag != 0);
+    out.put_raw("\"><N><![CDATA[");
     latin1_to_utf8(c.name, utf8);
     out.put(utf8);
     out.put_raw("]]></N><S><![CDATA[");

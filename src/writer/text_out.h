@@ -61,13 +61,6 @@ class TextOut {
     /// "T" for non-zero, "F" for zero.
     void put_flag(bool flag) { put_char(flag ? 'T' : 'F'); }
 
-    /// Room for a piece of at most n bytes (n at most kBufferSize), written straight into the
-    /// buffer and ended by end_piece with the end of what was written: for the documents' lines,
-    /// whose longest form is known, so that each of their parts needs no check of its own. The
-    /// piece's bytes are stored as they are (no line feed translation).
-    char* begin_piece(std::size_t n) { return reserve(n); }
-    void end_piece(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
-
     /// Hands every buffered byte to the sink. Returns false when any write failed.
     bool flush();
 
