@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kResources = std::string(YORL_SOURCE_DIR) + "/src/platform/";
+const std::string kResources = std::string(YORL_SOURCE_DIR) + "/src/win32/";
 
 // The template line of a control as the dialog table gives it: the whole line of a button, the
 // start of the report box's line (its styles follow).
@@ -64,5 +64,5 @@ TEST(win32_resources, icon_file_is_the_program_icon) {
     EXPECT_EQ(icon.substr(0, 10), std::string("\0\0\1\0\1\0\x20\x20\x10\0", 10));
     EXPECT_EQ(icon.substr(22 + 40 + 4 * 9, 4), std::string("\0\0\xff\0", 4)) << "bright red";
     EXPECT_EQ(test_support::read_file(kResources + "program_icon.ico"), icon)
-        << "make it again with: shell_write_icon src/platform/program_icon.ico";
+        << "make it again with: shell_write_icon src/win32/program_icon.ico";
 }

@@ -1,5 +1,5 @@
 // Writes the program icon as a Windows icon file, the icon resource of the Windows dialog:
-// shell_write_icon src/platform/program_icon.ico
+// shell_write_icon src/win32/program_icon.ico
 #include <cstdio>
 #include <fstream>
 

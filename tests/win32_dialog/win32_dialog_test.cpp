@@ -10,8 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/converter_dialog_win32.h"
-#include "platform/message_boxes_win32.h"
 #include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
 #include "shell/dialog_table.h"
@@ -20,6 +18,8 @@
 #include "support/files.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
+#include "win32/converter_dialog_win32.h"
+#include "win32/message_boxes_win32.h"
 
 using test_support::read_file;
 using test_support::RecordingSink;

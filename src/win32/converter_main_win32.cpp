@@ -1,8 +1,8 @@
 // The converter program on Windows: the converter dialog, run until the user ends it.
-#include "platform/converter_dialog_win32.h"
-#include "platform/file_chooser_win32.h"
-#include "platform/message_boxes_win32.h"
 #include "shell/reader_boxes.h"
+#include "win32/converter_dialog_win32.h"
+#include "win32/file_chooser_win32.h"
+#include "win32/message_boxes_win32.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const HWND owner_window = create_owner_window(instance);

@@ -1,5 +1,5 @@
 // The converter dialog on the Windows dialog manager.
-#include "platform/converter_dialog_win32.h"
+#include "win32/converter_dialog_win32.h"
 
 #include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"

@@ -1,5 +1,5 @@
 // The choice of a source file with the system's open-file dialog.
-#include "platform/file_chooser_win32.h"
+#include "win32/file_chooser_win32.h"
 
 #include <commdlg.h>
 

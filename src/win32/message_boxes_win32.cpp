@@ -1,5 +1,5 @@
 // The VARN reader's messages in the system's boxes.
-#include "platform/message_boxes_win32.h"
+#include "win32/message_boxes_win32.h"
 
 #include <commctrl.h>
 
