@@ -2,10 +2,10 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <climits>
 #include <cstdio>
 
 #include "platform/terminal.h"
+#include "platform/wide_text_win32.h"
 #include "platform/windows_path_win32.h"
 
 void use_binary_standard_streams() {
@@ -25,19 +25,8 @@ bool stderr_is_terminal() {
 std::vector<std::string> utf8_arguments(int argc, wchar_t** argv) {
     std::vector<std::string> arguments;
     arguments.reserve(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i) {
-        const std::wstring wide(argv[i]);
-        std::string text;
-        if (!wide.empty() && wide.size() <= static_cast<std::size_t>(INT_MAX)) {
-            const int length = static_cast<int>(wide.size());
-            // A lone surrogate, which names no file that could be opened, becomes U+FFFD.
-            const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0,
-                                                   nullptr, nullptr);
-            text.resize(static_cast<std::size_t>(size > 0 ? size : 0));
-            ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), size, nullptr,
-                                  nullptr);
-        }
-        arguments.push_back(std::move(text));
-    }
+    // A lone surrogate, which names no file that could be opened, becomes U+FFFD.
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(utf8_from_utf16(argv[i]));
     return arguments;
 }

@@ -2,36 +2,14 @@
 #include "platform/windows_path_win32.h"
 
 #include <cerrno>
-#include <climits>
 #include <utility>
 
-namespace {
-
-std::wstring utf16(const std::string& text, std::error_code& error) {
-    if (text.empty())
-        return {};
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) {
-        error = std::make_error_code(std::errc::filename_too_long);
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int wide_length =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (wide_length <= 0) {
-        error = std::make_error_code(std::errc::illegal_byte_sequence);
-        return {};
-    }
-    std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(),
-                          wide_length);
-    return wide;
-}
-
-}  // namespace
+#include "platform/wide_text_win32.h"
 
 std::wstring wide_path(const std::string& path, std::error_code& error) {
-    error.clear();
-    const std::wstring wide = utf16(path, error);
+    const std::wstring wide = utf16_from_utf8(path, error);
+    if (error == std::errc::value_too_large)
+        error = std::make_error_code(std::errc::filename_too_long);
     if (error)
         return {};
     if (wide.empty() || wide.find(L'\0') != std::wstring::npos) {

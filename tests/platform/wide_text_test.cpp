@@ -36,10 +36,13 @@ TEST(wide_text, valid_texts_convert_both_ways) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(utf16_from_utf8(c.utf8), c.utf16);
         EXPECT_EQ(utf8_from_utf16(c.utf16), c.utf8);
+        std::error_code error = std::make_error_code(std::errc::io_error);  // cleared on success
+        EXPECT_EQ(utf16_from_utf8(c.utf8, error), c.utf16);
+        EXPECT_FALSE(error) << error.message();
     }
 }
 
-TEST(wide_text, what_is_not_unicode_becomes_the_replacement_character) {
+TEST(wide_text, what_is_not_unicode_becomes_the_replacement_character_or_is_refused) {
     const struct {
         const char* what;
         std::string utf8;
@@ -51,6 +54,10 @@ TEST(wide_text, what_is_not_unicode_becomes_the_replacement_character) {
     for (const auto& c : from_utf8) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(utf16_from_utf8(c.utf8), c.utf16);
+        // The strict conversion refuses the same text.
+        std::error_code error;
+        EXPECT_EQ(utf16_from_utf8(c.utf8, error), L"");
+        EXPECT_EQ(error, std::make_error_code(std::errc::illegal_byte_sequence));
     }
     EXPECT_EQ(utf8_from_utf16(std::wstring(L"a\xD800")), "a" + kReplacement) << "lone surrogate";
     EXPECT_EQ(utf8_from_utf16(std::wstring(L"\xDC00z")), kReplacement + "z") << "lone surrogate";
