@@ -1,5 +1,5 @@
-// The programs' allocator: the memory of a conversion, large tables and small strings alike, lies
-// on 2 MB pages.
+// The command-line tool's allocator: the memory of a conversion, large tables and small strings
+// alike, lies on 2 MB pages.
 #include <gtest/gtest.h>
 
 #include <cstdint>
