@@ -273,6 +273,10 @@ TEST(varn_commands, failed_loads_report_and_write_nothing_and_say_why) {
     bad_size.size = 5;
     std::string truncated = varn_scenario_file(small_scenario(), {true});
     truncated.resize(truncated.size() - 3);
+    test_support::VarnContainer scnd =
+        test_support::varn_scenario_container(small_scenario(), {true});
+    scnd.chunk("SCND").data.back() ^= 1;  // the check value's high byte
+    const std::string damaged_scnd = scnd.bytes();
     auto container = [](auto change) {
         test_support::VarnContainer c = test_support::varn_map_container(small_map());
         change(c);
@@ -281,7 +285,6 @@ TEST(varn_commands, failed_loads_report_and_write_nothing_and_say_why) {
     test_support::VarnPacking other_mask;
     other_mask.packed = true;
     other_mask.mask = 0x11;
-    constexpr const char* kBadData = "a chunk is missing, short, damaged or fails its check value";
     const struct {
         const char* label;
         std::string bytes;  // empty: no file at all
@@ -292,9 +295,12 @@ TEST(varn_commands, failed_loads_report_and_write_nothing_and_say_why) {
         {"missing map", "", Document::map, nullptr, "no such file"},
         {"scenario as map", varn_scenario_file(small_scenario()), Document::map, nullptr,
          "not a VARN map file"},
-        {"map with bad size", varn_map_file(bad_size), Document::map, nullptr, kBadData},
+        {"map with bad size", varn_map_file(bad_size), Document::map, nullptr,
+         "bad data in the MAPD chunk: the map size is not its width times height"},
         {"map packed with another mask", varn_map_file(small_map(), other_mask), Document::map,
-         nullptr, kBadData},
+         nullptr, "the MAPD chunk is short"},
+        {"map without CITY", container([](test_support::VarnContainer& c) { c.chunks.pop_back(); }),
+         Document::map, nullptr, "the CITY chunk is missing"},
         {"map of a newer version", container([](test_support::VarnContainer& c) { c.version = 2; }),
          Document::map, nullptr, "made by a newer version"},
         {"map of an older version",
@@ -312,9 +318,12 @@ TEST(varn_commands, failed_loads_report_and_write_nothing_and_say_why) {
          "not a VARN scenario file"},
         {"map as scenario, map only", varn_map_file(small_map()), Document::map_from_scenario,
          "File data is bad.", "not a VARN scenario file"},
-        {"truncated scenario", truncated, Document::scenario, "File data is bad.", kBadData},
+        {"truncated scenario", truncated, Document::scenario, "File data is bad.",
+         "the UNIT chunk is short"},
         {"truncated scenario, map only", truncated, Document::map_from_scenario,
-         "File data is bad.", kBadData},
+         "File data is bad.", "the UNIT chunk is short"},
+        {"scenario whose SCND fails its check value", damaged_scnd, Document::scenario,
+         "File data is bad.", "the SCND chunk fails its check value"},
     };
     for (const auto& c : cases) {
         TempDir dir;
