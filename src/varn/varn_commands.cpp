@@ -21,14 +21,23 @@ constexpr std::string_view kConverted = "File Converted\n\n";
 }  // namespace
 
 ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
-                              MessageSink& sink, std::uint8_t scramble_mask, FileOps& file_ops,
-                              std::string* reason) {
+                              MessageSink& sink, std::optional<std::uint8_t> scramble_mask,
+                              FileOps& file_ops, std::string* reason,
+                              std::optional<std::uint8_t>* found_mask) {
     const Conversion conversion{SourceFormat::varn, document};
     const bool scenario_file = conversion.reads_scenario_file();
     const VarnFileKind kind = scenario_file ? VarnFileKind::scenario : VarnFileKind::map;
-    VarnState state(sink, scramble_mask);
+    VarnState state(sink, scramble_mask.value_or(YORL_VARN_SCRAMBLE_MASK));
     YORLData model;
-    const VarnLoadFailure failure = read_varn_file(state, path, kind);
+    VarnLoadFailure failure;
+    if (scramble_mask) {
+        failure = read_varn_file(state, path, kind);
+    } else {
+        const VarnMaskedLoad load = read_varn_file_finding_mask(state, path, kind);
+        failure = load.failure;
+        if (found_mask != nullptr)
+            *found_mask = load.found_mask;
+    }
     if (!failure.failed()) {
         varn_map_to_model(state, model);
         // Players, units, description and city owners are built for both documents; the
@@ -63,7 +72,7 @@ ConversionStatus convert_varn(Document document, const std::string& path, Report
 }
 
 ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
-                              MessageSink& sink, std::uint8_t scramble_mask) {
+                              MessageSink& sink, std::optional<std::uint8_t> scramble_mask) {
     SystemFileOps file_ops;
     return convert_varn(document, path, report, sink, scramble_mask, file_ops);
 }

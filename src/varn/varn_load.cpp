@@ -3,6 +3,7 @@
 #include "varn/varn_load.h"
 
 #include <new>
+#include <vector>
 
 #include "varn/chunk_file.h"
 #include "varn/packed_stream.h"
@@ -27,6 +28,41 @@ constexpr VarnChunkHandler kScenarioChunks[] = {
 
 bool needed(const VarnChunkHandler& chunk, const VarnState& state) {
     return chunk.need == Need::always || state.unit_blocks > 0;
+}
+
+// Drops every message: the trial loads of the mask search.
+class SilentSink : public MessageSink {
+  public:
+    void warning(std::string_view, std::string_view, int) override {}
+    void load_error(std::string_view, std::string_view) override {}
+};
+
+// Keeps the warnings of a load until it is known whether the load is kept. The reader's check
+// texts and source name are literals, so views of them stay valid.
+class HeldWarnings : public MessageSink {
+  public:
+    void warning(std::string_view check, std::string_view file, int line) override {
+        held_.push_back({check, file, line});
+    }
+    void load_error(std::string_view, std::string_view) override {}
+    void pass_on(MessageSink& sink) const {
+        for (const Held& w : held_)
+            sink.warning(w.check, w.file, w.line);
+    }
+
+  private:
+    struct Held {
+        std::string_view check;
+        std::string_view file;
+        int line;
+    };
+    std::vector<Held> held_;
+};
+
+// Whether the failure may come from reading the file's packed chunks with the wrong mask: it
+// happened inside a packed chunk, and not for want of memory.
+bool could_be_the_mask(const VarnLoadFailure& failure) {
+    return failure.packed && failure.what != VarnFailure::out_of_memory;
 }
 
 }  // namespace
@@ -83,6 +119,48 @@ VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFi
     if (kind == VarnFileKind::scenario)
         state.stream.file.reset();
     return failure;
+}
+
+VarnMaskedLoad read_varn_file_finding_mask(VarnState& state, const std::string& path,
+                                           VarnFileKind kind) {
+    MessageSink& sink = *state.sink;
+    const std::uint8_t first_mask = state.stream.scramble_mask;
+    HeldWarnings held;
+    state.sink = &held;
+    VarnMaskedLoad load;
+    load.failure = read_varn_file(state, path, kind);
+    state.sink = &sink;
+    if (!could_be_the_mask(load.failure)) {
+        held.pass_on(sink);
+        return load;
+    }
+
+    // Every other mask, each in a load of its own; a mask that fails is dropped at its first
+    // failing chunk. The search stops at a second mask that fits: the file is then ambiguous.
+    SilentSink silent;
+    std::optional<std::uint8_t> fits;
+    unsigned fitting = 0;
+    for (unsigned mask = 0; mask < kScrambleMasks && fitting < 2; ++mask) {
+        if (mask == first_mask)
+            continue;
+        VarnState trial(silent, static_cast<std::uint8_t>(mask), *state.source_files);
+        if (!read_varn_file(trial, path, kind).failed()) {
+            fits = static_cast<std::uint8_t>(mask);
+            ++fitting;
+        }
+    }
+    if (fitting != 1) {
+        // The file fails as it did with the first mask, with its messages.
+        held.pass_on(sink);
+        load.failure.what = VarnFailure::no_scramble_mask;
+        return load;
+    }
+    varn_release(state);
+    state.stream = ChunkStream(*fits);
+    load.failure = read_varn_file(state, path, kind);
+    if (!load.failure.failed())
+        load.found_mask = fits;
+    return load;
 }
 
 std::int16_t load_varn_map(VarnState& state, const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,28 @@ VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHand
 /// failed, or a failure of none. Shows no load error; warnings go to the state's sink. Running
 /// out of memory anywhere in the load is caught here and returned as out_of_memory.
 VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFileKind kind);
+
+/// The number of scramble masks: every byte with bit 7 clear.
+inline constexpr unsigned kScrambleMasks = 128;
+
+/// What a load that finds the scramble mask leaves: why it failed (none when it did not), and
+/// the mask found when it is not the state's.
+struct VarnMaskedLoad {
+    VarnLoadFailure failure;
+    std::optional<std::uint8_t> found_mask;
+};
+
+/// Loads the VARN file of kind at path into state, which must be empty, with the state's mask;
+/// when a packed chunk fails under it, finds the mask from the check values instead. Each other
+/// mask is tried with a load of its own that shows nothing and stops at its first failure; a
+/// mask fits when the whole file reads with it, every packed chunk passing its check value.
+/// - With exactly one that fits, the file is loaded again with it (the state's mask becomes
+///   it), and found_mask names it.
+/// - With none or several, the failure is no_scramble_mask.
+/// The messages of the load that is kept reach the state's sink, and only they: those of the
+/// first load wait until it is known to be kept, those of the trial loads are dropped.
+VarnMaskedLoad read_varn_file_finding_mask(VarnState& state, const std::string& path,
+                                           VarnFileKind kind);
 
 /// Loads a VARN map file. Returns 0, 1 when the file cannot be opened or accepted, or the
 /// failed chunk's LOAD_ERR code. Shows no message.
