@@ -21,8 +21,10 @@ constexpr VarnChunkHandler kMapChunks[] = {
 };
 
 constexpr VarnChunkHandler kScenarioChunks[] = {
-    {"SDEF", read_sdef_records, Need::always},           {"MAPD", read_mapd_records, Need::always},
-    {"CITY", read_city_records, Need::always},           {"SCND", read_scnd_records, Need::always},
+    {"SDEF", read_sdef_records, Need::always},
+    {"MAPD", read_mapd_records, Need::always},
+    {"CITY", read_city_records, Need::always},
+    {"SCND", read_scnd_records, Need::always, true},
     {"UNIT", read_unit_records, Need::with_unit_blocks},
 };
 
@@ -74,7 +76,7 @@ std::span<const VarnChunkHandler> varn_chunks(VarnFileKind kind) {
 }
 
 VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHandler> chunks,
-                                 VarnFileKind kind) {
+                                 VarnFileKind kind, VarnReading reading) {
     for (const VarnChunkHandler& chunk : chunks) {
         if (!needed(chunk, state))
             continue;
@@ -83,6 +85,10 @@ VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHand
         VarnLoadFailure failure;
         if (begin_chunk(state.stream, header) != 0) {
             failure = varn_failure(VarnFailure::missing_chunk);
+        } else if (reading == VarnReading::packed_chunks && header.mode != kPackedMode &&
+                   !chunk.later_chunks_depend) {
+            // A plain chunk reads the same with every mask.
+            continue;
         } else {
             failure = chunk.read_records(state, kind);
             if (!failure.failed() && end_chunk(state.stream) != 0)
@@ -97,7 +103,8 @@ VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHand
     return {};
 }
 
-VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFileKind kind) {
+VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFileKind kind,
+                               VarnReading reading) {
     const std::uint32_t magic = four_cc(kind == VarnFileKind::map ? "TMAP" : "TSCN");
     VarnLoadFailure failure;
     try {
@@ -105,8 +112,9 @@ VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFi
             open_chunk_file(*state.source_files, path, magic, kVersion, kVersion, failure);
         if (!state.stream.file)
             return failure;
-        failure = read_varn_chunks(state, varn_chunks(kind), kind);
-        if (!failure.failed() && kind == VarnFileKind::scenario)
+        failure = read_varn_chunks(state, varn_chunks(kind), kind, reading);
+        if (!failure.failed() && kind == VarnFileKind::scenario &&
+            reading == VarnReading::whole_file)
             check_scenario(state);
     } catch (const std::bad_alloc&) {
         // The one place a load's want of memory is caught: what was loaded so far stays for
@@ -144,7 +152,7 @@ VarnMaskedLoad read_varn_file_finding_mask(VarnState& state, const std::string& 
         if (mask == first_mask)
             continue;
         VarnState trial(silent, static_cast<std::uint8_t>(mask), *state.source_files);
-        if (!read_varn_file(trial, path, kind).failed()) {
+        if (!read_varn_file(trial, path, kind, VarnReading::packed_chunks).failed()) {
             fits = static_cast<std::uint8_t>(mask);
             ++fitting;
         }

@@ -512,18 +512,28 @@ bool same_messages(const std::vector<RecordingSink::Message>& a,
 }  // namespace
 
 TEST(varn_commands, files_packed_with_any_mask_convert_without_it_as_with_it) {
-    const Document documents[] = {Document::map, Document::scenario, Document::map_from_scenario};
     for (const std::uint8_t mask :
          {std::uint8_t{0x00}, std::uint8_t{0x17}, std::uint8_t{0x5A}, std::uint8_t{0x7F}}) {
-        for (const Document document : documents) {
+        // Every chunk packed, or (a scenario) only "UNIT", after plain chunks that read the same
+        // with every mask.
+        for (const auto& [document, only_units] :
+             {std::pair{Document::map, false}, std::pair{Document::scenario, false},
+              std::pair{Document::map_from_scenario, false}, std::pair{Document::scenario, true}}) {
             test_support::VarnPacking packing;
-            packing.packed = true;
+            packing.packed = !only_units;
             packing.mask = mask;
-            const std::string bytes = document == Document::map
-                                          ? varn_map_file(small_map(), packing)
-                                          : varn_scenario_file(warning_scenario(), packing);
-            const std::string label =
-                std::to_string(mask) + " " + std::to_string(static_cast<int>(document));
+            test_support::VarnContainer c =
+                document == Document::map
+                    ? test_support::varn_map_container(small_map(), packing)
+                    : test_support::varn_scenario_container(warning_scenario(), packing);
+            if (only_units) {
+                c.chunk("UNIT") = test_support::varn_packed_chunk(
+                    "UNIT", test_support::varn_unit_data(warning_scenario()), mask);
+            }
+            const std::string bytes = c.bytes();
+            const std::string label = std::to_string(mask) + " " +
+                                      std::to_string(static_cast<int>(document)) +
+                                      (only_units ? " only UNIT packed" : "");
             const Converted given = convert_file(document, bytes, mask);
             ASSERT_EQ(given.status, ConversionStatus::converted) << label;
             EXPECT_FALSE(given.found) << label;
