@@ -97,7 +97,7 @@ void BM_unpack_packed_chunk(benchmark::State& bench) {
     VarnState state(sink);
     std::vector<std::uint8_t> out(kUnpackSize);
     for (auto _ : bench) {
-        std::int16_t error = 0;
+        VarnLoadFailure error;
         state.stream.file =
             open_chunk_file(*state.source_files, inputs().unpack, four_cc("TSCN"), 1, 1, error);
         ChunkHeader header{four_cc("DATA"), 0, 0};

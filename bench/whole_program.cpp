@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "big_kolt_map.h"
@@ -243,11 +244,65 @@ int main(int argc, char** argv) {
     std::printf("  a VARN map claiming a 1 GB chunk table (sparse file): %.1f MB in %.2f s\n",
                 static_cast<double>(sparse_kb) / 1024.0, sparse_seconds);
 
+    // A damaged VARN scenario against the same file intact, taking turns: the worst case with its
+    // last chunk's check value changed, so that the load with the build's mask reads the whole
+    // file before it fails and no other scramble mask reads it either.
+    const std::string damaged = make("damaged.scn", [] {
+        test_support::VarnContainer c =
+            test_support::varn_scenario_container(test_support::varn_worst_case_scenario(), {true});
+        c.chunks.back().data.back() ^= 0x40;
+        return c.bytes();
+    });
+    // The same with every chunk plain but "UNIT": the trial loads of the other masks skip the
+    // plain chunks, but each reads the whole of "UNIT" before its check value fails. Shown, not
+    // held to the limit.
+    const test_support::VarnScenarioDesc worst = test_support::varn_worst_case_scenario();
+    const auto plain_but_units = [&worst](bool damage) {
+        test_support::VarnContainer c = test_support::varn_scenario_container(worst, {false});
+        c.chunk("UNIT") =
+            test_support::varn_packed_chunk("UNIT", test_support::varn_unit_data(worst));
+        if (damage)
+            c.chunk("UNIT").data.back() ^= 0x40;
+        return c.bytes();
+    };
+    const std::string plain = make("plain.scn", [&] { return plain_but_units(false); });
+    const std::string plain_damaged =
+        make("plain_damaged.scn", [&] { return plain_but_units(true); });
+    double damaged_ratio = 0;
+    for (const auto& [label, intact, broken] :
+         {std::tuple{"every chunk packed", varn.source, damaged},
+          std::tuple{"only UNIT packed", plain, plain_damaged}}) {
+        std::vector<double> intact_runs, damaged_runs;
+        for (int i = 0; i < rounds; ++i) {
+            const Run good = run_program({tool, "--command", "varn-scenario", intact},
+                                         dir + "stdout", dir + "stderr");
+            const Run bad = run_program({tool, "--command", "varn-scenario", broken},
+                                        dir + "stdout", dir + "stderr");
+            if (good.status != 0 || bad.status != 1) {
+                std::fprintf(stderr, "damaged VARN scenario: a run ended unexpectedly (%d, %d)\n",
+                             good.status, bad.status);
+                return 1;
+            }
+            intact_runs.push_back(good.seconds);
+            damaged_runs.push_back(bad.seconds);
+        }
+        const double ratio = median(damaged_runs) / median(intact_runs);
+        const bool held = intact == varn.source;
+        if (held)
+            damaged_ratio = ratio;
+        std::printf(
+            "damaged VARN scenario, %s (no scramble mask fits): %.1f ms, intact %.1f ms, "
+            "%.2f x%s\n",
+            label, median(damaged_runs) * 1e3, median(intact_runs) * 1e3, ratio,
+            held ? " (limit 3)" : "");
+    }
+
     const double kolt_ratio = kolt.convert / kolt.baseline;
     const double varn_ratio = varn.convert / varn.baseline;
     const double doubling = doubled.convert / kolt.convert;
     std::printf("large KOLT map vs plain I/O: %.2f x (limit 1.5)\n", kolt_ratio);
     std::printf("worst-case VARN scenario vs plain I/O: %.2f x (limit 2)\n", varn_ratio);
     std::printf("every count doubled: %.2f x the time (limit 2.3)\n", doubling);
-    return kolt_ratio <= 1.5 && varn_ratio <= 2.0 && doubling <= 2.3 ? 0 : 1;
+    return kolt_ratio <= 1.5 && varn_ratio <= 2.0 && doubling <= 2.3 && damaged_ratio <= 3.0 ? 0
+                                                                                             : 1;
 }

@@ -128,16 +128,20 @@ std::vector<BatchItem> expand_arguments(const std::vector<std::string>& argument
 }
 
 ConversionResult convert_one(Conversion conversion, const std::string& path,
-                             std::uint8_t scramble_mask) {
+                             std::optional<std::uint8_t> scramble_mask) {
     ConversionResult result;
     ReportText report;
     CollectingSink sink(result.messages);
     ConvertOptions options;
     options.scramble_mask = scramble_mask;
     std::string reason;
-    const ConversionStatus status = convert(conversion, path, report, sink, options, &reason);
+    std::optional<std::uint8_t> found_mask;
+    const ConversionStatus status =
+        convert(conversion, path, report, sink, options, &reason, &found_mask);
     result.failed = status != ConversionStatus::converted;
     result.report = report.str();
+    if (found_mask)
+        result.messages += "yorl-convert: " + path + ": " + found_mask_note(*found_mask) + "\n";
     if (result.failed) {
         const std::string shown = status == ConversionStatus::output_failed
                                       ? output_path(path, conversion.output_suffix())

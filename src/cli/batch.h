@@ -39,15 +39,17 @@ std::vector<BatchItem> expand_arguments(const std::vector<std::string>& argument
 struct ConversionResult {
     bool failed = true;
     std::optional<std::string> report;  // the report text, byte for byte; none for a folder
-    /// For standard error: the VARN reader's messages in order, then for a failure the line
-    /// "yorl-convert: PATH: REASON", each followed by a line feed.
+    /// For standard error: the VARN reader's messages in order, then the line "yorl-convert:
+    /// PATH: scramble mask 0xNN, found from the check values" when the mask was found, then for
+    /// a failure the line "yorl-convert: PATH: REASON", each followed by a line feed.
     std::string messages;
 };
 
-/// Runs one conversion of a file. The reason line of a failure names the source, or the
-/// document when it is the document that could not be written.
+/// Runs one conversion of a file, with the scramble mask given, or without one the build's, or
+/// the one found from the file's check values. The reason line of a failure names the source,
+/// or the document when it is the document that could not be written.
 ConversionResult convert_one(Conversion conversion, const std::string& path,
-                             std::uint8_t scramble_mask);
+                             std::optional<std::uint8_t> scramble_mask);
 
 /// The result of an item that is not a file to convert: its problem on standard error.
 ConversionResult folder_result(const BatchItem& item);

@@ -69,7 +69,8 @@ int run(const std::vector<std::string>& program_arguments) {
     CLI::Option* mask_option =
         app.add_option("--scramble-mask", mask_text,
                        "scramble mask of packed VARN chunks, 0 to 127, decimal or 0x-hex (default: "
-                       "the build's setting)");
+                       "the build's setting, or for a file whose check values fail with it, the "
+                       "mask found from them)");
     app.add_option("--jobs,-j", jobs, "conversions run at once (default: the number of cores)")
         ->check(CLI::Range(1u, 1024u));
     app.add_flag("--quiet,-q", quiet, "print only the failures");
@@ -89,7 +90,8 @@ int run(const std::vector<std::string>& program_arguments) {
         return code == 0 ? 0 : kUsageError;
     }
 
-    std::uint8_t mask = YORL_VARN_SCRAMBLE_MASK;
+    // Without the option the mask is the build's, or the one a file's check values agree with.
+    std::optional<std::uint8_t> mask;
     if (mask_option->count() > 0) {
         const auto parsed = parse_scramble_mask(mask_text);
         if (!parsed) {
@@ -99,7 +101,7 @@ int run(const std::vector<std::string>& program_arguments) {
                          mask_text.empty() ? "" : " ", mask_text.c_str());
             return kUsageError;
         }
-        mask = *parsed;
+        mask = parsed;
     }
 
     std::vector<BatchItem> items = expand_arguments(arguments, recursive);

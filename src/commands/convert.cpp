@@ -5,7 +5,8 @@
 #include "varn/varn_commands.h"
 
 ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
-                         MessageSink& sink, const ConvertOptions& options, std::string* reason) {
+                         MessageSink& sink, const ConvertOptions& options, std::string* reason,
+                         std::optional<std::uint8_t>* found_mask) {
     SystemFileOps system;
     FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
     switch (conversion.format) {
@@ -13,7 +14,16 @@ ConversionStatus convert(Conversion conversion, const std::string& path, ReportT
             return convert_kolt(conversion.document, path, report, file_ops, reason);
         case SourceFormat::varn:
             return convert_varn(conversion.document, path, report, sink, options.scramble_mask,
-                                file_ops, reason);
+                                file_ops, reason, found_mask);
     }
     return ConversionStatus::source_failed;
+}
+
+std::string found_mask_note(std::uint8_t mask) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string note = "scramble mask 0x";
+    note += kDigits[mask >> 4];
+    note += kDigits[mask & 0xF];
+    note += ", found from the check values";
+    return note;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/conversion.h"
@@ -12,8 +13,9 @@
 
 /// How a conversion reads and writes; the defaults are the product's.
 struct ConvertOptions {
-    /// The scramble mask of packed VARN chunks (0 to 0x7F); the build setting by default.
-    std::uint8_t scramble_mask = YORL_VARN_SCRAMBLE_MASK;
+    /// The scramble mask of packed VARN chunks (0 to 0x7F). By default the build setting, and
+    /// for a file whose check values fail with it, the mask found from them.
+    std::optional<std::uint8_t> scramble_mask;
     /// The file calls used for the output document; null for the operating system's own.
     FileOps* file_ops = nullptr;
 };
@@ -21,7 +23,13 @@ struct ConvertOptions {
 /// Converts the file at path (convert_kolt or convert_varn). The report's whole content is
 /// replaced with the conversion's report; the VARN reader's messages go to the sink. After a
 /// failure reason (when given) receives why, in a few words ("no such file", "not a VARN map
-/// file", "no space left on device", ...).
+/// file", "no space left on device", ...). found_mask (when given) receives the scramble mask
+/// found from a VARN file's check values, when one was.
 ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
                          MessageSink& sink, const ConvertOptions& options = {},
-                         std::string* reason = nullptr);
+                         std::string* reason = nullptr,
+                         std::optional<std::uint8_t>* found_mask = nullptr);
+
+/// The note that tells the user which mask was found: "scramble mask 0x17, found from the check
+/// values". The tool prints it after the file's messages, the dialogs after the report.
+std::string found_mask_note(std::uint8_t mask);

@@ -35,9 +35,12 @@ void DialogCore::run_command(const DialogCommand& entry) {
     // The chooser hands the directory (with its separator) and the name apart; the conversion
     // takes the one path they make.
     converting_ = true;
-    commands_.convert(entry.conversion, directory_text_ + file_name_text_, report_text_);
+    std::string note;
+    commands_.convert(entry.conversion, directory_text_ + file_name_text_, report_text_, note);
     converting_ = false;
-    view_.show_report(report_text_.str());
+    // A note (the scramble mask found from the file's check values) is the line after the
+    // report; the report text itself stays the conversion's.
+    view_.show_report(with_note(report_text_.str(), note));
 }
 
 namespace {
@@ -105,6 +108,15 @@ std::string display_utf8(std::string_view bytes) {
             text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
             text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
         }
+    }
+    return text;
+}
+
+std::string with_note(std::string_view report, std::string_view note) {
+    std::string text(report);
+    if (!note.empty()) {
+        text += '\n';
+        text += note;
     }
     return text;
 }

@@ -62,5 +62,8 @@ class DialogCore {
 /// that no byte is lost.
 std::string display_utf8(std::string_view bytes);
 
+/// The report box's text: the report, and when there is a note, a line break and the note.
+std::string with_note(std::string_view report, std::string_view note);
+
 /// text with every line break, "\r\n" or a lone "\n", written as line_break.
 std::string with_line_breaks(std::string_view text, std::string_view line_break);

@@ -15,7 +15,16 @@ void ConversionMessages::load_error(std::string_view caption, std::string_view t
 }
 
 ConversionStatus BoxedConverterCommands::convert(Conversion conversion, const std::string& path,
-                                                 ReportText& report) {
+                                                 ReportText& report, std::string& note) {
     ConversionMessages messages(boxes_);
-    return ::convert(conversion, path, report, messages);
+    return convert_noting_mask(conversion, path, report, messages, note);
+}
+
+ConversionStatus convert_noting_mask(Conversion conversion, const std::string& path,
+                                     ReportText& report, MessageSink& sink, std::string& note) {
+    std::optional<std::uint8_t> found_mask;
+    const ConversionStatus status =
+        ::convert(conversion, path, report, sink, {}, nullptr, &found_mask);
+    note = found_mask ? found_mask_note(*found_mask) : std::string();
+    return status;
 }

@@ -9,8 +9,9 @@ class RealConverterCommands : public ConverterCommands {
   public:
     explicit RealConverterCommands(MessageSink& sink) : sink_(sink) {}
 
-    ConversionStatus convert(Conversion conversion, const std::string& path,
-                             ReportText& report) override;
+    using ConverterCommands::convert;
+    ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
+                             std::string& note) override;
 
   private:
     MessageSink& sink_;

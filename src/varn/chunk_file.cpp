@@ -4,21 +4,22 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 
 #include "platform/source_file.h"
 #include "varn/byte_cursor.h"
 
 std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string& path,
                                            std::uint32_t magic, std::uint8_t lowest,
-                                           std::uint8_t highest, std::int16_t& error) {
-    error = 0;
-    std::error_code why;
-    std::unique_ptr<SourceFile> source = files.open(path, why);
-    if (!source) {
-        error = CHUNK_ERR_NOFILE;
+                                           std::uint8_t highest, VarnLoadFailure& failure) {
+    failure = {};
+    const auto fail = [&](VarnFailure what) {
+        failure.what = what;
         return nullptr;
-    }
+    };
+    std::unique_ptr<SourceFile> source = files.open(path, failure.open_error);
+    if (!source)
+        return fail(VarnFailure::no_file);
+    failure.open_error = {};
     auto file = std::make_unique<ChunkFile>(std::move(source));
 
     // The header arrives in three pieces: bytes 0-11, 12-23 and 24-25.
@@ -26,53 +27,35 @@ std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string
     const std::span<std::uint8_t> bytes(header);
     if (file->read(bytes.subspan(0, 12)) != 12 || file->read(bytes.subspan(12, 12)) != 12 ||
         file->read(bytes.subspan(24, 2)) != 2) {
-        error = CHUNK_ERR_READ;
-        return nullptr;
+        return fail(VarnFailure::chunk_table_short);
     }
     ByteCursor in(header);
-    if (in.u32() != magic) {
-        error = CHUNK_ERR_MAGIC;
-        return nullptr;
-    }
+    if (in.u32() != magic)
+        return fail(VarnFailure::not_this_kind);
     file->version = in.u8();
     file->revision = in.u8();
-    if (file->version < lowest) {
-        error = CHUNK_ERR_OLD;
-        return nullptr;
-    }
-    if (file->version > highest) {
-        error = CHUNK_ERR_NEW;
-        return nullptr;
-    }
+    if (file->version < lowest)
+        return fail(VarnFailure::older_version);
+    if (file->version > highest)
+        return fail(VarnFailure::newer_version);
     in.skip(14);
     const std::uint32_t table_size = in.u32();
     file->chunk_count = in.u16();
 
     // A table of no bytes cannot be held, as on the platform that made these files.
-    if (table_size == 0) {
-        error = CHUNK_ERR_MEMORY;
-        return nullptr;
-    }
+    if (table_size == 0)
+        return fail(VarnFailure::chunk_table_empty);
     // A table larger than the rest of the file is a short read, found before the table is
     // allocated.
-    if (table_size > file->bytes_left()) {
-        error = CHUNK_ERR_READ;
-        return nullptr;
-    }
+    if (table_size > file->bytes_left())
+        return fail(VarnFailure::chunk_table_short);
     // Only the entries the header counts are ever looked at, at most 65,535 of them: the rest of
     // a larger table (a file with holes can claim a gigabyte) is neither held nor read.
     const std::size_t used =
         std::min<std::size_t>(table_size, std::size_t{file->chunk_count} * kChunkEntrySize);
-    try {
-        file->chunk_table.resize(used);
-    } catch (const std::bad_alloc&) {
-        error = CHUNK_ERR_MEMORY;
-        return nullptr;
-    }
-    if (file->read(file->chunk_table) != used) {
-        error = CHUNK_ERR_READ;
-        return nullptr;
-    }
+    file->chunk_table.resize(used);
+    if (file->read(file->chunk_table) != used)
+        return fail(VarnFailure::chunk_table_short);
     return file;
 }
 

@@ -11,14 +11,7 @@
 #include <vector>
 
 #include "platform/source_file.h"
-
-/// Open errors of open_chunk_file.
-inline constexpr std::int16_t CHUNK_ERR_MEMORY = -10;
-inline constexpr std::int16_t CHUNK_ERR_NOFILE = -11;
-inline constexpr std::int16_t CHUNK_ERR_READ = -12;
-inline constexpr std::int16_t CHUNK_ERR_MAGIC = -13;
-inline constexpr std::int16_t CHUNK_ERR_OLD = -14;
-inline constexpr std::int16_t CHUNK_ERR_NEW = -15;
+#include "varn/load_failure.h"
 
 /// Size of the file header and of one chunk table entry and chunk header.
 inline constexpr std::size_t kFileHeaderSize = 26;
@@ -78,11 +71,12 @@ class ChunkFile {
 };
 
 /// Opens a container whose magic is magic and whose version lies in lowest to highest. Returns
-/// the open container, or null with error set to one of the CHUNK_ERR codes; error is 0 on
-/// success. A failed open leaves no file open.
+/// the open container, or null with failure saying why (no file, not this kind of file, its
+/// version, its chunk table). A failed open leaves no file open. Running out of memory throws
+/// std::bad_alloc, as every allocation of a load does.
 std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string& path,
                                            std::uint32_t magic, std::uint8_t lowest,
-                                           std::uint8_t highest, std::int16_t& error);
+                                           std::uint8_t highest, VarnLoadFailure& failure);
 
 /// Looks up the first table entry with header's id and key, moves to the chunk and reads its
 /// header into header, leaving the file at the chunk's first data byte. Returns 0, or 1 for a

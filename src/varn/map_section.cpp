@@ -36,24 +36,21 @@ constexpr std::array<std::uint8_t, 256> make_icon_types() {
 
 constexpr std::array<std::uint8_t, 256> kIconTypes = make_icon_types();
 
-// Makes a vector n bytes long; false when the memory cannot be had.
-bool allocate(std::vector<std::uint8_t>& buffer, std::size_t n) {
-    try {
-        buffer.assign(n, 0);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+// Reads dest.size() bytes of the current chunk; false when they are not all there.
+bool take(VarnState& state, std::span<std::uint8_t> dest) {
+    return read_chunk(state.stream, dest) == 0;
 }
 
-std::int16_t read_map_chunk(VarnState& state) {
-    ChunkHeader header{four_cc("MAPD"), 0, 0};
-    if (begin_chunk(state.stream, header) != 0)
-        return LOAD_ERR_DATA;
+VarnLoadFailure short_chunk() {
+    return varn_failure(VarnFailure::short_chunk);
+}
 
+}  // namespace
+
+VarnLoadFailure read_mapd_records(VarnState& state, VarnFileKind) {
     std::array<std::uint8_t, kMapHeaderSize> stored{};
-    if (read_chunk(state.stream, stored) != 0)
-        return LOAD_ERR_DATA;
+    if (!take(state, stored))
+        return short_chunk();
     ByteCursor in(stored);
     VarnMapHeader& mapa = state.mapa;
     mapa.height = in.u8();
@@ -71,64 +68,56 @@ std::int16_t read_map_chunk(VarnState& state) {
     // The cells are addressed as y x width + x over width x height cells, so a header whose
     // size says otherwise is bad data.
     if (mapa.size != std::size_t{mapa.width} * mapa.height)
-        return LOAD_ERR_DATA;
+        return varn_failure(VarnFailure::bad_data, "the map size is not its width times height");
 
     const std::size_t size = mapa.size;
     if (size > chunk_capacity(state.stream))
-        return LOAD_ERR_DATA;
-    if (!allocate(state.map_i, size) || !allocate(state.map_spare, size))
-        return LOAD_ERR_MEMORY;
-    if (read_chunk(state.stream, state.map_i) != 0)
-        return LOAD_ERR_DATA;
+        return short_chunk();
+    state.map_i.assign(size, 0);
+    state.map_spare.assign(size, 0);
+    if (!take(state, state.map_i))
+        return short_chunk();
 
     if (mapa.has_map_c != 0) {
         if (size > chunk_capacity(state.stream))
-            return LOAD_ERR_DATA;
+            return short_chunk();
+        // Without room for the labels the chunk is still read to its end, into the spare
+        // buffer, and map_c stays absent: the one allocation of a load whose failure is not the
+        // load's.
         std::vector<std::uint8_t> labels;
-        if (allocate(labels, size)) {
+        try {
+            labels.assign(size, 0);
             state.map_c = std::move(labels);
-            if (read_chunk(state.stream, *state.map_c) != 0)
-                return LOAD_ERR_DATA;
-        } else {
-            // Without room for the labels the chunk is still read to its end, into the spare
-            // buffer, and map_c stays absent.
-            if (read_chunk(state.stream, state.map_spare) != 0)
-                return LOAD_ERR_DATA;
+        } catch (const std::bad_alloc&) {
         }
+        if (!take(state, state.map_c ? *state.map_c : state.map_spare))
+            return short_chunk();
     }
-    return end_chunk(state.stream) == 0 ? 0 : LOAD_ERR_DATA;
+    return {};
 }
 
-std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
-    ChunkHeader header{four_cc("CITY"), 0, 0};
-    if (begin_chunk(state.stream, header) != 0)
-        return LOAD_ERR_DATA;
-
+VarnLoadFailure read_city_records(VarnState& state, VarnFileKind kind) {
     std::array<std::uint8_t, 2> count{};
-    if (read_chunk(state.stream, count) != 0)
-        return LOAD_ERR_DATA;
+    if (!take(state, count))
+        return short_chunk();
     state.city_count = ByteCursor(count).i16();
 
     if (state.city_count < 0)
-        return LOAD_ERR_MEMORY;
+        return varn_failure(VarnFailure::negative_city_count);
     if (state.city_count > 0) {
         const auto cities = static_cast<std::size_t>(state.city_count);
         if (cities * kCityRecordSize > chunk_capacity(state.stream))
-            return LOAD_ERR_DATA;
-        try {
-            state.city_d.assign(cities, VarnCity{});
-        } catch (const std::bad_alloc&) {
-            return LOAD_ERR_MEMORY;
-        }
+            return short_chunk();
+        state.city_d.assign(cities, VarnCity{});
         // The records are read a few hundred at a time: one read per record would cost more
         // than taking its fields apart.
         constexpr std::size_t kRecordsPerRead = 256;
         std::array<std::uint8_t, kRecordsPerRead * kCityRecordSize> stored{};
         for (std::size_t first = 0; first < cities; first += kRecordsPerRead) {
             const std::size_t n = std::min(kRecordsPerRead, cities - first);
-            const std::span<const std::uint8_t> records(stored.data(), n * kCityRecordSize);
-            if (read_chunk(state.stream, {stored.data(), records.size()}) != 0)
-                return LOAD_ERR_DATA;
+            const std::span<std::uint8_t> records(stored.data(), n * kCityRecordSize);
+            if (!take(state, records))
+                return short_chunk();
             ByteCursor in(records);
             for (std::size_t i = first; i < first + n; ++i) {
                 VarnCity& city = state.city_d[i];
@@ -149,7 +138,7 @@ std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
             std::string_view text;
             bool present = false;
             if (!read_name(state.stream, text, present, room))
-                return LOAD_ERR_DATA;
+                return short_chunk();
             city.name = present ? add_name(state.name_table, text) : NO_NAME;
         }
         if (kind == VarnFileKind::map) {
@@ -157,10 +146,18 @@ std::int16_t read_city_chunk(VarnState& state, VarnFileKind kind) {
                 city.owner = NO_OWNER;
         }
     }
-    return end_chunk(state.stream) == 0 ? 0 : LOAD_ERR_DATA;
-}
 
-}  // namespace
+    // Without body labels, a city that cannot reach water cannot build ships.
+    if (!state.map_c) {
+        for (std::int32_t i = 0; i < state.city_count; ++i) {
+            VarnCity& city = state.city_d[static_cast<std::size_t>(i)];
+            if (is_ship_type(city.production) && !city_is_coastal(state, city.loc)) {
+                city.production = NO_TYPE;
+            }
+        }
+    }
+    return {};
+}
 
 std::size_t name_bytes_expected(const ChunkStream& stream, std::size_t names) {
     constexpr std::size_t kTypicalName = 12;
@@ -213,23 +210,4 @@ bool city_is_coastal(const VarnState& state, std::uint16_t loc) {
         }
     }
     return water;
-}
-
-std::int16_t load_map_section(VarnState& state, VarnFileKind kind) {
-    // A failed read leaves what was already loaded in the state; varn_release frees it.
-    if (const std::int16_t result = read_map_chunk(state); result != 0)
-        return result;
-    if (const std::int16_t result = read_city_chunk(state, kind); result != 0)
-        return result;
-
-    // Without body labels, a city that cannot reach water cannot build ships.
-    if (!state.map_c) {
-        for (std::int32_t i = 0; i < state.city_count; ++i) {
-            VarnCity& city = state.city_d[static_cast<std::size_t>(i)];
-            if (is_ship_type(city.production) && !city_is_coastal(state, city.loc)) {
-                city.production = NO_TYPE;
-            }
-        }
-    }
-    return 0;
 }

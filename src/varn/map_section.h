@@ -33,7 +33,9 @@ bool read_name(ChunkStream& stream, std::string_view& text, bool& present,
 /// typical name's length each, and no more than the chunk can still deliver.
 std::size_t name_bytes_expected(const ChunkStream& stream, std::size_t names);
 
-/// Reads "MAPD" and "CITY" from the open container into mapa, map_i, map_c, city_count, city_d
-/// and the name table. Returns 0, LOAD_ERR_DATA or LOAD_ERR_MEMORY. A map file's cities lose
-/// their owners; without body labels, cities that are not coastal stop building ships.
-std::int16_t load_map_section(VarnState& state, VarnFileKind kind);
+/// The records of "MAPD": mapa, map_i and, when the file stores them, map_c. The chunk is open;
+/// its driver closes it.
+VarnLoadFailure read_mapd_records(VarnState& state, VarnFileKind kind);
+/// The records of "CITY": city_count, city_d and the city names. A map file's cities lose their
+/// owners; without body labels, cities that are not coastal stop building ships.
+VarnLoadFailure read_city_records(VarnState& state, VarnFileKind kind);

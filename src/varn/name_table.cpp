@@ -2,24 +2,25 @@
 #include "varn/name_table.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 namespace {
 
 bool holds_name(const NameTable& table, std::uint16_t index) {
-    return index < table.slots.size() && table.slots[index].offset != NameSlot::kEmpty;
+    return index < table.slots.size() && table.slots[index].used;
 }
 
 }  // namespace
 
 std::uint16_t add_name(NameTable& table, std::string_view text) {
     // Offsets are 32-bit: a buffer that could not address the text has no room for it.
-    if (text.size() >= NameSlot::kEmpty - table.text.size())
+    if (text.size() > std::numeric_limits<std::uint32_t>::max() - table.text.size())
         return NO_NAME;
     const bool reuse = !table.freed.empty();
     if (!reuse && table.slots.size() >= kNameSlots)
         return NO_NAME;
-    const NameSlot slot{static_cast<std::uint32_t>(table.text.size()),
+    const NameSlot slot{true, static_cast<std::uint32_t>(table.text.size()),
                         static_cast<std::uint32_t>(text.size())};
     try {
         table.text.insert(table.text.end(), text.begin(), text.end());

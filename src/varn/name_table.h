@@ -13,10 +13,11 @@ inline constexpr std::uint16_t NO_NAME = 0xFFFF;
 /// The number of slots.
 inline constexpr std::size_t kNameSlots = 65500;
 
-/// Where one slot's text lies in the table's text buffer; an empty slot has the offset kEmpty.
+/// One slot: whether it holds a name, and where that name's text lies in the table's text
+/// buffer.
 struct NameSlot {
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-    std::uint32_t offset = kEmpty;
+    bool used = false;
+    std::uint32_t offset = 0;
     std::uint32_t length = 0;
 };
 

@@ -24,6 +24,8 @@ struct ChunkStream {
     std::unique_ptr<ChunkFile> file;
     /// The scramble mask of packed chunks.
     std::uint8_t scramble_mask;
+    /// The id of the chunk the load is at (set by the load's driver); 0 before the first.
+    std::uint32_t chunk_id = 0;
     StreamMode mode = StreamMode::plain;
     /// 1 once anything went wrong in the current packed chunk, until the next chunk is begun.
     std::uint16_t error = 0;

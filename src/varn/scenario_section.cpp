@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -20,40 +19,17 @@ constexpr std::size_t kUnitBlockSize = kUnitsPerBlock * kUnitRecordSize;
 // unit_flags bit: the unit may stand nowhere at load.
 constexpr std::uint8_t kNoLocationAllowed = 0x04;
 
-std::int16_t read_scnd_chunk(VarnState& state) {
-    ChunkHeader header{four_cc("SCND"), 0, 0};
-    if (begin_chunk(state.stream, header) != 0)
-        return LOAD_ERR_DATA;
-    std::array<std::uint8_t, kScndSize> stored{};
-    if (read_chunk(state.stream, stored) != 0)
-        return LOAD_ERR_DATA;
-    if (end_chunk(state.stream) != 0)
-        return LOAD_ERR_DATA;
-
-    ByteCursor in(stored);
-    state.unit_blocks = in.i16();
-    state.unit_slots = in.i16();
-    for (auto& player : state.unit_cnt) {
-        for (std::int32_t& count : player)
-            count = in.i32();
-    }
-    // The block table holds 255 blocks: a file that claims more is bad data.
-    if (state.unit_blocks > static_cast<std::int16_t>(kMaxUnitBlocks))
-        return LOAD_ERR_DATA;
-    return 0;
+VarnLoadFailure short_chunk() {
+    return varn_failure(VarnFailure::short_chunk);
 }
 
-std::int16_t read_unit_block(VarnState& state) {
+VarnLoadFailure read_unit_block(VarnState& state) {
     if (kUnitBlockSize > chunk_capacity(state.stream))
-        return LOAD_ERR_DATA;
-    try {
-        state.unit_d.emplace_back();
-    } catch (const std::bad_alloc&) {
-        return LOAD_ERR_MEMORY;
-    }
+        return short_chunk();
+    state.unit_d.emplace_back();
     std::array<std::uint8_t, kUnitBlockSize> stored{};
     if (read_chunk(state.stream, stored) != 0)
-        return LOAD_ERR_DATA;
+        return short_chunk();
     ByteCursor in(stored);
     for (VarnUnit& unit : state.unit_d.back()) {
         unit.loc = in.u16();
@@ -70,10 +46,10 @@ std::int16_t read_unit_block(VarnState& state) {
             varn_warning(state, "unit_d[block][i].loc.key != NOLOC", 1795);
         }
     }
-    return 0;
+    return {};
 }
 
-std::int16_t read_unit_names(VarnState& state) {
+VarnLoadFailure read_unit_names(VarnState& state) {
     std::size_t named = 0;
     for (const VarnUnitBlock& block : state.unit_d) {
         for (const VarnUnit& unit : block)
@@ -91,11 +67,11 @@ std::int16_t read_unit_names(VarnState& state) {
             std::string_view text;
             bool present = false;
             if (!read_name(state.stream, text, present, room))
-                return LOAD_ERR_DATA;
+                return short_chunk();
             unit.name = add_name(state.name_table, text);
         }
     }
-    return 0;
+    return {};
 }
 
 // Adds delta to a count read from the file, wrapping as the stored 32-bit value does.
@@ -198,16 +174,10 @@ void clear_orphan_city_icons(VarnState& state) {
 
 }  // namespace
 
-std::int16_t load_sdef_section(VarnState& state) {
-    ChunkHeader header{four_cc("SDEF"), 0, 0};
-    if (begin_chunk(state.stream, header) != 0)
-        return LOAD_ERR_DATA;
+VarnLoadFailure read_sdef_records(VarnState& state, VarnFileKind) {
     std::array<std::uint8_t, kSdefSize> stored{};
     if (read_chunk(state.stream, stored) != 0)
-        return LOAD_ERR_DATA;
-    if (end_chunk(state.stream) != 0)
-        return LOAD_ERR_DATA;
-
+        return short_chunk();
     ByteCursor in(stored);
     VarnScenarioDef sdef;
     in.skip(3);
@@ -218,39 +188,38 @@ std::int16_t load_sdef_section(VarnState& state) {
                        [](std::uint8_t b) { return static_cast<char>(b); });
     }
     state.sdef = sdef;
-    return 0;
+    return {};
 }
 
-std::int16_t load_scenario_section(VarnState& state) {
-    // A failed read leaves what was already loaded in the state; varn_release frees it.
+VarnLoadFailure read_scnd_records(VarnState& state, VarnFileKind) {
     state.unit_d.clear();
-    if (const std::int16_t result = read_scnd_chunk(state); result != 0)
-        return result;
-
-    if (state.unit_blocks > 0) {
-        ChunkHeader header{four_cc("UNIT"), 0, 0};
-        if (begin_chunk(state.stream, header) != 0)
-            return LOAD_ERR_DATA;
-        // Room for the blocks the chunk can hold, made once instead of growing block by block;
-        // without it the blocks still take their room one at a time, and fail as they always do.
-        const std::size_t blocks = static_cast<std::size_t>(
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(state.unit_blocks),
-                                    chunk_capacity(state.stream) / kUnitBlockSize));
-        try {
-            state.unit_d.reserve(blocks);
-        } catch (const std::bad_alloc&) {
-        }
-        for (std::int16_t b = 0; b < state.unit_blocks; ++b) {
-            if (const std::int16_t result = read_unit_block(state); result != 0)
-                return result;
-        }
-        if (const std::int16_t result = read_unit_names(state); result != 0)
-            return result;
-        if (end_chunk(state.stream) != 0)
-            return LOAD_ERR_DATA;
+    std::array<std::uint8_t, kScndSize> stored{};
+    if (read_chunk(state.stream, stored) != 0)
+        return short_chunk();
+    ByteCursor in(stored);
+    state.unit_blocks = in.i16();
+    state.unit_slots = in.i16();
+    for (auto& player : state.unit_cnt) {
+        for (std::int32_t& count : player)
+            count = in.i32();
     }
-    check_scenario(state);
-    return 0;
+    // The block table holds 255 blocks: a file that claims more is bad data.
+    if (state.unit_blocks > static_cast<std::int16_t>(kMaxUnitBlocks))
+        return varn_failure(VarnFailure::bad_data, "more than 255 unit blocks");
+    return {};
+}
+
+VarnLoadFailure read_unit_records(VarnState& state, VarnFileKind) {
+    // Room for the blocks the chunk can hold, made once instead of growing block by block.
+    const std::size_t blocks = static_cast<std::size_t>(std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(std::max<std::int16_t>(state.unit_blocks, 0)),
+        chunk_capacity(state.stream) / kUnitBlockSize));
+    state.unit_d.reserve(blocks);
+    for (std::int16_t b = 0; b < state.unit_blocks; ++b) {
+        if (VarnLoadFailure failure = read_unit_block(state); failure.failed())
+            return failure;
+    }
+    return read_unit_names(state);
 }
 
 void check_scenario(VarnState& state) {

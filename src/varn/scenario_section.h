@@ -4,13 +4,17 @@
 
 #include <cstdint>
 
+#include "varn/map_section.h"
 #include "varn/varn_state.h"
 
-/// Reads "SDEF" into sdef. Returns 0, LOAD_ERR_DATA or LOAD_ERR_MEMORY.
-std::int16_t load_sdef_section(VarnState& state);
-/// Reads "SCND" and, when there are unit blocks, "UNIT" with the unit names, then runs
-/// check_scenario. Needs the map section loaded. Returns 0, LOAD_ERR_DATA or LOAD_ERR_MEMORY.
-std::int16_t load_scenario_section(VarnState& state);
+/// The records of "SDEF": sdef. The chunk is open; its driver closes it.
+VarnLoadFailure read_sdef_records(VarnState& state, VarnFileKind kind);
+/// The records of "SCND": unit_blocks, unit_slots and unit_cnt. More than 255 blocks are bad
+/// data.
+VarnLoadFailure read_scnd_records(VarnState& state, VarnFileKind kind);
+/// The records of "UNIT", read when unit_blocks is above 0: the unit blocks of unit_d, then the
+/// names of the live units that have one.
+VarnLoadFailure read_unit_records(VarnState& state, VarnFileKind kind);
 /// The consistency pass: recounts the units, drops cities that do not stand on a city icon (the
 /// last city taking the place of each), and clears city icons that have no city, with a warning
 /// for each contradiction.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/conversion.h"
@@ -13,14 +14,19 @@
 /// output suffix. The report becomes "File Converted\n\n" followed by the output path, or
 /// "Conversion Failed\n\n" when the file does not load or the output cannot be written (no file
 /// is left then, and an earlier output stays as it was). The reader's warnings, and the load
-/// error of a scenario, go to the sink. scramble_mask is the mask of packed chunks (0 to 0x7F).
+/// error of a scenario, go to the sink.
+/// scramble_mask is the mask of packed chunks (0 to 0x7F); without one, the build's mask is used
+/// and, when the file's packed chunks fail their check values with it, the mask is found from
+/// them: found_mask (when given) then receives it.
 /// After a failure reason (when given) receives why, in a few words: the open's error for a file
-/// that cannot be opened, the container's refusal ("not a VARN map file", ...), bad data in a
-/// chunk, or the failed file call's error for the output.
+/// that cannot be opened, the container's refusal ("not a VARN map file", ...), the chunk that
+/// is missing, short, fails its check value or holds bad data, or the failed file call's error
+/// for the output.
 ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
-                              MessageSink& sink, std::uint8_t scramble_mask, FileOps& file_ops,
-                              std::string* reason = nullptr);
+                              MessageSink& sink, std::optional<std::uint8_t> scramble_mask,
+                              FileOps& file_ops, std::string* reason = nullptr,
+                              std::optional<std::uint8_t>* found_mask = nullptr);
 /// The same with the operating system's file calls.
 ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
                               MessageSink& sink,
-                              std::uint8_t scramble_mask = YORL_VARN_SCRAMBLE_MASK);
+                              std::optional<std::uint8_t> scramble_mask = std::nullopt);

@@ -11,14 +11,10 @@
 #include <vector>
 
 #include "platform/source_file.h"
+#include "varn/load_failure.h"
 #include "varn/message_sink.h"
 #include "varn/name_table.h"
 #include "varn/packed_stream.h"
-
-/// Section results: a chunk missing, short or failing its check value, or a buffer that could
-/// not be had.
-inline constexpr std::int16_t LOAD_ERR_DATA = -2;
-inline constexpr std::int16_t LOAD_ERR_MEMORY = -4;
 
 /// A location key: column x in the low byte, row y in the high byte. NOLOC is no location.
 inline constexpr std::uint16_t NOLOC = 0xFFFF;
@@ -102,6 +98,19 @@ struct VarnScenarioDef {
     std::string_view desc_line(std::size_t line) const;
 };
 
+/// One VARN file as loaded, with what reads it:
+/// - sink: where the consistency warnings go;
+/// - source_files: the file layer the container is opened through;
+/// - stream: the open container, the chunk being read and the scramble mask of packed chunks;
+/// - mapa: the map header; map_i: the icon of each cell, row-major, size cells;
+/// - map_spare: room for the body labels when map_c could not be had; map_c: the body labels,
+///   absent when the file stores none;
+/// - city_count: the cities in use, city_d[0] to city_d[city_count - 1] (city_d keeps the length
+///   it was loaded with; records past city_count were removed: loc NOLOC, name NO_NAME);
+/// - name_table: the city and unit names that city_d and unit_d index;
+/// - sdef: the scenario description; unit_blocks: the blocks of the "UNIT" chunk;
+/// - unit_slots: the unit slots in use; unit_cnt: cities and units per player and type;
+/// - unit_d: the loaded unit blocks, slot n being unit_d[n / 128][n % 128].
 class VarnState {
   public:
     /// Reads the operating system's files.
@@ -113,34 +122,22 @@ class VarnState {
     VarnState(const VarnState&) = delete;
     VarnState& operator=(const VarnState&) = delete;
 
-    // Set by the caller before a load.
     MessageSink* sink;
     SourceFiles* source_files;
-
-    /// The open container and the chunk being read, with the scramble mask of packed chunks.
     ChunkStream stream;
 
-    // The map section.
     VarnMapHeader mapa;
-    /// The icon number of each cell, row-major, size cells.
     std::vector<std::uint8_t> map_i;
-    /// Room for the body labels when map_c itself could not be had.
     std::vector<std::uint8_t> map_spare;
-    /// The body labels; absent when the file stores none.
     std::optional<std::vector<std::uint8_t>> map_c;
-    /// The cities in use: city_d[0] to city_d[city_count - 1]. city_d keeps the length it was
-    /// loaded with; records past city_count were removed (loc NOLOC, name NO_NAME). Empty when
-    /// the file has no city table.
     std::int16_t city_count = 0;
     std::vector<VarnCity> city_d;
     NameTable name_table;
 
-    // The scenario section.
     std::optional<VarnScenarioDef> sdef;
     std::int16_t unit_blocks = 0;
     std::int16_t unit_slots = 0;
     VarnUnitCounts unit_cnt{};
-    /// The loaded unit blocks; slot n is unit_d[n / 128][n % 128].
     std::vector<VarnUnitBlock> unit_d;
 
   private:

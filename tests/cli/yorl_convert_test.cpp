@@ -259,22 +259,52 @@ TEST(yorl_convert, quiet_still_prints_failures) {
     EXPECT_EQ(run.out, "File Error\n");
 }
 
-TEST(yorl_convert, scramble_mask_option_reads_files_packed_with_another_mask) {
+TEST(yorl_convert, scramble_mask_is_found_from_the_check_values_unless_given) {
     test_support::VarnMapDesc map;
     map.add_city(test_support::varn_city(test_support::varn_loc(2, 2), "Other"));
     test_support::VarnPacking packing;
     packing.packed = true;
     packing.mask = 0x11;
     TempDir dir;
-    write_file(dir.file("other.map"), test_support::varn_map_file(map, packing));
-    RunResult run = run_tool({dir.file("other.map")});
+    const std::string source = dir.file("other.map");
+    write_file(source, test_support::varn_map_file(map, packing));
+    const std::string converted = "File Converted\n\n" + dir.file("other_YORL") + "\n";
+
+    RunResult run = run_tool({source});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, converted);
+    EXPECT_EQ(run.err,
+              "yorl-convert: " + source + ": scramble mask 0x11, found from the check values\n");
+    const std::string found = read_file(dir.file("other_YORL"));
+
+    // The mask given is the mask used, and nothing is said about it.
+    for (const char* given : {"0x11", "17"}) {
+        fs::remove(dir.file("other_YORL"));
+        run = run_tool({"--scramble-mask", given, source});
+        EXPECT_EQ(run.status, 0) << given;
+        EXPECT_EQ(run.out, converted) << given;
+        EXPECT_EQ(run.err, "") << given;
+        EXPECT_EQ(read_file(dir.file("other_YORL")), found) << given;
+    }
+    // A mask given turns the search off: the file does not read with the build's.
+    fs::remove(dir.file("other_YORL"));
+    run = run_tool({"--scramble-mask", std::to_string(YORL_VARN_SCRAMBLE_MASK), source});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Conversion Failed\n\n\n");
-    run = run_tool({"--scramble-mask", "0x11", dir.file("other.map")});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "File Converted\n\n" + dir.file("other_YORL") + "\n");
-    run = run_tool({"--scramble-mask", "17", dir.file("other.map")});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.find("found from the check values"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.file("other_YORL")));
+
+    // A file whose chunks agree with two masks reads with neither.
+    test_support::VarnContainer mixed = test_support::varn_map_container(map, packing);
+    mixed.chunk("CITY") =
+        test_support::varn_packed_chunk("CITY", test_support::varn_city_data(map), 0x22);
+    write_file(source, mixed.bytes());
+    run = run_tool({source});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Conversion Failed\n\n\n");
+    EXPECT_EQ(run.err,
+              "yorl-convert: " + source + ": no scramble mask makes the check values agree\n");
+    EXPECT_FALSE(fs::exists(dir.file("other_YORL")));
 }
 
 TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {

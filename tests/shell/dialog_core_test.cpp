@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -31,7 +32,9 @@ class InterruptedCommands : public ConverterCommands {
     std::function<void()> during;
     int runs = 0;
 
-    ConversionStatus convert(Conversion, const std::string&, ReportText& report) override {
+    using ConverterCommands::convert;
+    ConversionStatus convert(Conversion, const std::string&, ReportText& report,
+                             std::string&) override {
         ++runs;
         if (during)
             during();
@@ -171,4 +174,40 @@ TEST(reader_boxes, ignore_all_ends_the_warning_boxes_of_that_conversion_only) {
     commands.convert(scenario, dir.file("missing.scn"), report);
     EXPECT_EQ(boxes.load_errors.size(), 1u);
     EXPECT_EQ(report.str(), "Conversion Failed\n\n");
+}
+
+TEST(dialog_core, the_scramble_mask_found_is_the_line_after_the_report) {
+    test_support::VarnMapDesc map;
+    map.add_city(test_support::varn_city(test_support::varn_loc(2, 2), "Other"));
+    test_support::VarnPacking packing;
+    packing.packed = true;
+    TempDir dir;
+    const struct {
+        std::uint8_t mask;
+        const char* note;  // the line after the report, if any
+    } cases[] = {
+        {0x17, "scramble mask 0x17, found from the check values"},
+        {0x00, "scramble mask 0x00, found from the check values"},
+        {YORL_VARN_SCRAMBLE_MASK, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        packing.mask = c.mask;
+        const std::string name = "packed" + std::to_string(c.mask) + ".map";
+        write_file(dir.file(name), test_support::varn_map_file(map, packing));
+        shell_test::ScriptedChooser chooser;
+        chooser.answers = {dir.file(name)};
+        ScriptedBoxes boxes;
+        BoxedConverterCommands commands(boxes);
+        ConverterDialog dialog(chooser, commands);
+        dialog.show();
+        QTest::mouseClick(dialog.button(ID_VARN_MAP), Qt::LeftButton);
+        // The report itself is the conversion's; the box shows the note on the line after it.
+        const std::string report = "File Converted\n\n" + output_path(dir.file(name), "_YORL");
+        EXPECT_EQ(dialog.report_text().str(), report);
+        const std::string shown = c.note == nullptr ? report : report + "\n" + c.note;
+        EXPECT_EQ(dialog.report_box()->toPlainText().toStdString(), shown);
+        EXPECT_TRUE(boxes.warnings.empty());
+        EXPECT_TRUE(boxes.load_errors.empty());
+    }
 }

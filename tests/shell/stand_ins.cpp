@@ -42,9 +42,10 @@ int SpyChooser::choose_source_file(std::string& directory, std::string& file_nam
 }
 
 ConversionStatus RecordingCommands::convert(Conversion conversion, const std::string& path,
-                                            ReportText& out) {
+                                            ReportText& out, std::string& note_out) {
     calls.push_back(CommandCall{conversion, path});
     out.assign(report);
+    note_out = note;
     return ConversionStatus::converted;
 }
 

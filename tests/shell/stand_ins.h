@@ -60,14 +60,17 @@ struct CommandCall {
     std::string path;
 };
 
-/// Records every conversion and replaces the report with a fixed text.
+/// Records every conversion and replaces the report with a fixed text, and the note with
+/// another.
 class RecordingCommands : public ConverterCommands {
   public:
     std::string report = "converted\r\n";
+    std::string note;
     std::vector<CommandCall> calls;
 
-    ConversionStatus convert(Conversion conversion, const std::string& path,
-                             ReportText& out) override;
+    using ConverterCommands::convert;
+    ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& out,
+                             std::string& note_out) override;
 };
 
 /// The visible dialogs that wanted accepts.

@@ -31,7 +31,9 @@ struct Opened {
 
     explicit Opened(const std::string& bytes, const char* magic = "TMAP") {
         files.files["f"] = bytes;
-        file = open_chunk_file(files, "f", four_cc(magic), 1, 1, error);
+        VarnLoadFailure failure;
+        file = open_chunk_file(files, "f", four_cc(magic), 1, 1, failure);
+        error = status_code(failure);
     }
     std::uint16_t find(const char* id, std::uint8_t key, ChunkHeader& header) {
         header = ChunkHeader{four_cc(id), key, 0};
@@ -94,9 +96,10 @@ TEST(varn_chunk_file, open_errors_in_their_order) {
 
 TEST(varn_chunk_file, missing_file_is_nofile) {
     MemoryFiles files;
-    std::int16_t error = 0;
-    EXPECT_EQ(open_chunk_file(files, "absent", four_cc("TMAP"), 1, 1, error), nullptr);
-    EXPECT_EQ(error, CHUNK_ERR_NOFILE);
+    VarnLoadFailure failure;
+    EXPECT_EQ(open_chunk_file(files, "absent", four_cc("TMAP"), 1, 1, failure), nullptr);
+    EXPECT_EQ(status_code(failure), CHUNK_ERR_NOFILE);
+    EXPECT_EQ(failure.open_error, std::errc::no_such_file_or_directory);
 }
 
 TEST(varn_chunk_file, keeps_header_fields_and_table) {

@@ -10,6 +10,7 @@
 
 #include "memory_files.h"
 #include "support/varn_builder.h"
+#include "varn/varn_load.h"
 
 using test_support::kVarnWater;
 using test_support::varn_city;
@@ -28,13 +29,14 @@ using varn_test::Reader;
 
 namespace {
 
-// Opens a map file's bytes and loads its map section as the kind says.
+// Opens a map file's bytes and reads its map chunks as the kind says; the failed chunk's status
+// code, or 0.
 std::int16_t load(Reader& r, const std::string& bytes, VarnFileKind kind = VarnFileKind::map) {
     r.put("f", bytes);
-    std::int16_t error = 0;
+    VarnLoadFailure error;
     r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TMAP"), 1, 1, error);
-    EXPECT_EQ(error, 0);
-    return load_map_section(r.state, kind);
+    EXPECT_FALSE(error.failed());
+    return status_code(read_varn_chunks(r.state, varn_chunks(VarnFileKind::map), kind));
 }
 
 VarnMapDesc three_cities() {
@@ -401,7 +403,7 @@ TEST(varn_map_section, names_read_alike_wherever_packets_and_read_ahead_end) {
                                             VarnPacker().data(stored, c.max_packet).finish()}};
         Reader r;
         r.put("f", container.bytes());
-        std::int16_t error = 0;
+        VarnLoadFailure error;
         r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
         ChunkHeader header{four_cc("DATA"), 0, 0};
         ASSERT_EQ(begin_chunk(r.state.stream, header), 0);
@@ -437,7 +439,7 @@ TEST(varn_map_section, name_cut_short_fails_to_read) {
         container.chunks = {VarnChunk{"DATA", 0, c.mode, c.stored}};
         Reader r;
         r.put("f", container.bytes());
-        std::int16_t error = 0;
+        VarnLoadFailure error;
         r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
         ChunkHeader header{four_cc("DATA"), 0, 0};
         ASSERT_EQ(begin_chunk(r.state.stream, header), 0) << c.name;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/source_file.h"
@@ -18,10 +19,14 @@ class MemoryFiles : public SourceFiles {
   public:
     std::map<std::string, std::string> files;
     bool fail_seek = false;
+    /// Opening throws std::bad_alloc, as an allocation that fails would.
+    bool bad_alloc_on_open = false;
     /// Bytes handed out by read, over all files.
     std::size_t bytes_read = 0;
 
     std::unique_ptr<SourceFile> open(const std::string& path, std::error_code& error) override {
+        if (bad_alloc_on_open)
+            throw std::bad_alloc();
         const auto it = files.find(path);
         if (it == files.end()) {
             error = std::make_error_code(std::errc::no_such_file_or_directory);

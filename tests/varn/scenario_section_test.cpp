@@ -11,6 +11,7 @@
 #include "memory_files.h"
 #include "support/varn_builder.h"
 #include "varn/map_section.h"
+#include "varn/varn_load.h"
 
 using test_support::kVarnCityIcon;
 using test_support::kVarnWater;
@@ -27,19 +28,19 @@ using varn_test::Reader;
 
 namespace {
 
-// Opens a scenario file's bytes and runs its three sections as the scenario load does; the
-// first nonzero result.
+// Opens a scenario file's bytes and reads its chunks as the scenario load does, then runs the
+// consistency pass; the failed chunk's status code, or 0.
 std::int16_t load(Reader& r, const std::string& bytes) {
     r.put("f", bytes);
-    std::int16_t result = 0;
-    r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, result);
-    EXPECT_EQ(result, 0);
-    result = load_sdef_section(r.state);
-    if (result == 0)
-        result = load_map_section(r.state, VarnFileKind::scenario);
-    if (result == 0)
-        result = load_scenario_section(r.state);
-    return result;
+    VarnLoadFailure failure;
+    r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, failure);
+    EXPECT_FALSE(failure.failed());
+    failure =
+        read_varn_chunks(r.state, varn_chunks(VarnFileKind::scenario), VarnFileKind::scenario);
+    if (failure.failed())
+        return status_code(failure);
+    check_scenario(r.state);
+    return 0;
 }
 
 std::int16_t load(Reader& r, const VarnScenarioDesc& s, const VarnPacking& packing = {}) {

@@ -137,6 +137,8 @@ TEST(varn_load, map_load_results) {
     const VarnMapDesc map = small_scenario().map;
     VarnMapDesc bad_size = map;
     bad_size.size = 7;
+    VarnMapDesc negative_cities = map;
+    negative_cities.city_count = -1;
     const struct {
         const char* name;
         std::optional<std::string> bytes;
@@ -146,6 +148,7 @@ TEST(varn_load, map_load_results) {
         {"no such file", std::nullopt, 1},
         {"a scenario file", varn_scenario_file(small_scenario()), 1},
         {"map size wrong", varn_map_file(bad_size), LOAD_ERR_DATA},
+        {"city count negative", varn_map_file(negative_cities), LOAD_ERR_MEMORY},
     };
     for (const auto& c : cases) {
         Reader r;
@@ -157,6 +160,58 @@ TEST(varn_load, map_load_results) {
             EXPECT_TRUE(m.is_warning) << c.name;
         varn_release(r.state);
         EXPECT_EQ(r.files.open_count(), 0u) << c.name;
+    }
+}
+
+// A sink whose every warning finds no memory to be kept in: the allocation of a load that fails
+// at the point of the warning.
+class NoMemorySink : public MessageSink {
+  public:
+    void warning(std::string_view, std::string_view, int) override { throw std::bad_alloc(); }
+    void load_error(std::string_view, std::string_view text) override { errors.emplace_back(text); }
+    std::vector<std::string> errors;
+};
+
+TEST(varn_load, running_out_of_memory_is_out_of_memory_wherever_it_happens) {
+    VarnScenarioDesc empty_map = small_scenario();
+    empty_map.map.width = 0;
+    empty_map.map.height = 0;
+    empty_map.map.icons.clear();
+    empty_map.map.cities.clear();
+    empty_map.units.clear();
+    VarnScenarioDesc wrong_counts = small_scenario();
+    wrong_counts.unit_cnt = test_support::varn_matching_counts(wrong_counts);
+    (*wrong_counts.unit_cnt)[0][1] += 5;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool at_open;
+        std::uint32_t chunk;  // where the memory ran out; 0 before the first chunk
+        const char* message;  // the scenario load's reason
+    } cases[] = {
+        {"opening", varn_scenario_file(small_scenario()), true, 0, "Game is short on memory."},
+        // The "mapa.size" warning comes while "MAPD" is read.
+        {"inside MAPD", varn_scenario_file(empty_map), false, four_cc("MAPD"), "File data is bad."},
+        // The consistency pass comes after the last chunk.
+        {"in the consistency pass", varn_scenario_file(wrong_counts), false, four_cc("UNIT"),
+         "File data is bad."},
+    };
+    for (const auto& c : cases) {
+        NoMemorySink sink;
+        varn_test::MemoryFiles files;
+        files.bad_alloc_on_open = c.at_open;
+        files.files["war.scn"] = c.bytes;
+        VarnState state(sink, YORL_VARN_SCRAMBLE_MASK, files);
+        const VarnLoadFailure failure = read_varn_file(state, "war.scn", VarnFileKind::scenario);
+        EXPECT_EQ(failure.what, VarnFailure::out_of_memory) << c.name;
+        EXPECT_EQ(failure.chunk, c.chunk) << c.name;
+        EXPECT_EQ(failure_reason(failure, true), "out of memory") << c.name;
+        varn_release(state);
+        EXPECT_EQ(load_varn_scenario(state, "war.scn"), 1) << c.name;
+        EXPECT_EQ(sink.errors, std::vector<std::string>{error_text("war.scn", c.message)})
+            << c.name;
+        varn_release(state);
+        EXPECT_EQ(files.open_count(), 0u) << c.name;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -273,6 +274,10 @@ TEST(varn_commands, failed_loads_report_and_write_nothing_and_say_why) {
     bad_size.size = 5;
     std::string truncated = varn_scenario_file(small_scenario(), {true});
     truncated.resize(truncated.size() - 3);
+    test_support::VarnContainer scnd =
+        test_support::varn_scenario_container(small_scenario(), {true});
+    scnd.chunk("SCND").data.back() ^= 1;  // the check value's high byte
+    const std::string damaged_scnd = scnd.bytes();
     auto container = [](auto change) {
         test_support::VarnContainer c = test_support::varn_map_container(small_map());
         change(c);
@@ -281,7 +286,6 @@ TEST(varn_commands, failed_loads_report_and_write_nothing_and_say_why) {
     test_support::VarnPacking other_mask;
     other_mask.packed = true;
     other_mask.mask = 0x11;
-    constexpr const char* kBadData = "a chunk is missing, short, damaged or fails its check value";
     const struct {
         const char* label;
         std::string bytes;  // empty: no file at all
@@ -292,9 +296,12 @@ TEST(varn_commands, failed_loads_report_and_write_nothing_and_say_why) {
         {"missing map", "", Document::map, nullptr, "no such file"},
         {"scenario as map", varn_scenario_file(small_scenario()), Document::map, nullptr,
          "not a VARN map file"},
-        {"map with bad size", varn_map_file(bad_size), Document::map, nullptr, kBadData},
+        {"map with bad size", varn_map_file(bad_size), Document::map, nullptr,
+         "bad data in the MAPD chunk: the map size is not its width times height"},
         {"map packed with another mask", varn_map_file(small_map(), other_mask), Document::map,
-         nullptr, kBadData},
+         nullptr, "the MAPD chunk is short"},
+        {"map without CITY", container([](test_support::VarnContainer& c) { c.chunks.pop_back(); }),
+         Document::map, nullptr, "the CITY chunk is missing"},
         {"map of a newer version", container([](test_support::VarnContainer& c) { c.version = 2; }),
          Document::map, nullptr, "made by a newer version"},
         {"map of an older version",
@@ -312,9 +319,12 @@ TEST(varn_commands, failed_loads_report_and_write_nothing_and_say_why) {
          "not a VARN scenario file"},
         {"map as scenario, map only", varn_map_file(small_map()), Document::map_from_scenario,
          "File data is bad.", "not a VARN scenario file"},
-        {"truncated scenario", truncated, Document::scenario, "File data is bad.", kBadData},
+        {"truncated scenario", truncated, Document::scenario, "File data is bad.",
+         "the UNIT chunk is short"},
         {"truncated scenario, map only", truncated, Document::map_from_scenario,
-         "File data is bad.", kBadData},
+         "File data is bad.", "the UNIT chunk is short"},
+        {"scenario whose SCND fails its check value", damaged_scnd, Document::scenario,
+         "File data is bad.", "the SCND chunk fails its check value"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -434,4 +444,159 @@ TEST(varn_commands, two_conversions_at_once) {
     b.join();
     EXPECT_EQ(read_file(dir.file("a_YORL_SCN")), kSmallScenarioDocument);
     EXPECT_EQ(read_file(dir.file("b_YORL_SCN")), kSmallScenarioDocument);
+}
+
+namespace {
+
+// small_scenario with one stored unit count wrong, so that its load warns.
+VarnScenarioDesc warning_scenario() {
+    VarnScenarioDesc s = small_scenario();
+    s.unit_cnt = test_support::varn_matching_counts(s);
+    (*s.unit_cnt)[0][1] += 3;
+    return s;
+}
+
+// What a conversion left: its status, report, document, messages, reason and found mask.
+struct Converted {
+    ConversionStatus status = ConversionStatus::source_failed;
+    std::string report;
+    std::optional<std::string> document;
+    std::vector<RecordingSink::Message> messages;
+    std::string why;
+    std::optional<std::uint8_t> found;
+};
+
+Converted convert_file(Document document, const std::string& bytes,
+                       std::optional<std::uint8_t> mask) {
+    TempDir dir;
+    const std::string source = dir.file(document == Document::map ? "land.map" : "land.scn");
+    write_file(source, bytes);
+    const auto before = dir.entries();
+    ReportText report;
+    RecordingSink sink;
+    SystemFileOps real;
+    Converted out;
+    out.status = convert_varn(document, source, report, sink, mask, real, &out.why, &out.found);
+    const std::string output =
+        output_path(source, Conversion{SourceFormat::varn, document}.output_suffix());
+    // The report names the output path, which lies in the folder of this run.
+    out.report = report.str();
+    if (out.report == "File Converted\n\n" + output)
+        out.report = "File Converted\n\nOUTPUT";
+    if (file_exists(output))
+        out.document = read_file(output);
+    else
+        EXPECT_EQ(dir.entries(), before);
+    // The scenario load's message names the source, which lies in the folder of this run.
+    out.messages = sink.messages;
+    for (RecordingSink::Message& m : out.messages) {
+        if (const std::size_t at = m.text.find(source); at != std::string::npos)
+            m.text.replace(at, source.size(), "SOURCE");
+    }
+    return out;
+}
+
+bool same_messages(const std::vector<RecordingSink::Message>& a,
+                   const std::vector<RecordingSink::Message>& b) {
+    auto key = [](const std::vector<RecordingSink::Message>& list) {
+        std::vector<std::string> keys;
+        for (const RecordingSink::Message& m : list) {
+            keys.push_back(m.check + "|" + m.file + "|" + std::to_string(m.line) + "|" + m.caption +
+                           "|" + m.text);
+        }
+        return keys;
+    };
+    return key(a) == key(b);
+}
+
+}  // namespace
+
+TEST(varn_commands, files_packed_with_any_mask_convert_without_it_as_with_it) {
+    for (const std::uint8_t mask :
+         {std::uint8_t{0x00}, std::uint8_t{0x17}, std::uint8_t{0x5A}, std::uint8_t{0x7F}}) {
+        // Every chunk packed, or (a scenario) only "UNIT", after plain chunks that read the same
+        // with every mask.
+        for (const auto& [document, only_units] :
+             {std::pair{Document::map, false}, std::pair{Document::scenario, false},
+              std::pair{Document::map_from_scenario, false}, std::pair{Document::scenario, true}}) {
+            test_support::VarnPacking packing;
+            packing.packed = !only_units;
+            packing.mask = mask;
+            test_support::VarnContainer c =
+                document == Document::map
+                    ? test_support::varn_map_container(small_map(), packing)
+                    : test_support::varn_scenario_container(warning_scenario(), packing);
+            if (only_units) {
+                c.chunk("UNIT") = test_support::varn_packed_chunk(
+                    "UNIT", test_support::varn_unit_data(warning_scenario()), mask);
+            }
+            const std::string bytes = c.bytes();
+            const std::string label = std::to_string(mask) + " " +
+                                      std::to_string(static_cast<int>(document)) +
+                                      (only_units ? " only UNIT packed" : "");
+            const Converted given = convert_file(document, bytes, mask);
+            ASSERT_EQ(given.status, ConversionStatus::converted) << label;
+            EXPECT_FALSE(given.found) << label;
+            const Converted found = convert_file(document, bytes, std::nullopt);
+            EXPECT_EQ(found.status, ConversionStatus::converted) << label;
+            EXPECT_EQ(found.document, given.document) << label;
+            EXPECT_EQ(found.report, given.report) << label;
+            // Only the load that is kept speaks: the trial loads show nothing.
+            EXPECT_TRUE(same_messages(found.messages, given.messages)) << label;
+            if (document != Document::map) {
+                EXPECT_FALSE(given.messages.empty()) << label;
+            }
+            // The build's mask is no finding; any other is told.
+            if (mask == YORL_VARN_SCRAMBLE_MASK) {
+                EXPECT_FALSE(found.found) << label;
+            } else {
+                EXPECT_EQ(found.found, mask) << label;
+            }
+        }
+    }
+}
+
+TEST(varn_commands, files_no_single_mask_reads_fail_as_before_and_say_so) {
+    test_support::VarnPacking packed;
+    packed.packed = true;
+    // The last chunk's check value is wrong with every mask: the file is damaged.
+    test_support::VarnContainer damaged =
+        test_support::varn_scenario_container(warning_scenario(), packed);
+    damaged.chunk("UNIT").data.back() ^= 0x40;
+    // "MAPD" agrees with one mask, "CITY" with another.
+    test_support::VarnContainer mixed =
+        test_support::varn_scenario_container(warning_scenario(), packed);
+    mixed.chunk("CITY") = test_support::varn_packed_chunk(
+        "CITY", test_support::varn_city_data(warning_scenario().map), 0x17);
+    test_support::VarnContainer mixed_map = test_support::varn_map_container(small_map(), packed);
+    mixed_map.chunk("MAPD") =
+        test_support::varn_packed_chunk("MAPD", test_support::varn_mapd_data(small_map()), 0x17);
+    const struct {
+        const char* label;
+        std::string bytes;
+        Document document;
+    } cases[] = {
+        {"damaged scenario", damaged.bytes(), Document::scenario},
+        {"damaged scenario, map only", damaged.bytes(), Document::map_from_scenario},
+        {"chunks of two masks", mixed.bytes(), Document::scenario},
+        {"map chunks of two masks", mixed_map.bytes(), Document::map},
+    };
+    for (const auto& c : cases) {
+        const Converted given = convert_file(c.document, c.bytes, YORL_VARN_SCRAMBLE_MASK);
+        ASSERT_EQ(given.status, ConversionStatus::source_failed) << c.label;
+        const Converted searched = convert_file(c.document, c.bytes, std::nullopt);
+        EXPECT_EQ(searched.status, ConversionStatus::source_failed) << c.label;
+        EXPECT_EQ(searched.report, kFailed) << c.label;
+        EXPECT_FALSE(searched.document) << c.label;
+        EXPECT_FALSE(searched.found) << c.label;
+        EXPECT_EQ(searched.why, "no scramble mask makes the check values agree") << c.label;
+        // The warnings and the "File Error!" message of the load with the build's mask, once.
+        EXPECT_TRUE(same_messages(searched.messages, given.messages)) << c.label;
+        if (c.document != Document::map) {
+            ASSERT_FALSE(searched.messages.empty()) << c.label;
+            EXPECT_EQ(searched.messages.back().text,
+                      "Error loading Scn file\nSOURCE\nFile data is bad.")
+                << c.label;
+        }
+    }
 }

@@ -1,0 +1,86 @@
+// Why a VARN load failed: one value, set where the failure happens and carried out of the loads
+// unchanged. The status codes of the container and the sections, and the texts the tool and the
+// dialogs show, are all derived from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+/// Open errors of the container, as the scenario load's message tells them apart.
+inline constexpr std::int16_t CHUNK_ERR_MEMORY = -10;
+inline constexpr std::int16_t CHUNK_ERR_NOFILE = -11;
+inline constexpr std::int16_t CHUNK_ERR_READ = -12;
+inline constexpr std::int16_t CHUNK_ERR_MAGIC = -13;
+inline constexpr std::int16_t CHUNK_ERR_OLD = -14;
+inline constexpr std::int16_t CHUNK_ERR_NEW = -15;
+/// Section errors: a chunk missing, short or failing its check value, or a buffer that could
+/// not be had.
+inline constexpr std::int16_t LOAD_ERR_DATA = -2;
+inline constexpr std::int16_t LOAD_ERR_MEMORY = -4;
+
+/// What failed.
+enum class VarnFailure : std::uint8_t {
+    none,
+    /// The file cannot be opened.
+    no_file,
+    /// The magic is not the one of the kind of file loaded.
+    not_this_kind,
+    older_version,
+    newer_version,
+    /// The file header or the chunk table is short.
+    chunk_table_short,
+    /// The chunk table has no bytes, which cannot be held.
+    chunk_table_empty,
+    missing_chunk,
+    /// A chunk's data end before its reader has what it needs.
+    short_chunk,
+    /// A packed chunk's check value is missing or does not agree with its packets.
+    check_value,
+    out_of_memory,
+    /// A city count below 0, which no city table can be made for.
+    negative_city_count,
+    /// The chunk's records contradict themselves (detail says how).
+    bad_data,
+    /// The check values of the packed chunks agree with no scramble mask, or with several.
+    no_scramble_mask,
+};
+
+/// A load's failure; what is none after a load that succeeded.
+struct VarnLoadFailure {
+    VarnFailure what = VarnFailure::none;
+    /// The chunk being read (its four-character id as four_cc gives it), 0 when none was.
+    std::uint32_t chunk = 0;
+    /// Whether that chunk is packed.
+    bool packed = false;
+    /// For bad_data: what is wrong, in a few words.
+    std::string_view detail;
+    /// For no_file: the open's error.
+    std::error_code open_error;
+
+    bool failed() const { return what != VarnFailure::none; }
+};
+
+/// A failure of what, not yet placed in a chunk.
+inline VarnLoadFailure varn_failure(VarnFailure what, std::string_view detail = {}) {
+    VarnLoadFailure failure;
+    failure.what = what;
+    failure.detail = detail;
+    return failure;
+}
+
+/// The status code a failure has: 0, a CHUNK_ERR code for a file the container refuses (its
+/// memory error when the container itself could not be held), or LOAD_ERR_DATA or
+/// LOAD_ERR_MEMORY for a failure inside a chunk.
+std::int16_t status_code(const VarnLoadFailure& failure);
+
+/// The reason the scenario load's message ends with, for a status code.
+std::string_view load_error_reason(std::int16_t status);
+
+/// The "File Error!" message of a scenario that did not load.
+std::string scenario_load_error_text(const std::string& path, const VarnLoadFailure& failure);
+
+/// Why a file did not load, in a few words, for the tool and the dialogs: "no such file", "not
+/// a VARN map file", "the CITY chunk fails its check value", ...
+std::string failure_reason(const VarnLoadFailure& failure, bool scenario_file);
