@@ -1,5 +1,6 @@
 // The Windows dialog's resources agree with what the Qt dialog is built from: the template's
-// caption, font, size and controls with the dialog table, the icon file with the program icon.
+// caption, font, size and controls with the dialog table, the icon file with the program icon;
+// the manifest asks for what the program needs.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -36,7 +37,11 @@ TEST(win32_resources, dialog_template_holds_the_controls_of_the_dialog_table) {
     EXPECT_NE(script.find("\nFONT 10, \"Arial\", 400, 0, 0x0\n"), std::string::npos);
     EXPECT_NE(script.find("\n101 ICON \"program_icon.ico\"\n"), std::string::npos);
 
-    // Every control line, in the template's order.
+    // Owned by the hidden owner window, the dialog asks for its taskbar button.
+    EXPECT_NE(script.find("\nEXSTYLE WS_EX_APPWINDOW\n"), std::string::npos);
+
+    // Every control line: each control of the table once, with its place and size. (Their order,
+    // the Tab key's, is checked on the running dialog.)
     std::vector<std::string> controls;
     std::istringstream lines(script);
     for (std::string line; std::getline(lines, line);) {
@@ -47,13 +52,27 @@ TEST(win32_resources, dialog_template_holds_the_controls_of_the_dialog_table) {
         }
     }
     ASSERT_EQ(controls.size(), kDialogControls.size());
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        const DialogControl& table = kDialogControls[i];
+    for (const DialogControl& table : kDialogControls) {
+        SCOPED_TRACE(table.id);
         const std::string expected = template_line(table);
-        if (table.id == ID_REPORT_BOX)
-            EXPECT_EQ(controls[i].substr(0, expected.size()), expected);
-        else
-            EXPECT_EQ(controls[i], expected);
+        int found = 0;
+        for (const std::string& line : controls) {
+            if (table.id == ID_REPORT_BOX ? line.starts_with(expected) : line == expected)
+                ++found;
+        }
+        EXPECT_EQ(found, 1) << expected;
+    }
+}
+
+TEST(win32_resources, manifest_asks_for_display_scaling_per_monitor) {
+    const std::string manifest = test_support::read_file(kResources + "converter_win32.manifest");
+    for (const char* setting :
+         {"<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm"
+          "</dpiAware>",
+          "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+          "PerMonitorV2, PerMonitor</dpiAwareness>",
+          "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"}) {
+        EXPECT_NE(manifest.find(setting), std::string::npos) << setting;
     }
 }
 
