@@ -464,3 +464,20 @@ TEST(win32_dialog, the_open_file_dialog_opens_over_the_converter_dialog) {
     EXPECT_TRUE(seen);
     EXPECT_FALSE(chooser.busy());
 }
+
+TEST(win32_dialog, the_icon_resource_holds_pictures_of_16_32_48_and_256_pixels) {
+    // The icon group of the resources that this test program links as the program does: a
+    // directory of 6 bytes, then 14 bytes a picture, the first byte its width (0 for 256).
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(kIconResource), RT_GROUP_ICON);
+    ASSERT_NE(found, nullptr);
+    const auto* group =
+        static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, found)));
+    ASSERT_NE(group, nullptr);
+    ASSERT_GE(SizeofResource(nullptr, found), 6u);
+    const std::size_t count = group[4] | group[5] << 8;
+    ASSERT_EQ(SizeofResource(nullptr, found), 6 + 14 * count);
+    std::vector<int> sides;
+    for (std::size_t i = 0; i < count; ++i)
+        sides.push_back(group[6 + 14 * i] == 0 ? 256 : group[6 + 14 * i]);
+    EXPECT_EQ(sides, (std::vector<int>{16, 32, 48, 256}));
+}
