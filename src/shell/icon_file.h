@@ -6,8 +6,14 @@
 #include <string>
 #include <vector>
 
-/// An icon file holding one 32 x 32 picture in 16 colours: palette gives the colours as 0xRRGGBB,
-/// pixels the colour index of each pixel, row by row from the top (32 * 32 of them). Every pixel
-/// is opaque.
+/// One square picture of an icon: side pixels wide and high (1 to 256), pixels the colour index
+/// (0 to 15) of each pixel, row by row from the top (side * side of them).
+struct IconPicture {
+    int side;
+    std::vector<std::uint8_t> pixels;
+};
+
+/// An icon file holding the pictures in the given order, each in 16 colours as an uncompressed
+/// bitmap: palette gives the colours as 0xRRGGBB. Every pixel is opaque.
 std::string sixteen_colour_icon_file(const std::array<std::uint32_t, 16>& palette,
-                                     const std::vector<std::uint8_t>& pixels);
+                                     const std::vector<IconPicture>& pictures);

@@ -8,6 +8,15 @@ namespace {
 
 constexpr wchar_t kOwnerClass[] = L"KOLTMapScn";
 
+// The program icon's picture of the size the system shows for metric (SM_CXICON: the caption's
+// and the task switcher's, SM_CXSMICON: the small one), scaled by the system when the icon has
+// no such picture.
+HICON program_icon(HINSTANCE instance, int metric) {
+    const int side = GetSystemMetrics(metric);
+    return static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, side, side, LR_SHARED));
+}
+
 // The dialog window and the core's view of it; lives on the stack of run_converter_dialog.
 class Win32Dialog : public DialogView {
   public:
@@ -19,9 +28,10 @@ class Win32Dialog : public DialogView {
         window_ = window;
         const HINSTANCE instance =
             reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
-        const HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
-        SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(window, WM_SETICON, ICON_BIG,
+                     reinterpret_cast<LPARAM>(program_icon(instance, SM_CXICON)));
+        SendMessageW(window, WM_SETICON, ICON_SMALL,
+                     reinterpret_cast<LPARAM>(program_icon(instance, SM_CXSMICON)));
         core_.start();
         if (started_)
             started_(window);
@@ -70,8 +80,8 @@ HWND create_owner_window(HINSTANCE instance) {
     owner_class.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     owner_class.lpfnWndProc = DefWindowProcW;
     owner_class.hInstance = instance;
-    owner_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
-    owner_class.hIconSm = owner_class.hIcon;
+    owner_class.hIcon = program_icon(instance, SM_CXICON);
+    owner_class.hIconSm = program_icon(instance, SM_CXSMICON);
     owner_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
     owner_class.lpszClassName = kOwnerClass;
     RegisterClassExW(&owner_class);

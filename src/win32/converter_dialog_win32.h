@@ -17,7 +17,7 @@ inline constexpr int kIconResource = 101;
 inline constexpr int kDialogResource = 102;
 
 /// Registers the window class of the hidden owner window and creates that window, which is never
-/// shown: the owner of the dialog, of the open-file dialog and of the load error box.
+/// shown: the owner of the dialog.
 HWND create_owner_window(HINSTANCE instance);
 
 /// Runs the converter dialog modally under owner and returns its result: 0 for the Escape key

@@ -9,6 +9,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Win32FileChooser chooser(owner_window);
     Win32ReaderBoxes boxes(owner_window);
     BoxedConverterCommands commands(boxes);
-    // The program's exit code is the dialog's result: 0 for Escape and the close box.
-    return static_cast<int>(run_converter_dialog(instance, owner_window, chooser, commands));
+    // The open-file dialog and the boxes open over the converter dialog once it shows. The
+    // program's exit code is the dialog's result: 0 for Escape and the close box.
+    return static_cast<int>(
+        run_converter_dialog(instance, owner_window, chooser, commands, [&](HWND dialog) {
+            chooser.show_over(dialog);
+            boxes.show_over(dialog);
+        }));
 }

@@ -26,9 +26,11 @@ WarningAnswer Win32ReaderBoxes::warning_box(std::string_view text) {
     const TASKDIALOG_BUTTON buttons[] = {{IDOK, L"OK"}, {kIgnoreAllButton, L"Ignore All"}};
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
-    config.hwndParent = nullptr;
-    // Escape and the close box answer as OK does.
+    config.hwndParent = warning_owner_;
+    // Escape and the close box answer as OK does; the box is centred on its owner window.
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    if (warning_owner_ != nullptr)
+        config.dwFlags |= TDF_POSITION_RELATIVE_TO_WINDOW;
     config.pszWindowTitle = L"Error";
     config.pszMainIcon = TD_ERROR_ICON;
     config.pszContent = content.c_str();
@@ -38,7 +40,7 @@ WarningAnswer Win32ReaderBoxes::warning_box(std::string_view text) {
     int pressed = IDOK;
     if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
         // Without the common controls of the manifest: the plain box, which cannot ignore.
-        MessageBoxW(nullptr, content.c_str(), nullptr, MB_OK | MB_ICONERROR);
+        MessageBoxW(warning_owner_, content.c_str(), nullptr, MB_OK | MB_ICONERROR);
         return WarningAnswer::ok;
     }
     return pressed == kIgnoreAllButton ? WarningAnswer::ignore_all : WarningAnswer::ok;

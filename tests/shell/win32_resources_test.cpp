@@ -1,7 +1,10 @@
 // The Windows dialog's resources agree with what the Qt dialog is built from: the template's
-// caption, font, size and controls with the dialog table, the icon file with the program icon.
+// caption, font, size and controls with the dialog table, the icon file with the program icon;
+// the manifest asks for what the program needs.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,7 +39,11 @@ TEST(win32_resources, dialog_template_holds_the_controls_of_the_dialog_table) {
     EXPECT_NE(script.find("\nFONT 10, \"Arial\", 400, 0, 0x0\n"), std::string::npos);
     EXPECT_NE(script.find("\n101 ICON \"program_icon.ico\"\n"), std::string::npos);
 
-    // Every control line, in the template's order.
+    // Owned by the hidden owner window, the dialog asks for its taskbar button.
+    EXPECT_NE(script.find("\nEXSTYLE WS_EX_APPWINDOW\n"), std::string::npos);
+
+    // Every control line: each control of the table once, with its place and size. (Their order,
+    // the Tab key's, is checked on the running dialog.)
     std::vector<std::string> controls;
     std::istringstream lines(script);
     for (std::string line; std::getline(lines, line);) {
@@ -47,22 +54,102 @@ TEST(win32_resources, dialog_template_holds_the_controls_of_the_dialog_table) {
         }
     }
     ASSERT_EQ(controls.size(), kDialogControls.size());
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        const DialogControl& table = kDialogControls[i];
+    for (const DialogControl& table : kDialogControls) {
+        SCOPED_TRACE(table.id);
         const std::string expected = template_line(table);
-        if (table.id == ID_REPORT_BOX)
-            EXPECT_EQ(controls[i].substr(0, expected.size()), expected);
-        else
-            EXPECT_EQ(controls[i], expected);
+        int found = 0;
+        for (const std::string& line : controls) {
+            if (table.id == ID_REPORT_BOX ? line.starts_with(expected) : line == expected)
+                ++found;
+        }
+        EXPECT_EQ(found, 1) << expected;
     }
 }
 
-TEST(win32_resources, icon_file_is_the_program_icon) {
+TEST(win32_resources, manifest_asks_for_display_scaling_per_monitor) {
+    const std::string manifest = test_support::read_file(kResources + "converter_win32.manifest");
+    for (const char* setting :
+         {"<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm"
+          "</dpiAware>",
+          "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+          "PerMonitorV2, PerMonitor</dpiAwareness>",
+          "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"}) {
+        EXPECT_NE(manifest.find(setting), std::string::npos) << setting;
+    }
+}
+
+namespace {
+
+std::uint32_t read16(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint8_t>(bytes.at(at)) |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes.at(at + 1))) << 8;
+}
+
+std::uint32_t read32(const std::string& bytes, std::size_t at) {
+    return read16(bytes, at) | read16(bytes, at + 2) << 16;
+}
+
+// The colour indices of a 16-colour icon bitmap of side x side pixels, row by row from the top.
+std::vector<int> pixels_of(const std::string& bitmap, int side) {
+    const std::size_t row_size = (static_cast<std::size_t>(side) * 4 + 31) / 32 * 4;
+    const std::size_t bits = 40 + 16 * 4;
+    std::vector<int> pixels;
+    for (int y = 0; y < side; ++y) {
+        const std::size_t row = bits + row_size * static_cast<std::size_t>(side - 1 - y);
+        for (int x = 0; x < side; ++x) {
+            const auto pair = static_cast<std::uint8_t>(bitmap.at(row + x / 2));
+            pixels.push_back(x % 2 == 0 ? pair >> 4 : pair & 0x0F);
+        }
+    }
+    return pixels;
+}
+
+std::vector<int> pixels_of(const QImage& image) {
+    std::vector<int> pixels;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            pixels.push_back(image.pixelIndex(x, y));
+    }
+    return pixels;
+}
+
+}  // namespace
+
+TEST(win32_resources, icon_file_holds_the_program_icon_at_16_32_48_and_256_pixels) {
     const std::string icon = program_icon_file();
-    ASSERT_EQ(icon.size(), 22u + 40 + 64 + 512 + 128);
-    // One 32 x 32 picture in 16 colours, the palette in blue, green, red order.
-    EXPECT_EQ(icon.substr(0, 10), std::string("\0\0\1\0\1\0\x20\x20\x10\0", 10));
-    EXPECT_EQ(icon.substr(22 + 40 + 4 * 9, 4), std::string("\0\0\xff\0", 4)) << "bright red";
     EXPECT_EQ(test_support::read_file(kResources + "program_icon.ico"), icon)
         << "make it again with: shell_write_icon src/win32/program_icon.ico";
+    ASSERT_GE(icon.size(), 6u);
+    EXPECT_EQ(icon.substr(0, 4), std::string("\0\0\1\0", 4)) << "an icon file";
+    const int sides[] = {16, 32, 48, 256};
+    ASSERT_EQ(read16(icon, 4), std::size(sides));
+    std::size_t end = 6 + 16 * std::size(sides);
+    for (std::size_t i = 0; i < std::size(sides); ++i) {
+        const int side = sides[i];
+        SCOPED_TRACE(side);
+        const std::size_t entry = 6 + 16 * i;
+        // Sides of 256 are written as 0; 16 colours, one plane, 4 bits a pixel.
+        const char side_byte = static_cast<char>(side & 0xFF);
+        const std::string fields{side_byte, side_byte, 16, 0, 1, 0, 4, 0};
+        EXPECT_EQ(icon.substr(entry, 8), fields);
+        const std::size_t size = read32(icon, entry + 8);
+        const std::size_t offset = read32(icon, entry + 12);
+        EXPECT_EQ(offset, end) << "the pictures follow each other";
+        ASSERT_LE(offset + size, icon.size());
+        end = offset + size;
+        const std::string bitmap = icon.substr(offset, size);
+        EXPECT_EQ(read32(bitmap, 4), static_cast<std::uint32_t>(side));
+        EXPECT_EQ(read32(bitmap, 8), 2u * static_cast<std::uint32_t>(side)) << "colours and mask";
+        EXPECT_EQ(bitmap.substr(40 + 4 * 9, 4), std::string("\0\0\xff\0", 4)) << "bright red";
+        EXPECT_EQ(pixels_of(bitmap, side), pixels_of(program_icon_image(side)));
+        // The mask, after the colours: every pixel opaque.
+        const std::size_t mask_size = (static_cast<std::size_t>(side) + 31) / 32 * 4 * side;
+        ASSERT_GE(size, mask_size);
+        EXPECT_EQ(bitmap.substr(size - mask_size), std::string(mask_size, '\0'));
+        if (side == 32) {
+            // The 32 pixel picture as the single picture of the icon file of before.
+            EXPECT_EQ(size, 40u + 64 + 512 + 128);
+        }
+    }
+    EXPECT_EQ(end, icon.size());
 }

@@ -1,6 +1,7 @@
 // The Windows converter dialog as the user meets it: caption, greeting and the controls where the
-// template puts them, each button converting a bundled example, the keys, and Ignore All on the
-// warning boxes of a damaged file.
+// template puts them, its taskbar button, the Tab key's order, the open-file dialog and the warning
+// boxes over it, each button converting a bundled example, the keys, and Ignore All on the warning
+// boxes of a damaged file.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
 #include "win32/converter_dialog_win32.h"
+#include "win32/file_chooser_win32.h"
 #include "win32/message_boxes_win32.h"
 
 using test_support::read_file;
@@ -78,9 +80,11 @@ std::wstring shown(std::string_view report) {
 }
 
 // Runs the dialog on this thread while steps drives it from another; the dialog is ended with
-// Cancel should the steps leave it open. Returns the dialog's result.
+// Cancel should the steps leave it open. started, when given, is called with the dialog's window
+// on this thread as the program does once the dialog shows. Returns the dialog's result.
 INT_PTR run_dialog(FileChooser& chooser, ConverterCommands& commands,
-                   const std::function<void(HWND)>& steps) {
+                   const std::function<void(HWND)>& steps,
+                   const std::function<void(HWND)>& started = {}) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const HWND owner = create_owner_window(instance);
     std::atomic<HWND> dialog{nullptr};
@@ -93,8 +97,11 @@ INT_PTR run_dialog(FileChooser& chooser, ConverterCommands& commands,
         if (IsWindow(dialog.load()))
             PostMessageW(dialog.load(), WM_COMMAND, ID_CANCEL, 0);
     });
-    const INT_PTR result =
-        run_converter_dialog(instance, owner, chooser, commands, [&](HWND d) { dialog = d; });
+    const INT_PTR result = run_converter_dialog(instance, owner, chooser, commands, [&](HWND d) {
+        if (started)
+            started(d);
+        dialog = d;
+    });
     driver.join();
     DestroyWindow(owner);
     return result;
@@ -142,6 +149,9 @@ TEST(win32_dialog, starts_with_the_caption_the_greeting_and_the_controls_of_the_
         EXPECT_TRUE((edit_style & WS_BORDER) != 0 || (edit_ex_style & WS_EX_CLIENTEDGE) != 0);
         EXPECT_NE(edit_ex_style & WS_EX_STATICEDGE, 0);
         EXPECT_NE(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), 0);
+        // Owned by the hidden owner window, it has a taskbar button only with this style.
+        EXPECT_NE(GetWindow(dialog, GW_OWNER), nullptr);
+        EXPECT_NE(GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
 
         // The dialog's size and every control's place, from the table's dialog units.
         RECT size{0, 0, kDialogWidthUnits, kDialogHeightUnits};
@@ -150,11 +160,10 @@ TEST(win32_dialog, starts_with_the_caption_the_greeting_and_the_controls_of_the_
         GetClientRect(dialog, &client);
         EXPECT_EQ(client.right, size.right);
         EXPECT_EQ(client.bottom, size.bottom);
-        HWND child = GetWindow(dialog, GW_CHILD);
         for (const DialogControl& control : kDialogControls) {
             SCOPED_TRACE(control.id);
+            const HWND child = GetDlgItem(dialog, control.id);
             ASSERT_NE(child, nullptr);
-            EXPECT_EQ(GetDlgCtrlID(child), control.id) << "in template order";
             // Place and size each turn into pixels on their own, as the dialog manager does.
             RECT expected{control.units.x, control.units.y, control.units.width,
                           control.units.height};
@@ -170,9 +179,13 @@ TEST(win32_dialog, starts_with_the_caption_the_greeting_and_the_controls_of_the_
                 EXPECT_EQ(class_of(child), "Button");
                 EXPECT_EQ(narrow(text_of(child)), control.text);
             }
-            child = GetWindow(child, GW_HWNDNEXT);
         }
-        EXPECT_EQ(child, nullptr) << "no control beyond the table's";
+        std::size_t children = 0;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            ++children;
+        }
+        EXPECT_EQ(children, kDialogControls.size()) << "no control beyond the table's";
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(chooser.titles.empty());
@@ -325,30 +338,146 @@ TEST(win32_dialog, ignore_all_ends_the_warning_boxes_of_the_conversion) {
     Win32ReaderBoxes boxes(nullptr);
     BoxedConverterCommands commands(boxes);
     int boxes_seen = 0;
+    run_dialog(
+        chooser, commands,
+        [&](HWND dialog) {
+            click(GetDlgItem(dialog, ID_VARN_SCENARIO));
+            const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
+            for (const wchar_t* answer : {L"OK", L"Ignore All"}) {
+                HWND box = nullptr;
+                ASSERT_TRUE(wait_for([&] {
+                    const std::vector<HWND> open = boxes_of(dialog);
+                    box = open.empty() ? nullptr : open.front();
+                    return box != nullptr;
+                })) << "no warning box";
+                ++boxes_seen;
+                ASSERT_NE(child_with_text(box, L"Ignore All"), nullptr);
+                // Over the converter dialog, which it disables while it is open.
+                EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+                const HWND button = child_with_text(box, answer);
+                ASSERT_NE(button, nullptr);
+                // A press on the converter dialog meanwhile does nothing: a conversion runs.
+                click(GetDlgItem(dialog, ID_KOLT_MAP));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                click(button);
+                ASSERT_TRUE(wait_for([&] { return !IsWindow(box); }));
+            }
+            EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(expected.str()); }))
+                << narrow(text_of(report_box));
+            EXPECT_TRUE(boxes_of(dialog).empty());
+        },
+        [&](HWND dialog) { boxes.show_over(dialog); });
+    EXPECT_EQ(boxes_seen, 2);
+    EXPECT_EQ(chooser.titles.size(), 1u) << "a press during the conversion reached the chooser";
+}
+
+TEST(win32_dialog, the_tab_key_visits_the_buttons_row_by_row_then_the_report_box) {
+    // The order a reader sees the buttons in: the upper row from left to right, then the lower
+    // one; the report box last, so that the first button has the focus at the start.
+    const int order[] = {ID_KOLT_MAP,  ID_KOLT_SCENARIO, ID_KOLT_MAP_FROM_SCENARIO,
+                         ID_VARN_MAP,  ID_VARN_SCENARIO, ID_VARN_MAP_FROM_SCENARIO,
+                         ID_REPORT_BOX};
+    ScriptedChooser chooser;
+    RecordingSink sink;
+    RealConverterCommands commands(sink);
     run_dialog(chooser, commands, [&](HWND dialog) {
-        click(GetDlgItem(dialog, ID_VARN_SCENARIO));
-        const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
-        for (const wchar_t* answer : {L"OK", L"Ignore All"}) {
+        const std::size_t count = std::size(order);
+        for (std::size_t i = 0; i < count; ++i) {
+            const HWND control = GetDlgItem(dialog, order[i]);
+            const HWND next = GetDlgItem(dialog, order[(i + 1) % count]);
+            const HWND previous = GetDlgItem(dialog, order[(i + count - 1) % count]);
+            EXPECT_EQ(GetNextDlgTabItem(dialog, control, FALSE), next) << "Tab from " << order[i];
+            EXPECT_EQ(GetNextDlgTabItem(dialog, control, TRUE), previous)
+                << "Shift+Tab from " << order[i];
+        }
+        // The focus at the start: the first button.
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        EXPECT_TRUE(wait_for([&] {
+            return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) &&
+                   info.hwndFocus == GetDlgItem(dialog, order[0]);
+        }));
+    });
+}
+
+TEST(win32_dialog, the_manifest_makes_the_program_aware_of_display_scaling_per_monitor) {
+    // The settings of the process's own manifest, the one of the resources that this test
+    // program links as the program does. Looked up: the build targets an older Windows.
+    using QuerySettings =
+        BOOL(WINAPI*)(DWORD, HANDLE, const wchar_t*, const wchar_t*, wchar_t*, SIZE_T, SIZE_T*);
+    const auto query = reinterpret_cast<QuerySettings>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "QueryActCtxSettingsW")));
+    ASSERT_NE(query, nullptr);
+    const struct {
+        const wchar_t* space;
+        const wchar_t* name;
+        const wchar_t* value;
+    } cases[] = {
+        {L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware", L"true/pm"},
+        {L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness",
+         L"PerMonitorV2, PerMonitor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrow(c.name));
+        wchar_t value[64] = {};
+        SIZE_T written = 0;
+        ASSERT_TRUE(query(0, nullptr, c.space, c.name, value, std::size(value), &written));
+        EXPECT_EQ(std::wstring(value), c.value);
+    }
+}
+
+TEST(win32_dialog, the_open_file_dialog_opens_over_the_converter_dialog) {
+    const HWND owner = create_owner_window(GetModuleHandleW(nullptr));
+    Win32FileChooser chooser(owner);
+    RecordingSink sink;
+    RealConverterCommands commands(sink);
+    bool seen = false;
+    run_dialog(
+        chooser, commands,
+        [&](HWND dialog) {
+            click(GetDlgItem(dialog, ID_KOLT_MAP));
             HWND box = nullptr;
             ASSERT_TRUE(wait_for([&] {
                 const std::vector<HWND> open = boxes_of(dialog);
                 box = open.empty() ? nullptr : open.front();
                 return box != nullptr;
-            })) << "no warning box";
-            ++boxes_seen;
-            ASSERT_NE(child_with_text(box, L"Ignore All"), nullptr);
-            const HWND button = child_with_text(box, answer);
-            ASSERT_NE(button, nullptr);
-            // A press on the converter dialog meanwhile does nothing: a conversion runs.
-            click(GetDlgItem(dialog, ID_KOLT_MAP));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            click(button);
-            ASSERT_TRUE(wait_for([&] { return !IsWindow(box); }));
-        }
-        EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(expected.str()); }))
-            << narrow(text_of(report_box));
-        EXPECT_TRUE(boxes_of(dialog).empty());
-    });
-    EXPECT_EQ(boxes_seen, 2);
-    EXPECT_EQ(chooser.titles.size(), 1u) << "a press during the conversion reached the chooser";
+            })) << "no open-file dialog";
+            seen = true;
+            EXPECT_EQ(narrow(text_of(box)), dialog_command(ID_KOLT_MAP)->title);
+            EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+            EXPECT_FALSE(IsWindowEnabled(dialog)) << "the converter dialog waits for the choice";
+            // Its middle over the converter dialog, not in the corner of the hidden owner window.
+            RECT over;
+            RECT under;
+            GetWindowRect(box, &over);
+            GetWindowRect(dialog, &under);
+            const POINT middle{(over.left + over.right) / 2, (over.top + over.bottom) / 2};
+            EXPECT_TRUE(PtInRect(&under, middle))
+                << middle.x << "," << middle.y << " outside " << under.left << "," << under.top
+                << " - " << under.right << "," << under.bottom;
+            PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            EXPECT_TRUE(wait_for([&] { return !IsWindow(box) && IsWindowEnabled(dialog); }));
+            EXPECT_EQ(text_of(GetDlgItem(dialog, ID_REPORT_BOX)), shown(kGreeting));
+        },
+        [&](HWND dialog) { chooser.show_over(dialog); });
+    DestroyWindow(owner);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(chooser.busy());
+}
+
+TEST(win32_dialog, the_icon_resource_holds_pictures_of_16_32_48_and_256_pixels) {
+    // The icon group of the resources that this test program links as the program does: a
+    // directory of 6 bytes, then 14 bytes a picture, the first byte its width (0 for 256).
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(kIconResource), RT_GROUP_ICON);
+    ASSERT_NE(found, nullptr);
+    const auto* group =
+        static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, found)));
+    ASSERT_NE(group, nullptr);
+    ASSERT_GE(SizeofResource(nullptr, found), 6u);
+    const std::size_t count = group[4] | group[5] << 8;
+    ASSERT_EQ(SizeofResource(nullptr, found), 6 + 14 * count);
+    std::vector<int> sides;
+    for (std::size_t i = 0; i < count; ++i)
+        sides.push_back(group[6 + 14 * i] == 0 ? 256 : group[6 + 14 * i]);
+    EXPECT_EQ(sides, (std::vector<int>{16, 32, 48, 256}));
 }
