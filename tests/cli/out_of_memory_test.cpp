@@ -35,8 +35,8 @@ void write_large_map(const std::string& path) {
     // Without terrain the builder writes the header and the empty lists, all of them zero counts:
     // the codes are zeros too, so the file is the header followed by zeros.
     test_support::write_file(path, test_support::kolt_map_bytes(map));
-    std::filesystem::resize_file(path, std::filesystem::file_size(path) +
-                                           std::uintmax_t{2} * 16384 * 16384);
+    std::filesystem::resize_file(
+        path, std::filesystem::file_size(path) + std::uintmax_t{2} * 16384 * 16384);
 }
 
 }  // namespace
