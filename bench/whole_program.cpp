@@ -213,10 +213,21 @@ int main(int argc, char** argv) {
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
     std::filesystem::create_directories(dir);
 
+    bool made = false;
     const auto make = [&](const std::string& name, const auto& bytes_of) {
         const std::string path = dir + name;
-        if (!std::filesystem::exists(path))
+        if (!std::filesystem::exists(path)) {
             test_support::write_file(path, bytes_of());
+            made = true;
+        }
+        return path;
+    };
+    const auto make_sparse = [&](const std::string& name, void (*write)(const std::string&)) {
+        const std::string path = dir + name;
+        if (!std::filesystem::exists(path)) {
+            write(path);
+            made = true;
+        }
         return path;
     };
     Case kolt{
@@ -238,6 +249,21 @@ int main(int argc, char** argv) {
     doubled.output = dir + "large2_YORL";
     varn.output = dir + "worst_YORL_SCN";
 
+    // Memory bounded by what a file means, not by what it claims.
+    const std::string roads = make("roads.kol", one_square_many_roads);
+    const std::string units = make("units.kol", [] { return units_without_names(1'000'000); });
+    const std::string tiny = make("tiny.kol", [] { return units_without_names(0); });
+    const std::string sparse = make_sparse("sparse.map", write_sparse_varn);
+    const std::string zero_units = make_sparse("zero_units.kol", write_sparse_kolt_units);
+    const std::string tall = make_sparse("tall.kol", write_sparse_tall_kolt);
+    // A child's peak memory counts the peak of the process that started it: after making the
+    // inputs, which takes hundreds of megabytes, the measurements start again in a new process.
+    if (made) {
+        std::fflush(nullptr);
+        ::execv(self.c_str(), argv);
+        return 2;
+    }
+
     for (Case* c : {&kolt, &doubled, &varn})
         measure(*c, self, tool, dir, rounds);
 
@@ -249,19 +275,6 @@ int main(int argc, char** argv) {
             static_cast<double>(c->peak_kb) / 1024.0);
     }
 
-    // Memory bounded by what a file means, not by what it claims.
-    const std::string roads = make("roads.kol", one_square_many_roads);
-    const std::string units = make("units.kol", [] { return units_without_names(1'000'000); });
-    const std::string tiny = make("tiny.kol", [] { return units_without_names(0); });
-    const std::string sparse = dir + "sparse.map";
-    if (!std::filesystem::exists(sparse))
-        write_sparse_varn(sparse);
-    const std::string zero_units = dir + "zero_units.kol";
-    if (!std::filesystem::exists(zero_units))
-        write_sparse_kolt_units(zero_units);
-    const std::string tall = dir + "tall.kol";
-    if (!std::filesystem::exists(tall))
-        write_sparse_tall_kolt(tall);
     double roads_seconds = 0, sparse_seconds = 0, zero_units_seconds = 0, tall_seconds = 0;
     const long roads_kb = peak_of(tool, "kolt-map", roads, dir, &roads_seconds);
     const long units_kb = peak_of(tool, "kolt-map", units, dir);
