@@ -11,6 +11,9 @@
 #include "support/kolt_builder.h"
 #include "support/run_program.h"
 
+// A program's address space is limited with setrlimit, which only the POSIX systems have.
+#ifndef _WIN32
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -63,3 +66,5 @@ TEST(yorl_convert_memory, a_file_that_needs_more_memory_than_there_is_fails_with
     }
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"island.kol", "island_YORL", "large.kol"}));
 }
+
+#endif
