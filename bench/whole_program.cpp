@@ -161,6 +161,33 @@ void write_sparse_varn(const std::string& path) {
     std::filesystem::resize_file(path, std::uintmax_t{claim} + 26);
 }
 
+// A map of one square with 28 million units whose records are all zeros (type 0, no name): a
+// 1 GB file made of holes after its first bytes. A map document lists none of them.
+void write_sparse_kolt_units(const std::string& path) {
+    constexpr std::uintmax_t kUnits = 28'000'000;
+    constexpr std::uintmax_t kZeroUnitBytes = 38;  // every field 0 and a name of length 0
+    KoltMapSpec m;
+    m.set_size(1, 1);
+    m.unit_count = static_cast<std::int32_t>(kUnits);
+    test_support::write_file(path, test_support::kolt_map_bytes(m));
+    std::filesystem::resize_file(path, size_of(path) + kUnits * kZeroUnitBytes);
+}
+
+// A map one column wide and 2^31 - 1 squares high, its 4 GB of codes all holes. The file ends
+// after the codes, so the conversion reads the whole grid and then fails, rather than writing a
+// 50 GB document.
+void write_sparse_tall_kolt(const std::string& path) {
+    constexpr std::int32_t kHeight = 2147483647;
+    KoltMapSpec m;
+    m.unit_database = test_support::KoltText::absent();
+    m.width = 1;
+    m.height = kHeight;
+    std::string bytes = test_support::kolt_map_bytes(m);  // the header and 7 empty lists
+    bytes.resize(bytes.size() - 7 * 4);
+    test_support::write_file(path, bytes);
+    std::filesystem::resize_file(path, size_of(path) + std::uintmax_t{2} * kHeight);
+}
+
 // Peak memory of one conversion, in kB.
 long peak_of(const std::string& tool, const std::string& command, const std::string& source,
              const std::string& dir, double* seconds = nullptr) {
@@ -187,10 +214,21 @@ int main(int argc, char** argv) {
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
     std::filesystem::create_directories(dir);
 
+    bool made = false;
     const auto make = [&](const std::string& name, const auto& bytes_of) {
         const std::string path = dir + name;
-        if (!std::filesystem::exists(path))
+        if (!std::filesystem::exists(path)) {
             test_support::write_file(path, bytes_of());
+            made = true;
+        }
+        return path;
+    };
+    const auto make_sparse = [&](const std::string& name, void (*write)(const std::string&)) {
+        const std::string path = dir + name;
+        if (!std::filesystem::exists(path)) {
+            write(path);
+            made = true;
+        }
         return path;
     };
     Case kolt{
@@ -212,6 +250,21 @@ int main(int argc, char** argv) {
     doubled.output = dir + "large2_YORL";
     varn.output = dir + "worst_YORL_SCN";
 
+    // Memory bounded by what a file means, not by what it claims.
+    const std::string roads = make("roads.kol", one_square_many_roads);
+    const std::string units = make("units.kol", [] { return units_without_names(1'000'000); });
+    const std::string tiny = make("tiny.kol", [] { return units_without_names(0); });
+    const std::string sparse = make_sparse("sparse.map", write_sparse_varn);
+    const std::string zero_units = make_sparse("zero_units.kol", write_sparse_kolt_units);
+    const std::string tall = make_sparse("tall.kol", write_sparse_tall_kolt);
+    // A child's peak memory counts the peak of the process that started it: after making the
+    // inputs, which takes hundreds of megabytes, the measurements start again in a new process.
+    if (made) {
+        std::fflush(nullptr);
+        ::execv(self.c_str(), argv);
+        return 2;
+    }
+
     for (Case* c : {&kolt, &doubled, &varn})
         measure(*c, self, tool, dir, rounds);
 
@@ -223,26 +276,31 @@ int main(int argc, char** argv) {
             static_cast<double>(c->peak_kb) / 1024.0);
     }
 
-    // Memory bounded by what a file means, not by what it claims.
-    const std::string roads = make("roads.kol", one_square_many_roads);
-    const std::string units = make("units.kol", [] { return units_without_names(1'000'000); });
-    const std::string tiny = make("tiny.kol", [] { return units_without_names(0); });
-    const std::string sparse = dir + "sparse.map";
-    if (!std::filesystem::exists(sparse))
-        write_sparse_varn(sparse);
-    double roads_seconds = 0, sparse_seconds = 0;
+    double roads_seconds = 0, sparse_seconds = 0, zero_units_seconds = 0, tall_seconds = 0;
     const long roads_kb = peak_of(tool, "kolt-map", roads, dir, &roads_seconds);
     const long units_kb = peak_of(tool, "kolt-map", units, dir);
     const long tiny_kb = peak_of(tool, "kolt-map", tiny, dir);
     const long sparse_kb = peak_of(tool, "varn-map", sparse, dir, &sparse_seconds);
+    const long zero_units_kb = peak_of(tool, "kolt-map", zero_units, dir, &zero_units_seconds);
+    const long tall_kb = peak_of(tool, "kolt-map", tall, dir, &tall_seconds);
     std::printf("peak memory of hostile files:\n");
     std::printf("  one square named by 50 million road entries (200 MB): %.1f MB in %.2f s\n",
                 static_cast<double>(roads_kb) / 1024.0, roads_seconds);
-    std::printf("  a million units with empty names: %.1f MB, %.0f bytes a unit\n",
-                static_cast<double>(units_kb) / 1024.0,
-                static_cast<double>(units_kb - tiny_kb) * 1024.0 / 1e6);
+    std::printf(
+        "  a million units with empty names, as a map (lists none): %.1f MB, %.0f bytes a "
+        "unit\n",
+        static_cast<double>(units_kb) / 1024.0,
+        static_cast<double>(units_kb - tiny_kb) * 1024.0 / 1e6);
     std::printf("  a VARN map claiming a 1 GB chunk table (sparse file): %.1f MB in %.2f s\n",
                 static_cast<double>(sparse_kb) / 1024.0, sparse_seconds);
+    std::printf(
+        "  a KOLT map of 28 million zero units (1 GB sparse file): %.1f MB in %.2f s "
+        "(limit 256 MB)\n",
+        static_cast<double>(zero_units_kb) / 1024.0, zero_units_seconds);
+    std::printf(
+        "  a one-column KOLT map of height 2^31 - 1 (4 GB sparse file, ends after its "
+        "terrain): %.1f MB in %.2f s, of which the grid is 2048 MB\n",
+        static_cast<double>(tall_kb) / 1024.0, tall_seconds);
 
     // A damaged VARN scenario against the same file intact, taking turns: the worst case with its
     // last chunk's check value changed, so that the load with the build's mask reads the whole
@@ -303,6 +361,7 @@ int main(int argc, char** argv) {
     std::printf("large KOLT map vs plain I/O: %.2f x (limit 1.5)\n", kolt_ratio);
     std::printf("worst-case VARN scenario vs plain I/O: %.2f x (limit 2)\n", varn_ratio);
     std::printf("every count doubled: %.2f x the time (limit 2.3)\n", doubling);
-    return kolt_ratio <= 1.5 && varn_ratio <= 2.0 && doubling <= 2.3 && damaged_ratio <= 3.0 ? 0
-                                                                                             : 1;
+    const bool held = kolt_ratio <= 1.5 && varn_ratio <= 2.0 && doubling <= 2.3 &&
+                      damaged_ratio <= 3.0 && zero_units_kb <= 256 * 1024;
+    return held ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "model/report_text.h"
+#include "platform/output_files.h"
 #include "varn/message_sink.h"
 
 namespace fuzz {
@@ -56,6 +57,26 @@ class WorkDir {
   private:
     std::string path_;
 };
+
+/// The real file calls without the flushes to the disk: each execution writes its document as a
+/// conversion does, but a busy disk cannot make it slow enough to count as a timeout. (The order of
+/// flushes and renames has tests of its own.)
+class UnsyncedFileOps : public SystemFileOps {
+  public:
+    bool sync(int /*fd*/) override {
+        ++skipped_syncs;
+        return true;
+    }
+    void sync_directory(const std::string& /*directory*/) override {}
+    /// The flushes asked for and not made: a document written always asks for one.
+    int skipped_syncs = 0;
+};
+
+/// Aborts unless a conversion that gave a document wrote it through ops.
+inline void check_written_through(const UnsyncedFileOps& ops, bool written) {
+    if (written && ops.skipped_syncs == 0)
+        std::abort();
+}
 
 /// Takes the VARN reader's messages and checks that each is a proper text.
 class CheckingSink : public MessageSink {

@@ -7,17 +7,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::WorkDir dir;
     ReportText report;
     fuzz::CheckingSink sink;
+    fuzz::UnsyncedFileOps ops;
 #if VARN_SCENARIO
     const std::string source = dir.put_source("in.scn", data, size);
     const bool map_only = size % 2 == 1;
-    convert_varn(map_only ? Document::map_from_scenario : Document::scenario, source, report, sink);
+    convert_varn(map_only ? Document::map_from_scenario : Document::scenario, source, report, sink,
+                 YORL_VARN_SCRAMBLE_MASK, ops);
     const char* output = map_only ? "in_YORL_SCN_M" : "in_YORL_SCN";
 #else
     const std::string source = dir.put_source("in.map", data, size);
-    convert_varn(Document::map, source, report, sink);
+    convert_varn(Document::map, source, report, sink, YORL_VARN_SCRAMBLE_MASK, ops);
     const char* output = "in_YORL";
 #endif
     fuzz::check_report(report);
+    fuzz::check_written_through(ops, dir.exists(output));
     if (report.str() == "Conversion Failed\n\n") {
         if (dir.exists(output))
             std::abort();

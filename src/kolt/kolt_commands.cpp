@@ -16,8 +16,8 @@ namespace {
 
 // Reads the source file into the model, appending the summary lines to the report; on failure
 // reason receives why.
-bool read_source(const std::string& path, bool scenario_file, YORLData& model, ReportText& report,
-                 std::string& reason) {
+bool read_source(const std::string& path, Conversion conversion, YORLData& model,
+                 ReportText& report, std::string& reason) {
     std::error_code error;
     const std::unique_ptr<SourceFile> source = open_source_file(path, error);
     if (!source) {
@@ -27,7 +27,10 @@ bool read_source(const std::string& path, bool scenario_file, YORLData& model, R
     try {
         KoltCursor in(*source, kKoltReadWindow);
         KoltPart failed_in = KoltPart::header;
-        if (read_kolt_file(in, scenario_file, model, report, &failed_in))
+        // A map document lists no unit but the cities: the others are only counted.
+        const KoltUnits keep =
+            conversion.writes_scenario_document() ? KoltUnits::all : KoltUnits::cities;
+        if (read_kolt_file(in, conversion.reads_scenario_file(), model, report, &failed_in, keep))
             return true;
         reason = "not a KOLT file: the stream ends inside ";
         reason += kolt_part_name(failed_in);
@@ -61,7 +64,7 @@ ConversionStatus convert_kolt(Document document, const std::string& path, Report
     report.assign(header_line(document));
 
     YORLData model;
-    if (!read_source(path, conversion.reads_scenario_file(), model, report, why)) {
+    if (!read_source(path, conversion, model, report, why)) {
         // The only failure text of the KOLT conversions: no partial summary is ever shown.
         report.assign("File Error");
         if (reason != nullptr)

@@ -2,6 +2,7 @@
 // window, and the six primitive readers on top of it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/report_text.h"
 #include "model/yorl_data.h"
 #include "model/zero_text.h"
 #include "platform/source_file.h"
@@ -55,9 +57,15 @@ struct KoltRgb {
     std::uint8_t b = 0;
 };
 
-/// A KOLT string: exactly the stored bytes (the terminator included when the file has one), or
-/// no string for a length of 0.
+/// A KOLT string: the stored bytes (the terminator included when the file has one), at most the
+/// first kKoltStringKept of them, or no string for a length of 0.
 using KoltString = std::optional<std::string>;
+
+/// The most bytes of a string that are kept. Every use of a string reads it up to its first zero
+/// byte and uses at most a report's length of it (names and the description are shorter still),
+/// so the bytes past these change nothing; they are skipped, and a string of a gigabyte takes
+/// neither memory nor a window of its size.
+inline constexpr std::size_t kKoltStringKept = ReportText::kCapacity;
 
 /// The text of a string as the report and the model use it: up to the first zero byte, or all of
 /// its bytes when none is zero (so nothing past the stored bytes is read); the empty text for no
@@ -120,8 +128,9 @@ inline bool read_rgb(KoltRgb& dest, KoltCursor& in) {
     return true;
 }
 
-/// A 4-byte big-endian length, then that many bytes. Length 0 gives no string and success. When
-/// the length cannot be read the destination is untouched.
+/// A 4-byte big-endian length, then that many bytes, of which the first kKoltStringKept are kept.
+/// Length 0 gives no string and success. When the length cannot be read the destination is
+/// untouched.
 ///
 /// The product's own rule for hostile files: a length that needs more bytes than remain (or is
 /// negative as a signed number) fails before anything is allocated, and the destination is then
@@ -134,15 +143,24 @@ inline bool read_string(KoltString& dest, KoltCursor& in) {
         dest.reset();
         return true;
     }
-    const std::uint8_t* p = length < 0 ? nullptr : in.take(static_cast<std::size_t>(length));
+    if (length < 0 || static_cast<std::uint64_t>(length) > in.remaining()) {
+        dest.reset();
+        return false;
+    }
+    const std::size_t kept = std::min(static_cast<std::size_t>(length), kKoltStringKept);
+    const std::uint8_t* p = in.take(kept);
     if (p == nullptr) {
         dest.reset();
         return false;
     }
     // Reuses the destination's buffer when it already holds one: the result is the same owned
-    // buffer of exactly length bytes, without an allocation per name.
+    // buffer, without an allocation per name.
     if (!dest)
         dest.emplace();
-    dest->assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
+    dest->assign(reinterpret_cast<const char*>(p), kept);
+    if (!in.skip(static_cast<std::size_t>(length) - kept)) {
+        dest.reset();
+        return false;
+    }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "kolt/kolt_reader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "kolt/kolt_report.h"
@@ -111,7 +112,8 @@ bool read_map_header(KoltCursor& in, MapHeader& header, ReportText& report) {
 // The grid is taken in strips of kStrip columns (a cache line of each row), so that the codes of
 // a strip are all the cursor needs at once, however large the map.
 constexpr std::size_t kStrip = 64;
-// The most bytes of codes a strip takes, while the map is low enough for a strip of one column.
+// The most bytes of codes taken at once: a strip, or a part of a column of a map too high for a
+// whole column, so that the cursor's window stays this small whatever the map's shape.
 constexpr std::size_t kStripBytes = std::size_t{1} << 20;
 
 bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
@@ -133,12 +135,25 @@ bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
     // A tall map takes fewer columns at a time, so that a strip still fits the cursor's window.
     const std::size_t strip = std::clamp<std::size_t>(
         kStripBytes / (kTerrainCodeBytes * std::max<std::size_t>(height, 1)), 1, kStrip);
+    // A column higher than a strip's bytes is taken a part at a time, each part placed as a
+    // column of that many rows starting at its first row.
+    const std::size_t rows = std::min(height, kStripBytes / kTerrainCodeBytes);
     for (std::size_t c0 = 0; c0 < width; c0 += strip) {
         const std::size_t columns = std::min(strip, width - c0);
-        const std::uint8_t* codes = in.take(columns * height * kTerrainCodeBytes);
-        if (codes == nullptr)
-            return false;
-        place_terrain_columns(codes, c0, columns, width, height, model.grid.data());
+        if (rows == height) {
+            const std::uint8_t* codes = in.take(columns * height * kTerrainCodeBytes);
+            if (codes == nullptr)
+                return false;
+            place_terrain_columns(codes, c0, columns, width, height, model.grid.data());
+            continue;
+        }
+        for (std::size_t r0 = 0; r0 < height; r0 += rows) {
+            const std::size_t part = std::min(rows, height - r0);
+            const std::uint8_t* codes = in.take(part * kTerrainCodeBytes);
+            if (codes == nullptr)
+                return false;
+            place_terrain_columns(codes, c0, 1, width, part, model.grid.data() + r0 * width);
+        }
     }
     return true;
 }
@@ -247,7 +262,12 @@ bool read_unit(KoltCursor& in, ObjectDesc& desc, std::int32_t& type, KoltString&
     return true;
 }
 
-bool read_unit_section(KoltCursor& in, YORLData& model, ReportText& report) {
+// The report lists one line per unit type in ascending order, each line at least 4 bytes (a
+// digit, a space, the line end): no more lines than this fit in a report, so only the lowest
+// types need counts.
+constexpr std::size_t kReportedTypesMax = ReportText::kMaxLength / 4 + 1;
+
+bool read_unit_section(KoltCursor& in, YORLData& model, KoltUnits keep, ReportText& report) {
     std::int64_t capitals = 0;
     std::int64_t importants = 0;
     KoltTypeCounts types;
@@ -264,13 +284,17 @@ bool read_unit_section(KoltCursor& in, YORLData& model, ReportText& report) {
         if (!read_unit(in, desc, type, name))
             return false;
 
-        // Every record is counted, whatever the model does with it (FG and SP are dropped).
+        // Every record is counted, whatever the model does with it (FG and SP are dropped), and
+        // whether or not it is kept. A type above every type the report can show is dropped.
         if (desc.important)
             ++importants;
         ++types[type];
+        if (types.size() > kReportedTypesMax)
+            types.erase(std::prev(types.end()));
         if (desc.capital)
             ++capitals;
-        model.add_object(desc);
+        if (keep == KoltUnits::all || desc.type == ID_CI)
+            model.add_object(desc);
     }
     if (unit_count != 0)
         report_units(report, unit_count, capitals, importants, types);
@@ -311,7 +335,7 @@ std::string_view kolt_part_name(KoltPart part) {
 }
 
 bool read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportText& report,
-                    KoltPart* failed_in) {
+                    KoltPart* failed_in, KoltUnits keep) {
     auto fail = [failed_in](KoltPart part) {
         if (failed_in != nullptr)
             *failed_in = part;
@@ -329,7 +353,7 @@ bool read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportTex
     if (!read_square_lists(in, model, report))
         return fail(KoltPart::square_lists);
     // Without a unit database the map body ends after the location strings, whatever follows.
-    if (header.unit_database && !read_unit_section(in, model, report))
+    if (header.unit_database && !read_unit_section(in, model, keep, report))
         return fail(KoltPart::units);
 
     if (is_scenario)

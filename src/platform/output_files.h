@@ -29,13 +29,29 @@ class FileOps {
     virtual void sync_directory(const std::string& /*directory*/) {}
     /// Removes the file at path when it is a temporary file that no writer uses any more (one
     /// left by a conversion that was killed): not open for writing, and unchanged for a while.
-    virtual void remove_if_abandoned(const std::string& /*path*/) {}
+    /// Only the file looked at goes: when the name passed to another file meanwhile, that file
+    /// stays. False when no file had that name.
+    virtual bool remove_if_abandoned(const std::string& /*path*/) { return false; }
+    /// Gives the new document open at fd the permissions (and, where the process may set it, the
+    /// owner) of the file target that it is to replace, if there is one. Only a wish: a document
+    /// that keeps the new file's own permissions is still written.
+    virtual void take_attributes(int /*fd*/, const std::string& /*target*/) {}
 };
 
-/// The operating system's file calls. They hold nothing: a caller makes one where it wants the
-/// real calls, and one serves any number of threads.
+/// The operating system's file calls. They hold nothing but the caller's choice of temporary
+/// files: a caller makes one where it wants the real calls, and one serves any number of threads.
 class SystemFileOps : public FileOps {
   public:
+    /// Which kind of new file a document is written into before it takes the target's name.
+    enum class Temporaries {
+        /// An unnamed file where the file system has them, else a hidden named one.
+        unnamed_where_possible,
+        /// Always a hidden named file, as on a file system without unnamed files.
+        named,
+    };
+    explicit SystemFileOps(Temporaries temporaries = Temporaries::unnamed_where_possible)
+        : temporaries_(temporaries) {}
+
     int create(const std::string& path) override;
     bool write(int fd, const char* data, std::size_t size) override;
     bool sync(int fd) override;
@@ -45,5 +61,15 @@ class SystemFileOps : public FileOps {
     bool rename(const std::string& source, const std::string& target) override;
     void remove(const std::string& path) override;
     void sync_directory(const std::string& directory) override;
-    void remove_if_abandoned(const std::string& path) override;
+    bool remove_if_abandoned(const std::string& path) override;
+    void take_attributes(int fd, const std::string& target) override;
+
+  protected:
+    /// Called by remove_if_abandoned while it holds the abandoned file at path, just before it
+    /// checks that path still names that file and removes it: tests make other writers act at
+    /// that moment.
+    virtual void holding_abandoned_file(const std::string& /*path*/) {}
+
+  private:
+    Temporaries temporaries_;
 };

@@ -59,7 +59,7 @@ bool SystemFileOps::close(int fd) {
 int SystemFileOps::create_unnamed(const std::string& directory) {
     // An unnamed file can only be named later through its /proc/self/fd entry (naming it from
     // the descriptor alone takes a privilege); without /proc the named way is used.
-    if (::access("/proc/self/fd", X_OK) != 0)
+    if (temporaries_ == Temporaries::named || ::access("/proc/self/fd", X_OK) != 0)
         return -1;
     int fd;
     do {
@@ -85,16 +85,40 @@ void SystemFileOps::sync_directory(const std::string& directory) {
     ::fsync(fd);
     ::close(fd);
 }
-void SystemFileOps::remove_if_abandoned(const std::string& path) {
+bool SystemFileOps::remove_if_abandoned(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat info {};
-    // The lock is held while the name goes, so no writer can take the file up in between.
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        std::time(nullptr) - info.st_mtime >= kAbandonedAfterSeconds &&
+    if (fd < 0) {
+        struct stat named {};
+        return ::lstat(path.c_str(), &named) == 0;  // a file this call may not open is still there
+    }
+    struct stat held {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        std::time(nullptr) - held.st_mtime >= kAbandonedAfterSeconds &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        ::unlink(path.c_str());
+        holding_abandoned_file(path);
+        // Between the open and the lock another clean-up may have removed this file and a new
+        // writer taken the name for its own. So the name goes only while it still names the file
+        // held (same device and inode, still linked). While the lock is held nobody else removes
+        // it: its writer is gone and every other clean-up waits for the lock.
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            ::unlink(path.c_str());
+        }
     }
     ::close(fd);
+    return true;
+}
+void SystemFileOps::take_attributes(int fd, const std::string& target) {
+    struct stat earlier {};
+    // Only a regular file's: a link is replaced by the document, not followed.
+    if (::lstat(target.c_str(), &earlier) != 0 || !S_ISREG(earlier.st_mode))
+        return;
+    // The owner first (a change of owner may clear mode bits), the whole owner where the process
+    // may give it, else the group alone; then the permission bits, without set-id bits.
+    if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
+        // Neither: the document keeps this process's owner and group.
+    }
+    ::fchmod(fd, earlier.st_mode & 0777);
 }

@@ -40,8 +40,10 @@ std::uint64_t filetime_value(const FILETIME& time) {
 
 }  // namespace
 
-// Windows has no unnamed files: every document goes through a hidden temporary file.
+// Windows has no unnamed files: every document goes through a hidden temporary file, whichever
+// kind the caller asked for.
 int SystemFileOps::create_unnamed(const std::string& /*directory*/) {
+    static_cast<void>(temporaries_);
     return -1;
 }
 bool SystemFileOps::link(int /*fd*/, const std::string& /*path*/) {
@@ -139,16 +141,18 @@ void SystemFileOps::remove(const std::string& path) {
 // The directory entry of a rename reaches the disk with the rename (MOVEFILE_WRITE_THROUGH);
 // Windows has no flush of a directory.
 void SystemFileOps::sync_directory(const std::string& /*directory*/) {}
-void SystemFileOps::remove_if_abandoned(const std::string& path) {
+bool SystemFileOps::remove_if_abandoned(const std::string& path) {
     const std::wstring name = wide_or_errno(path);
     if (name.empty())
-        return;
+        return false;
     // Opened with no sharing, so the open fails while any writer (or anybody else) has the
     // file open; a link is looked at itself, never followed.
     const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | DELETE, 0, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return;
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        return code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     FILETIME now{};
     ::GetSystemTimeAsFileTime(&now);
@@ -157,11 +161,16 @@ void SystemFileOps::remove_if_abandoned(const std::string& path) {
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
         filetime_value(now) >=
             filetime_value(info.ftLastWriteTime) + kAbandonedAfterSeconds * kTicksPerSecond) {
-        // Deleted through the open handle, when it closes: nobody can take the file up between
-        // the look at it and its removal.
+        holding_abandoned_file(path);
+        // Deleted through the open handle, when it closes: the file held goes, never another
+        // that took its name, and nobody can take the file up between the look and the removal.
         FILE_DISPOSITION_INFO disposition{};
         disposition.DeleteFile = TRUE;
         ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
     }
     ::CloseHandle(handle);
+    return true;
 }
+// The new file takes the folder's inherited permissions, as the earlier document had them unless
+// they were set by hand; a read-only earlier document is never replaced (rename).
+void SystemFileOps::take_attributes(int /*fd*/, const std::string& /*target*/) {}

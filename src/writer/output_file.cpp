@@ -39,7 +39,7 @@ std::string temporary_name(std::string_view target, int slot) {
     for (const char c : target.substr(directory.size())) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
     }
-    char name[40];
+    char name[48];
     std::snprintf(name, sizeof name, ".%016llx-%02d.tmp", static_cast<unsigned long long>(hash),
                   slot);
     std::string path(directory);
@@ -68,23 +68,31 @@ bool write_document(FileOps& ops, int fd, const std::function<void(TextOut&)>& w
 }
 
 // Calls make with the temporary names of target in turn for as long as it fails because the name
-// is taken; a name taken by a file that a killed conversion left is freed and tried again. temp
-// keeps the last name tried. True once make succeeds.
-bool try_temporary_names(const std::string& target, std::string& temp, FileOps& ops,
+// is taken. temp keeps the last name tried. True once make succeeds; when every name is taken,
+// false with errno EBUSY (a name in use is no "file exists" of the caller's).
+bool try_temporary_names(const std::string& target, std::string& temp,
                          const std::function<bool(const std::string&)>& make) {
-    for (int slot = 0; slot < kTemporarySlots; ++slot) {
+    for (int slot = 0; slot < kTemporaryNames; ++slot) {
         temp = temporary_name(target, slot);
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            errno = 0;
-            if (make(temp))
-                return true;
-            if (errno != EEXIST)
-                return false;
-            if (attempt == 0)
-                ops.remove_if_abandoned(temp);
-        }
+        errno = 0;
+        if (make(temp))
+            return true;
+        if (errno != EEXIST)
+            return false;
     }
+    errno = EBUSY;
     return false;
+}
+
+// Removes the temporary files of target that killed conversions left: those at the first
+// kTemporarySlots names, and at the further names in use at once beyond them (a writer takes the
+// first free name, so those follow one another).
+void remove_abandoned_temporaries(const std::string& target, FileOps& ops) {
+    for (int slot = 0; slot < kTemporaryNames; ++slot) {
+        const std::string temp = temporary_name(target, slot);
+        if (!ops.remove_if_abandoned(temp) && slot >= kTemporarySlots)
+            break;
+    }
 }
 
 // Gives the written unnamed file fd the name target. A fresh target appears whole in one step;
@@ -100,7 +108,7 @@ bool name_unnamed_file(const std::string& target, int fd, FileOps& ops) {
     }
     std::string temp;
     const bool linked =
-        errno == EEXIST && try_temporary_names(target, temp, ops, [&](const std::string& name) {
+        errno == EEXIST && try_temporary_names(target, temp, [&](const std::string& name) {
             return ops.link(fd, name);
         });
     bool ok = ops.close(fd) && linked;
@@ -111,15 +119,12 @@ bool name_unnamed_file(const std::string& target, int fd, FileOps& ops) {
 }
 
 // The way without unnamed files: a new hidden temporary file, renamed onto target once written
-// and closed. Temporary files of the same target that a killed conversion left are removed first.
+// and closed.
 bool write_through_temporary(const std::string& target, const std::function<void(TextOut&)>& write,
                              FileOps& ops) {
-    for (int slot = 0; slot < kTemporarySlots; ++slot) {
-        ops.remove_if_abandoned(temporary_name(target, slot));
-    }
     std::string temp;
     int fd = -1;
-    if (!try_temporary_names(target, temp, ops, [&](const std::string& name) {
+    if (!try_temporary_names(target, temp, [&](const std::string& name) {
             fd = ops.create(name);
             return fd >= 0;
         })) {
@@ -127,6 +132,8 @@ bool write_through_temporary(const std::string& target, const std::function<void
     }
 
     bool ok = write_document(ops, fd, write);
+    if (ok)
+        ops.take_attributes(fd, target);
     ok = ops.close(fd) && ok;
     ok = ok && ops.rename(temp, target);
     if (!ok)
@@ -140,7 +147,11 @@ bool write_through_temporary(const std::string& target, const std::function<void
 class ErrorKeepingOps : public FileOps {
   public:
     explicit ErrorKeepingOps(FileOps& ops) : ops_(ops) {}
-    std::error_code error() const { return cause_ ? cause_ : name_taken_; }
+    std::error_code error() const {
+        if (!cause_ && name_taken_)
+            return std::make_error_code(std::errc::device_or_resource_busy);  // every name taken
+        return cause_;
+    }
 
     int create(const std::string& path) override {
         const int fd = ops_.create(path);
@@ -161,7 +172,12 @@ class ErrorKeepingOps : public FileOps {
     }
     void remove(const std::string& path) override { ops_.remove(path); }
     void sync_directory(const std::string& directory) override { ops_.sync_directory(directory); }
-    void remove_if_abandoned(const std::string& path) override { ops_.remove_if_abandoned(path); }
+    bool remove_if_abandoned(const std::string& path) override {
+        return ops_.remove_if_abandoned(path);
+    }
+    void take_attributes(int fd, const std::string& target) override {
+        ops_.take_attributes(fd, target);
+    }
 
   private:
     // Records the errno of a failed call, leaving errno as the call left it (the writer looks at
@@ -171,7 +187,7 @@ class ErrorKeepingOps : public FileOps {
             return true;
         const int code = errno;
         if (code == EEXIST) {
-            name_taken_.assign(code, std::generic_category());
+            name_taken_ = true;
         } else if (!cause_ && code != 0) {
             cause_.assign(code, std::generic_category());
         }
@@ -180,7 +196,7 @@ class ErrorKeepingOps : public FileOps {
 
     FileOps& ops_;
     std::error_code cause_;
-    std::error_code name_taken_;
+    bool name_taken_ = false;
 };
 
 }  // namespace
@@ -192,6 +208,7 @@ bool write_output_file(const std::string& target, const std::function<void(TextO
     // name until it is complete, so not even a crash can leave a partial or temporary file.
     const std::string_view folder = directory_of(target);
     const std::string directory = folder.empty() ? std::string(".") : std::string(folder);
+    remove_abandoned_temporaries(target, ops);
     bool ok;
     const int fd = ops.create_unnamed(directory);
     if (fd < 0) {
@@ -200,6 +217,7 @@ bool write_output_file(const std::string& target, const std::function<void(TextO
         ops.close(fd);  // the unnamed file goes with its last descriptor
         ok = false;
     } else {
+        ops.take_attributes(fd, target);
         ok = name_unnamed_file(target, fd, ops);
     }
     // The new name is made lasting too.

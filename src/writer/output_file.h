@@ -20,18 +20,25 @@ std::size_t file_name_at(std::string_view path);
 /// directory), followed by the suffix.
 std::string output_path(std::string_view source_path, std::string_view suffix);
 
-/// The number of temporary names a target has: as many conversions of one output at a time can
-/// write without unnamed files.
+/// The temporary names that every conversion of a target looks at for files that killed
+/// conversions left: as many conversions of one output at a time as commonly run. More writers at
+/// once take further names, up to kTemporaryNames.
 inline constexpr int kTemporarySlots = 16;
+/// The most temporary names a target has; a writer that finds them all taken fails with "device
+/// or resource busy".
+inline constexpr int kTemporaryNames = 10000;
 
-/// Temporary name number slot of target: hidden, in the target's directory, and short whatever
-/// the length of the target's name (it is named by a hash of that name, so the next conversion of
-/// the same output finds what a killed one left behind).
+/// Temporary name number slot (0 .. kTemporaryNames - 1) of target: hidden, in the target's
+/// directory, and short whatever the length of the target's name (it is named by a hash of that
+/// name, so the next conversion of the same output finds what a killed one left behind).
 std::string temporary_name(std::string_view target, int slot);
 
 /// Writes a document to target. The bytes go to a new unnamed (or else hidden temporary) file in
 /// the target's directory, which replaces target only after the document was written, flushed to
 /// the disk and closed without error; the directory is flushed after the rename.
+/// The new document takes the permissions (and owner, where it may) of the target it replaces.
+/// Every call first removes the target's temporary files that killed conversions left and that
+/// are unchanged for 10 seconds (FileOps::remove_if_abandoned).
 /// Returns false on any failure; then no temporary file remains and an earlier target is intact,
 /// and error (when given) receives the error of the file call that failed (empty when that call
 /// left none).

@@ -1,10 +1,15 @@
 // The command-line tool's allocator: the memory of a conversion, large tables and small strings
-// alike, lies on 2 MB pages.
+// alike, lies on 2 MB pages, and a request it cannot serve throws std::bad_alloc as the language
+// says.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +53,62 @@ TEST(program_allocator, tables_and_small_strings_ask_for_large_pages) {
         names.push_back(std::make_unique<std::string>(40, 'n'));
     EXPECT_TRUE(on_large_pages(names.front()->data())) << mapping_flags(names.front()->data());
     EXPECT_TRUE(on_large_pages(names.back()->data())) << mapping_flags(names.back()->data());
+}
+
+// Makes a block look used, so that the compiler keeps the allocation that made it.
+void keep(const void* block) {
+    asm volatile("" : : "g"(block) : "memory");
+}
+
+// Runs allocate in a child process whose address space may grow by only 256 MB: exit status 0
+// when it threw std::bad_alloc, 1 when it returned.
+void expect_bad_alloc(const std::function<void()>& allocate) {
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            std::size_t in_use = 0;
+            std::ifstream status("/proc/self/status");
+            std::string line;
+            while (std::getline(status, line)) {
+                if (line.rfind("VmSize:", 0) == 0)
+                    in_use = std::stoull(line.substr(7)) * 1024;
+            }
+            limit.rlim_cur = in_use + (std::size_t{256} << 20);
+            ::setrlimit(RLIMIT_AS, &limit);
+            try {
+                allocate();
+            } catch (const std::bad_alloc&) {
+                std::_Exit(0);
+            }
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(program_allocator, a_request_the_system_cannot_serve_throws_bad_alloc) {
+    // A gigabyte, as one block and as the table of a large map, plain and over-aligned: more than
+    // the address space may grow by. (Without the limit the system would hand it out unbacked.)
+    volatile std::size_t gigabyte = std::size_t{1} << 30;
+    struct alignas(64) Line {
+        char bytes[64];
+    };
+    expect_bad_alloc([&] { keep(::operator new(gigabyte)); });
+    expect_bad_alloc([&] { keep(new char[gigabyte]); });
+    expect_bad_alloc([&] { keep(std::vector<char>(gigabyte, '?').data()); });
+    expect_bad_alloc([&] { keep(new Line[gigabyte / 64]); });
+    // The nothrow form answers null instead.
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = std::size_t{1} << 30;
+            ::setrlimit(RLIMIT_AS, &limit);
+            char* block = new (std::nothrow) char[gigabyte];
+            keep(block);
+            std::_Exit(block == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -77,7 +78,97 @@ TEST(output_files, a_file_in_a_missing_folder_is_not_created) {
     EXPECT_EQ(errno, ENOENT);
 }
 
-#ifdef _WIN32
+#ifndef _WIN32
+
+namespace {
+
+// The real calls, with something done by other writers while remove_if_abandoned holds the
+// abandoned file.
+class Interleaved : public SystemFileOps {
+  public:
+    std::function<void(const std::string&)> meanwhile;
+
+  protected:
+    void holding_abandoned_file(const std::string& path) override { meanwhile(path); }
+};
+
+void age(const std::string& path) {
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+}
+
+}  // namespace
+
+TEST(output_files, the_clean_up_removes_only_the_abandoned_file_it_holds) {
+    // Between the clean-up's open and its lock, another clean-up can remove the same file and a
+    // new writer take the name; or the name can pass to another file while the lock is held.
+    // Only the file held ever goes.
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> meanwhile;
+        const char* left;  // what the name holds afterwards, or null for nothing
+    } cases[] = {
+        {"nothing", [](const std::string&) {}, nullptr},
+        {"a new writer's file takes the name",
+         [](const std::string& path) {
+             fs::remove(path);
+             test_support::write_file(path, "a new writer's");
+         },
+         "a new writer's"},
+        {"another file is renamed to the name",
+         [](const std::string& path) {
+             test_support::write_file(path + ".other", "another file");
+             fs::rename(path + ".other", path);
+         },
+         "another file"},
+        {"the name goes", [](const std::string& path) { fs::remove(path); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string temp = dir.file(".leftover.tmp");
+        test_support::write_file(temp, "left by a killed conversion");
+        age(temp);
+        Interleaved ops;
+        bool called = false;
+        ops.meanwhile = [&](const std::string& path) {
+            called = true;
+            c.meanwhile(path);
+        };
+        EXPECT_TRUE(ops.remove_if_abandoned(temp));
+        EXPECT_TRUE(called);
+        if (c.left == nullptr) {
+            EXPECT_TRUE(dir.entries().empty());
+        } else {
+            EXPECT_EQ(test_support::read_file(temp), c.left);
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{".leftover.tmp"});
+        }
+    }
+}
+
+TEST(output_files, the_clean_up_leaves_files_in_use_fresh_or_not_plain) {
+    TempDir dir;
+    Interleaved ops;
+    ops.meanwhile = [](const std::string&) { FAIL() << "a file that is not abandoned was held"; };
+    // A writer's file, open and old; a file just written; a folder and a link, old.
+    const int writer = SystemFileOps{}.create(dir.file("in_use"));
+    ASSERT_GE(writer, 0);
+    age(dir.file("in_use"));
+    test_support::write_file(dir.file("fresh"), "fresh");
+    fs::create_directory(dir.file("folder"));
+    test_support::write_file(dir.file("linked"), "linked");
+    fs::create_symlink(dir.file("linked"), dir.file("link"));
+    age(dir.file("folder"));
+    age(dir.file("linked"));
+    for (const char* name : {"in_use", "fresh", "folder", "link"}) {
+        EXPECT_TRUE(ops.remove_if_abandoned(dir.file(name))) << name;
+    }
+    EXPECT_FALSE(ops.remove_if_abandoned(dir.file("missing")));
+    EXPECT_EQ(dir.entries(),
+              (std::vector<std::string>{"folder", "fresh", "in_use", "link", "linked"}));
+    SystemFileOps{}.close(writer);
+}
+
+#else
 
 namespace {
 

@@ -11,24 +11,28 @@ namespace test_support {
 /// The real file calls, every one of them: a base for test file calls that change a few.
 using SystemFileOps = ::SystemFileOps;
 
+/// The real calls' choice of temporary files for a test of either output path: unnamed files
+/// where the file system has them, or always hidden named files.
+inline SystemFileOps::Temporaries temporaries(bool unnamed) {
+    return unnamed ? SystemFileOps::Temporaries::unnamed_where_possible
+                   : SystemFileOps::Temporaries::named;
+}
+
 /// Counts every call from 0; the call numbered fail_at fails (-1: none fails), the others go to
 /// the real file calls. remove is never made to fail: it is the clean-up after a failure (nor are
 /// the directory flush and the removal of abandoned files, which are only wishes). Nor is
 /// create_unnamed: its refusal means a file system without unnamed files, which unnamed = false
-/// stands for.
+/// stands for (the real calls then write through hidden named files).
 class FailingFileOps : public SystemFileOps {
   public:
     explicit FailingFileOps(int fail_at = -1, bool unnamed = true)
-        : fail_at_(fail_at), unnamed_(unnamed) {}
+        : SystemFileOps(temporaries(unnamed)), fail_at_(fail_at) {}
     int calls = 0;
 
     int create(const std::string& path) override {
         if (next_fails())
             return -1;
         return SystemFileOps::create(path);
-    }
-    int create_unnamed(const std::string& directory) override {
-        return unnamed_ ? SystemFileOps::create_unnamed(directory) : -1;
     }
     bool write(int fd, const char* data, std::size_t size) override {
         if (next_fails())
@@ -64,7 +68,6 @@ class FailingFileOps : public SystemFileOps {
         return true;
     }
     int fail_at_;
-    bool unnamed_;
 };
 
 }  // namespace test_support

@@ -1,6 +1,7 @@
 // Runs a program as a user would from a shell, for the tests of the command-line tool.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 #ifndef _WIN32
 /// The same, run as the user (and group) with that number; the caller must be the superuser.
 ProgramRun run_program_as(unsigned user, const std::string& program,
+                          const std::vector<std::string>& arguments);
+/// The same, run with at most address_space bytes of address space (as under `ulimit -v`).
+ProgramRun run_program_in(std::uint64_t address_space, const std::string& program,
                           const std::vector<std::string>& arguments);
 #endif
 

@@ -1,9 +1,12 @@
-// Running a program with posix_spawn, or with fork and exec when it runs as another user.
+// Running a program with posix_spawn, or with fork and exec when it runs as another user or with
+// less address space.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "support/files.h"
@@ -15,8 +18,14 @@ namespace test_support {
 
 namespace {
 
+// What the child is set up with before it starts the program.
+struct Setup {
+    std::optional<unsigned> user;
+    std::optional<std::uint64_t> address_space;
+};
+
 ProgramRun run(const std::string& program, const std::vector<std::string>& arguments,
-               std::optional<unsigned> user) {
+               const Setup& setup) {
     TempDir capture;
     const std::string out_path = capture.file("stdout");
     const std::string err_path = capture.file("stderr");
@@ -29,14 +38,19 @@ ProgramRun run(const std::string& program, const std::vector<std::string>& argum
 
     pid_t pid = 0;
     bool started = false;
-    if (user) {
+    if (setup.user || setup.address_space) {
         const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid = ::fork();
         if (pid == 0) {
-            if (::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::setgid(*user) != 0 ||
-                ::setuid(*user) != 0) {
+            if (::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
                 ::_exit(127);
+            if (setup.user && (::setgid(*setup.user) != 0 || ::setuid(*setup.user) != 0))
+                ::_exit(127);
+            if (setup.address_space) {
+                const rlimit limit{*setup.address_space, *setup.address_space};
+                if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                    ::_exit(127);
             }
             ::execve(program.c_str(), argv.data(), environ);
             ::_exit(127);
@@ -68,12 +82,17 @@ ProgramRun run(const std::string& program, const std::vector<std::string>& argum
 }  // namespace
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments) {
-    return run(program, arguments, std::nullopt);
+    return run(program, arguments, Setup{});
 }
 
 ProgramRun run_program_as(unsigned user, const std::string& program,
                           const std::vector<std::string>& arguments) {
-    return run(program, arguments, user);
+    return run(program, arguments, Setup{user, std::nullopt});
+}
+
+ProgramRun run_program_in(std::uint64_t address_space, const std::string& program,
+                          const std::vector<std::string>& arguments) {
+    return run(program, arguments, Setup{std::nullopt, address_space});
 }
 
 }  // namespace test_support

@@ -7,6 +7,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cerrno>
@@ -87,12 +88,17 @@ void write_big(TextOut& out) {
 }  // namespace
 
 TEST(output_file, writes_and_replaces_the_target) {
-    TempDir dir;
-    const std::string target = dir.file("out_YORL");
-    write_file(target, "old");
-    ASSERT_TRUE(write_output_file(target, [](TextOut& out) { out.put("a\nb"); }));
-    EXPECT_EQ(read_file(target), "a\r\nb");
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out_YORL"});
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed);
+        TempDir dir;
+        const std::string target = dir.file("out_YORL");
+        write_file(target, "old");
+        SystemFileOps real(test_support::temporaries(unnamed));
+        ASSERT_TRUE(write_output_file(
+            target, [](TextOut& out) { out.put("a\nb"); }, real));
+        EXPECT_EQ(read_file(target), "a\r\nb");
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"out_YORL"});
+    }
 }
 
 TEST(output_file, every_failing_call_keeps_the_earlier_output_and_leaves_nothing) {
@@ -152,24 +158,30 @@ TEST(output_file, an_unnamed_document_shows_no_name_until_it_is_complete) {
 }
 
 TEST(output_file, cannot_be_created_in_a_missing_folder) {
-    TempDir dir;
-    std::error_code error;
-    SystemFileOps real;
-    EXPECT_FALSE(write_output_file(dir.file("missing/out_YORL"), write_big, real, &error));
-    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
-    EXPECT_TRUE(dir.entries().empty());
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed);
+        TempDir dir;
+        std::error_code error;
+        SystemFileOps real(test_support::temporaries(unnamed));
+        EXPECT_FALSE(write_output_file(dir.file("missing/out_YORL"), write_big, real, &error));
+        EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+        EXPECT_TRUE(dir.entries().empty());
+    }
 }
 
 TEST(output_file, a_folder_standing_at_the_output_name_is_a_failure) {
-    TempDir dir;
-    std::filesystem::create_directory(dir.file("out_YORL"));
-    std::error_code error;
-    SystemFileOps real;
-    EXPECT_FALSE(write_output_file(dir.file("out_YORL"), write_big, real, &error));
-    EXPECT_EQ(error, std::errc::is_a_directory);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out_YORL"});
-    EXPECT_TRUE(std::filesystem::is_directory(dir.file("out_YORL")));
-    EXPECT_FALSE(file_exists(dir.file("out_YORL/x")));
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed);
+        TempDir dir;
+        std::filesystem::create_directory(dir.file("out_YORL"));
+        std::error_code error;
+        SystemFileOps real(test_support::temporaries(unnamed));
+        EXPECT_FALSE(write_output_file(dir.file("out_YORL"), write_big, real, &error));
+        EXPECT_EQ(error, std::errc::is_a_directory);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"out_YORL"});
+        EXPECT_TRUE(std::filesystem::is_directory(dir.file("out_YORL")));
+        EXPECT_FALSE(file_exists(dir.file("out_YORL/x")));
+    }
 }
 
 namespace {
@@ -178,7 +190,8 @@ namespace {
 // other writers: creating or linking one fails as for a name that exists.
 class TakenNames : public test_support::SystemFileOps {
   public:
-    TakenNames(const std::string& target, int taken, bool unnamed) : unnamed_(unnamed) {
+    TakenNames(const std::string& target, int taken, bool unnamed)
+        : SystemFileOps(test_support::temporaries(unnamed)) {
         for (int slot = 0; slot < taken; ++slot)
             taken_.insert(temporary_name(target, slot));
     }
@@ -188,9 +201,6 @@ class TakenNames : public test_support::SystemFileOps {
         if (take(path))
             return -1;
         return SystemFileOps::create(path);
-    }
-    int create_unnamed(const std::string& directory) override {
-        return unnamed_ ? SystemFileOps::create_unnamed(directory) : -1;
     }
     bool link(int fd, const std::string& path) override {
         // The first link goes to the target itself, which exists: the real call refuses it.
@@ -212,7 +222,6 @@ class TakenNames : public test_support::SystemFileOps {
         return true;
     }
     std::set<std::string> taken_;
-    bool unnamed_;
     bool linked_target_ = false;
 };
 
@@ -227,20 +236,27 @@ bool has_unnamed_files() {
 
 }  // namespace
 
-TEST(output_file, taken_temporary_names_are_passed_over_up_to_sixteen) {
+TEST(output_file, taken_temporary_names_are_passed_over_however_many_writers_there_are) {
+    // More writers of one output at once than the names every conversion cleans up after take
+    // further names; only when every name is taken does the write fail, as busy, never with "file
+    // exists" (no file of the caller's exists).
     for (const bool unnamed : {true, false}) {
         if (unnamed && !has_unnamed_files())
             continue;  // only the other way can be tried here
-        for (const int taken : {3, 15, 16}) {
+        for (const int taken : {3, 15, 16, 17, 40, kTemporaryNames}) {
             SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed << ", taken " << taken);
             TempDir dir;
             const std::string target = dir.file("map_YORL");
             write_file(target, "earlier output");
             TakenNames ops(target, taken, unnamed);
-            const bool written = write_output_file(target, write_big, ops);
-            EXPECT_EQ(written, taken < kTemporarySlots);
+            std::error_code error;
+            const bool written = write_output_file(target, write_big, ops, &error);
+            EXPECT_EQ(written, taken < kTemporaryNames);
             EXPECT_EQ(ops.tried.size(),
-                      static_cast<std::size_t>(std::min(taken + 1, kTemporarySlots)));
+                      static_cast<std::size_t>(std::min(taken + 1, kTemporaryNames)));
+            if (!written) {
+                EXPECT_EQ(error, std::errc::device_or_resource_busy);
+            }
             EXPECT_EQ(read_file(target).size(),
                       written ? 3 * TextOut::kBufferSize : std::string("earlier output").size());
             EXPECT_EQ(dir.entries(), std::vector<std::string>{"map_YORL"});
@@ -285,7 +301,91 @@ void age(const std::string& path) {
 
 }  // namespace
 
-TEST(output_file, a_temporary_file_left_by_a_killed_conversion_goes_with_the_next_one) {
+TEST(output_file, temporary_files_left_by_killed_conversions_go_with_the_next_one) {
+    // Whichever output path the next conversion takes, whether or not it replaces a target, and
+    // whichever names the leftovers have: among the first sixteen, or further names that writers
+    // beyond the sixteenth took one after another.
+    for (const bool unnamed : {true, false}) {
+        for (const bool earlier : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed << ", earlier " << earlier);
+            TempDir dir;
+            const std::string target = dir.file("map_YORL");
+            if (earlier)
+                write_file(target, "earlier output");
+            const int slots[] = {0, 7, 15, 16, 17};
+            for (const int slot : slots) {
+                write_file(temporary_name(target, slot), "partial");
+                age(temporary_name(target, slot));
+            }
+            FailingFileOps ops(-1, unnamed);
+            ASSERT_TRUE(write_output_file(target, write_big, ops));
+            EXPECT_EQ(read_file(target).size(), 3 * TextOut::kBufferSize);
+            for (const int slot : slots)
+                EXPECT_FALSE(file_exists(temporary_name(target, slot))) << "slot " << slot;
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"map_YORL"});
+        }
+    }
+}
+
+TEST(output_file, a_temporary_file_in_use_or_just_written_is_left_alone) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed);
+        TempDir dir;
+        const std::string target = dir.file("map_YORL");
+        write_file(target, "earlier output");
+        // One another writer holds open, and one written a moment ago.
+        const int held = SystemFileOps{}.create(temporary_name(target, 0));
+        ASSERT_GE(held, 0);
+#ifdef _WIN32
+        ASSERT_TRUE(test_support::age_open_file(held));
+#else
+        age(temporary_name(target, 0));
+#endif
+        write_file(temporary_name(target, 1), "fresh");
+        FailingFileOps ops(-1, unnamed);
+        ASSERT_TRUE(write_output_file(target, write_big, ops));
+        EXPECT_EQ(read_file(target).size(), 3 * TextOut::kBufferSize);
+        EXPECT_TRUE(file_exists(temporary_name(target, 0)));
+        EXPECT_EQ(read_file(temporary_name(target, 1)), "fresh");
+        SystemFileOps{}.close(held);
+    }
+}
+
+#ifndef _WIN32
+
+namespace {
+
+// The real file calls, except that while the clean-up holds an abandoned temporary file, another
+// clean-up removes it and a new writer takes its name for a document it is still writing (the
+// writer's file stays open, as the writer's would).
+class NameTakenDuringCleanUp : public test_support::SystemFileOps {
+  public:
+    explicit NameTakenDuringCleanUp(bool unnamed)
+        : SystemFileOps(test_support::temporaries(unnamed)) {}
+    ~NameTakenDuringCleanUp() override {
+        if (writer_ >= 0)
+            SystemFileOps{}.close(writer_);
+    }
+    int swaps = 0;
+
+  protected:
+    void holding_abandoned_file(const std::string& path) override {
+        if (writer_ >= 0)
+            return;
+        std::filesystem::remove(path);
+        writer_ = SystemFileOps{}.create(path);
+        ASSERT_GE(writer_, 0);
+        ASSERT_TRUE(SystemFileOps{}.write(writer_, "half a document", 15));
+        ++swaps;
+    }
+
+  private:
+    int writer_ = -1;
+};
+
+}  // namespace
+
+TEST(output_file, the_clean_up_never_removes_a_name_that_passed_to_another_writer) {
     for (const bool unnamed : {true, false}) {
         if (unnamed && !has_unnamed_files())
             continue;
@@ -293,54 +393,73 @@ TEST(output_file, a_temporary_file_left_by_a_killed_conversion_goes_with_the_nex
         TempDir dir;
         const std::string target = dir.file("map_YORL");
         write_file(target, "earlier output");
-        // Left at the first temporary name, where the next conversion replacing the target
-        // looks first; and, without unnamed files, at a later one too.
-        for (const int slot : {0, 7}) {
-            write_file(temporary_name(target, slot), "partial");
-            age(temporary_name(target, slot));
-        }
-        FailingFileOps ops(-1, unnamed);
+        write_file(temporary_name(target, 0), "left by a killed conversion");
+        age(temporary_name(target, 0));
+        NameTakenDuringCleanUp ops(unnamed);
         ASSERT_TRUE(write_output_file(target, write_big, ops));
+        ASSERT_EQ(ops.swaps, 1);
+        // The other writer's file keeps its name, and the document is whole.
+        EXPECT_EQ(read_file(temporary_name(target, 0)), "half a document");
         EXPECT_EQ(read_file(target).size(), 3 * TextOut::kBufferSize);
-        EXPECT_FALSE(file_exists(temporary_name(target, 0)));
-        // Without unnamed files every temporary name of the target is looked at.
-        EXPECT_EQ(file_exists(temporary_name(target, 7)), unnamed);
     }
 }
 
-TEST(output_file, a_temporary_file_in_use_or_just_written_is_left_alone) {
-    TempDir dir;
-    const std::string target = dir.file("map_YORL");
-    write_file(target, "earlier output");
-    // One another writer holds open, and one written a moment ago.
-    const int held = SystemFileOps{}.create(temporary_name(target, 0));
-    ASSERT_GE(held, 0);
-#ifdef _WIN32
-    ASSERT_TRUE(test_support::age_open_file(held));
-#else
-    age(temporary_name(target, 0));
-#endif
-    write_file(temporary_name(target, 1), "fresh");
-    FailingFileOps ops(-1, false);
-    ASSERT_TRUE(write_output_file(target, write_big, ops));
-    EXPECT_TRUE(file_exists(temporary_name(target, 0)));
-    EXPECT_EQ(read_file(temporary_name(target, 1)), "fresh");
-    SystemFileOps{}.close(held);
+TEST(output_file, a_replaced_document_keeps_the_earlier_ones_permissions_and_owner) {
+    const bool may_give_away = ::geteuid() == 0;
+    const struct {
+        const char* what;
+        bool earlier;
+        mode_t mode;
+        bool other_owner;
+    } cases[] = {
+        {"private", true, 0600, false},           {"readable by the group", true, 0640, false},
+        {"read-only", true, 0444, false},         {"another user's", true, 0640, true},
+        {"no earlier document", false, 0, false},
+    };
+    constexpr uid_t kOther = 65534;
+    for (const bool unnamed : {true, false}) {
+        for (const auto& c : cases) {
+            if (c.other_owner && !may_give_away)
+                continue;  // only root may give a file to another user
+            SCOPED_TRACE(::testing::Message() << c.what << ", unnamed " << unnamed);
+            TempDir dir;
+            const std::string target = dir.file("map_YORL");
+            // A document written where there was none takes the process's own permissions.
+            write_file(dir.file("fresh"), "");
+            struct stat fresh {};
+            ASSERT_EQ(::stat(dir.file("fresh").c_str(), &fresh), 0);
+            std::filesystem::remove(dir.file("fresh"));
+            if (c.earlier) {
+                write_file(target, "earlier output");
+                ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+                if (c.other_owner) {
+                    ASSERT_EQ(::chown(target.c_str(), kOther, kOther), 0);
+                }
+            }
+            FailingFileOps ops(-1, unnamed);
+            ASSERT_TRUE(write_output_file(target, write_big, ops));
+            struct stat written {};
+            ASSERT_EQ(::stat(target.c_str(), &written), 0);
+            EXPECT_EQ(read_file(target).size(), 3 * TextOut::kBufferSize);
+            EXPECT_EQ(written.st_mode & 07777, c.earlier ? c.mode : fresh.st_mode & 07777);
+            EXPECT_EQ(written.st_uid, c.other_owner ? kOther : ::geteuid());
+            EXPECT_EQ(written.st_gid, c.other_owner ? kOther : fresh.st_gid);
+        }
+    }
 }
+
+#endif
 
 namespace {
 
 // The real file calls, recording the order of the calls that make a document lasting.
 class RecordingOps : public test_support::SystemFileOps {
   public:
-    explicit RecordingOps(bool unnamed) : unnamed_(unnamed) {}
+    explicit RecordingOps(bool unnamed) : SystemFileOps(test_support::temporaries(unnamed)) {}
     std::vector<std::string> calls;
     int create(const std::string& path) override {
         calls.push_back("create");
         return SystemFileOps::create(path);
-    }
-    int create_unnamed(const std::string& directory) override {
-        return unnamed_ ? SystemFileOps::create_unnamed(directory) : -1;
     }
     bool sync(int fd) override {
         calls.push_back("sync");
@@ -358,9 +477,6 @@ class RecordingOps : public test_support::SystemFileOps {
         calls.push_back("sync directory");
         SystemFileOps::sync_directory(directory);
     }
-
-  private:
-    bool unnamed_;
 };
 
 }  // namespace
@@ -422,16 +538,21 @@ int deleted_files_open() {
 }  // namespace
 
 TEST(output_file, replacing_a_large_output_leaves_no_descriptor_behind) {
-    TempDir dir;
-    const std::string target = dir.file("big_YORL");
-    const int before = deleted_files_open();
-    for (int round = 0; round < 3; ++round) {
-        write_file(target, std::string(5 << 20, static_cast<char>('a' + round)));
-        ASSERT_TRUE(write_output_file(target, [](TextOut& out) { out.put("new\n"); }));
-        EXPECT_EQ(read_file(target), "new\r\n");
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed);
+        TempDir dir;
+        const std::string target = dir.file("big_YORL");
+        const int before = deleted_files_open();
+        SystemFileOps real(test_support::temporaries(unnamed));
+        for (int round = 0; round < 3; ++round) {
+            write_file(target, std::string(5 << 20, static_cast<char>('a' + round)));
+            ASSERT_TRUE(write_output_file(
+                target, [](TextOut& out) { out.put("new\n"); }, real));
+            EXPECT_EQ(read_file(target), "new\r\n");
+        }
+        EXPECT_EQ(deleted_files_open(), before);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"big_YORL"});
     }
-    EXPECT_EQ(deleted_files_open(), before);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"big_YORL"});
 }
 
 #endif
