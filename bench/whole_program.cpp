@@ -362,6 +362,6 @@ int main(int argc, char** argv) {
     std::printf("worst-case VARN scenario vs plain I/O: %.2f x (limit 2)\n", varn_ratio);
     std::printf("every count doubled: %.2f x the time (limit 2.3)\n", doubling);
     const bool within_limits = kolt_ratio <= 1.5 && varn_ratio <= 2.0 && doubling <= 2.3 &&
-                      damaged_ratio <= 3.0 && zero_units_kb <= 256 * 1024;
+                               damaged_ratio <= 3.0 && zero_units_kb <= 256 * 1024;
     return within_limits ? 0 : 1;
 }
