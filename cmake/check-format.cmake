@@ -3,6 +3,8 @@
 #   cmake -DCLANG_FORMAT=clang-format -DROOT=SOURCE_DIR -P cmake/check-format.cmake
 #
 # Prints each difference and fails when there is any; `clang-format -i FILE` fixes a file.
+cmake_minimum_required(VERSION 3.25)  # IN_LIST and the other current rules in script mode
+
 foreach(variable CLANG_FORMAT ROOT)
   if(NOT ${variable})
     message(FATAL_ERROR "check-format: ${variable} is not set")

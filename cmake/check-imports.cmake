@@ -6,6 +6,8 @@
 #
 # DLLS names one DLL a line; blank lines and lines starting with # are passed over. Fails on the
 # first program that imports any other DLL, or whose imports cannot be read.
+cmake_minimum_required(VERSION 3.25)  # IN_LIST and the other current rules in script mode
+
 foreach(variable OBJDUMP DLLS PROGRAMS)
   if(NOT ${variable})
     message(FATAL_ERROR "check-imports: ${variable} is not set")
