@@ -1,7 +1,7 @@
 # Cross-build for 64-bit Windows with Debian's MinGW-w64 compilers (the posix threads flavour, so
 # that std::thread and std::mutex work). Executables are linked statically and import only
 # Windows' own DLLs. ctest and the test discovery run the test programs under Wine, in a Wine
-# prefix of the build folder's own, without Wine's debug output.
+# prefix of the build folder's own (scripts/wine-env).
 #
 #   cmake -S . -B build/windows -G Ninja --toolchain cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
@@ -22,8 +22,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The C and C++ run times and the threads library go into each executable.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# Wine with no debug output, no offer to install its .NET and HTML engines (a window nobody
-# could answer), and no desktop menu entries.
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    env WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"
-    WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix wine)
+# The test programs run under Wine with the settings of scripts/wine-env (which holds every Wine
+# setting of the project), in a Wine prefix of the build folder's own.
+get_filename_component(_yorl_wine_env ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-env ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${_yorl_wine_env} ${CMAKE_BINARY_DIR} wine)

@@ -502,6 +502,8 @@ TEST(yorl_convert, a_folder_that_cannot_be_listed_is_an_error_and_the_rest_conve
                                         island};
     const RunResult run =
         superuser ? test_support::run_program_as(65534, YORL_CONVERT_PATH, args) : run_tool(args);
+    if (superuser && run.status == -1)
+        GTEST_SKIP() << "the tool cannot run as another user here: " << run.err;
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "yorl-convert: " + dir.file("locked") + ": permission denied\n" +
                            "yorl-convert: " + dir.file("tree/locked") + ": permission denied\n");

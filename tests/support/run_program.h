@@ -21,6 +21,9 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 
 #ifndef _WIN32
 /// The same, run as the user (and group) with that number; the caller must be the superuser.
+/// The user runs a copy of the program in a temporary folder, since the program's own folder
+/// may be closed to it. When the copy cannot be started as that user (the temporary folder is
+/// closed to it too), status is -1 and err says why.
 ProgramRun run_program_as(unsigned user, const std::string& program,
                           const std::vector<std::string>& arguments);
 /// The same, run with at most address_space bytes of address space (as under `ulimit -v`).

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "support/files.h"
@@ -24,6 +28,18 @@ struct Setup {
     std::optional<std::uint64_t> address_space;
 };
 
+// Sets the child up as asked; false, with errno telling why, when it cannot be.
+bool set_up_child(const Setup& setup) {
+    if (setup.user && (::setgid(*setup.user) != 0 || ::setuid(*setup.user) != 0))
+        return false;
+    if (setup.address_space) {
+        const rlimit limit{*setup.address_space, *setup.address_space};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return false;
+    }
+    return true;
+}
+
 ProgramRun run(const std::string& program, const std::vector<std::string>& arguments,
                const Setup& setup) {
     TempDir capture;
@@ -38,26 +54,31 @@ ProgramRun run(const std::string& program, const std::vector<std::string>& argum
 
     pid_t pid = 0;
     bool started = false;
+    // Why the child could not start the program (an errno value), when it could not.
+    int start_error = 0;
     if (setup.user || setup.address_space) {
         const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // The child writes its errno here when it fails before the program starts; a started
+        // program closes the pipe unwritten (close-on-exec).
+        int report[2] = {-1, -1};
+        if (::pipe2(report, O_CLOEXEC) != 0)
+            return ProgramRun{};
         pid = ::fork();
         if (pid == 0) {
-            if (::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
-                ::_exit(127);
-            if (setup.user && (::setgid(*setup.user) != 0 || ::setuid(*setup.user) != 0))
-                ::_exit(127);
-            if (setup.address_space) {
-                const rlimit limit{*setup.address_space, *setup.address_space};
-                if (::setrlimit(RLIMIT_AS, &limit) != 0)
-                    ::_exit(127);
-            }
-            ::execve(program.c_str(), argv.data(), environ);
+            if (::dup2(out, 1) >= 0 && ::dup2(err, 2) >= 0 && set_up_child(setup))
+                ::execve(program.c_str(), argv.data(), environ);
+            const int error = errno;
+            [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
             ::_exit(127);
         }
+        ::close(report[1]);
         ::close(out);
         ::close(err);
         started = pid > 0;
+        if (started && ::read(report[0], &start_error, sizeof start_error) != sizeof start_error)
+            start_error = 0;
+        ::close(report[0]);
     } else {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -72,10 +93,15 @@ ProgramRun run(const std::string& program, const std::vector<std::string>& argum
     if (started) {
         int status = 0;
         ::waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.status = WIFEXITED(status) && start_error == 0 ? WEXITSTATUS(status) : -1;
     }
     result.out = read_file(out_path);
     result.err = read_file(err_path);
+    if (start_error != 0) {
+        result.err = "cannot start " + program +
+                     (setup.user ? " as user " + std::to_string(*setup.user) : std::string()) +
+                     ": " + std::strerror(start_error);
+    }
     return result;
 }
 
@@ -87,7 +113,14 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 
 ProgramRun run_program_as(unsigned user, const std::string& program,
                           const std::vector<std::string>& arguments) {
-    return run(program, arguments, Setup{user, std::nullopt});
+    // The user may not reach the program where it was built (a build folder inside a home folder
+    // of mode 0700), so it runs a copy in a temporary folder that every user may enter.
+    TempDir reachable;
+    ::chmod(reachable.path().c_str(), 0755);
+    const std::string copy = reachable.file(std::filesystem::path(program).filename().string());
+    std::filesystem::copy_file(program, copy);
+    ::chmod(copy.c_str(), 0755);
+    return run(copy, arguments, Setup{user, std::nullopt});
 }
 
 ProgramRun run_program_in(std::uint64_t address_space, const std::string& program,
