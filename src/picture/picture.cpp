@@ -220,10 +220,29 @@ std::optional<Picture> draw_picture(const YORLData& model, const PictureOptions&
     std::array<Rgb, 256> colour_of{};
     for (std::size_t c = 0; c < colour_of.size(); ++c)
         colour_of[c] = terrain_colour(static_cast<char>(c));
+    // The square of every column, found once; each pixel row is drawn once and copied to the
+    // following rows that show the same row of squares.
+    std::vector<std::int32_t> column_square(static_cast<std::size_t>(picture.width));
+    for (std::int32_t x = 0; x < picture.width; ++x)
+        column_square[static_cast<std::size_t>(x)] = across.square_of(x);
+    const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
+    std::int32_t drawn_square_row = -1;
     for (std::int32_t y = 0; y < picture.height; ++y) {
-        const std::string_view row = model.row_text(down.square_of(y));
-        for (std::int32_t x = 0; x < picture.width; ++x)
-            canvas.set(x, y, colour_of[static_cast<unsigned char>(row[across.square_of(x)])]);
+        std::uint8_t* out = picture.rgb.data() + static_cast<std::size_t>(y) * row_bytes;
+        const std::int32_t square_row = down.square_of(y);
+        if (square_row == drawn_square_row) {
+            std::copy_n(out - row_bytes, row_bytes, out);
+            continue;
+        }
+        drawn_square_row = square_row;
+        const std::string_view row = model.row_text(square_row);
+        for (const std::int32_t square : column_square) {
+            const Rgb c = colour_of[static_cast<unsigned char>(row[square])];
+            out[0] = c.r;
+            out[1] = c.g;
+            out[2] = c.b;
+            out += 3;
+        }
     }
 
     auto cell = [&](std::int32_t x, std::int32_t y) -> std::optional<Cell> {
