@@ -7,6 +7,55 @@
 #include "model/conversion.h"
 #include "writer/output_file.h"
 
+#ifdef YORL_PICTURE_ZLIB
+#include <zlib.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Where zlib is at hand, the compressor stb's PNG writer calls is zlib's deflate at its fastest
+// level (stb's own takes most of the time of a large map's picture), into a buffer of stb's
+// allocator that grows as the output does (map pictures compress well).
+unsigned char* deflate_fast(unsigned char* data, int data_len, int* out_len, int /*quality*/) {
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK)
+        return nullptr;
+    std::size_t capacity = static_cast<std::size_t>(data_len) / 16 + 4096;
+    auto* out = static_cast<unsigned char*>(std::malloc(capacity));
+    stream.next_in = data;
+    stream.avail_in = static_cast<uInt>(data_len);
+    std::size_t used = 0;
+    int status = Z_OK;
+    while (out != nullptr) {
+        stream.next_out = out + used;
+        stream.avail_out = static_cast<uInt>(capacity - used);
+        status = deflate(&stream, Z_FINISH);
+        used = capacity - stream.avail_out;
+        if (status != Z_OK && status != Z_BUF_ERROR)
+            break;
+        capacity *= 2;
+        auto* grown = static_cast<unsigned char*>(std::realloc(out, capacity));
+        if (grown == nullptr) {
+            std::free(out);
+            out = nullptr;
+        } else {
+            out = grown;
+        }
+    }
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END) {
+        std::free(out);
+        return nullptr;
+    }
+    *out_len = static_cast<int>(used);
+    return out;
+}
+
+}  // namespace
+
+#define STBIW_ZLIB_COMPRESS deflate_fast
+#endif
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
