@@ -131,6 +131,39 @@ void measure(Case& c, const std::string& self, const std::string& tool, const st
     c.baseline = median(baseline);
 }
 
+// What the map picture costs: a conversion with --picture against the same without, taking
+// turns; medians of the times and the highest peaks.
+struct PictureCost {
+    double with = 0;
+    double without = 0;
+    long with_kb = 0;
+    long without_kb = 0;
+};
+
+PictureCost picture_cost(const std::string& tool, const std::string& source, const std::string& dir,
+                         int rounds) {
+    std::vector<double> with, without;
+    PictureCost cost;
+    for (int i = 0; i < rounds; ++i) {
+        const Run plain =
+            run_program({tool, "--command", "kolt-map", source}, dir + "stdout", dir + "stderr");
+        const Run pictured = run_program({tool, "--command", "kolt-map", "--picture", source},
+                                         dir + "stdout", dir + "stderr");
+        if (plain.status != 0 || pictured.status != 0) {
+            std::fprintf(stderr, "picture: a run failed (without %d, with %d)\n", plain.status,
+                         pictured.status);
+            std::exit(1);
+        }
+        without.push_back(plain.seconds);
+        with.push_back(pictured.seconds);
+        cost.without_kb = std::max(cost.without_kb, plain.peak_kb);
+        cost.with_kb = std::max(cost.with_kb, pictured.peak_kb);
+    }
+    cost.with = median(with);
+    cost.without = median(without);
+    return cost;
+}
+
 // A map of one square whose road list names that square 50 million times.
 std::string one_square_many_roads() {
     KoltMapSpec m;
@@ -268,6 +301,8 @@ int main(int argc, char** argv) {
     for (Case* c : {&kolt, &doubled, &varn})
         measure(*c, self, tool, dir, rounds);
 
+    const PictureCost picture = picture_cost(tool, kolt.source, dir, rounds);
+
     std::printf("whole program, file to file, medians of %d turns each:\n", rounds);
     for (const Case* c : {&kolt, &doubled, &varn}) {
         std::printf(
@@ -283,6 +318,12 @@ int main(int argc, char** argv) {
     const long sparse_kb = peak_of(tool, "varn-map", sparse, dir, &sparse_seconds);
     const long zero_units_kb = peak_of(tool, "kolt-map", zero_units, dir, &zero_units_seconds);
     const long tall_kb = peak_of(tool, "kolt-map", tall, dir, &tall_seconds);
+    std::printf(
+        "  the large KOLT map with --picture: %.1f ms against %.1f ms without (%+.0f %%), peak "
+        "memory %.1f MB against %.1f MB\n",
+        picture.with * 1e3, picture.without * 1e3, (picture.with / picture.without - 1) * 100,
+        static_cast<double>(picture.with_kb) / 1024.0,
+        static_cast<double>(picture.without_kb) / 1024.0);
     std::printf("peak memory of hostile files:\n");
     std::printf("  one square named by 50 million road entries (200 MB): %.1f MB in %.2f s\n",
                 static_cast<double>(roads_kb) / 1024.0, roads_seconds);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "commands/convert.h"
+#include "picture/png_file.h"
 #include "writer/output_file.h"
 
 namespace fs = std::filesystem;
@@ -128,12 +129,21 @@ std::vector<BatchItem> expand_arguments(const std::vector<std::string>& argument
 }
 
 ConversionResult convert_one(Conversion conversion, const std::string& path,
-                             std::optional<std::uint8_t> scramble_mask) {
+                             std::optional<std::uint8_t> scramble_mask,
+                             const PictureRequest& picture) {
     ConversionResult result;
     ReportText report;
     CollectingSink sink(result.messages);
     ConvertOptions options;
     options.scramble_mask = scramble_mask;
+    if (picture.wanted) {
+        options.after_document = [&picture](Conversion done, const YORLData& model,
+                                            const std::string& document, std::string& why) {
+            SystemFileOps file_ops;
+            return write_document_picture(done.writes_scenario_document(), model, document,
+                                          picture.fit, file_ops, why);
+        };
+    }
     std::string reason;
     std::optional<std::uint8_t> found_mask;
     const ConversionStatus status =

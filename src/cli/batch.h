@@ -45,11 +45,20 @@ struct ConversionResult {
     std::string messages;
 };
 
+/// Whether a picture of the map is written beside each document, and within how many pixels.
+struct PictureRequest {
+    bool wanted = false;
+    /// 0 for the default size; N fits the picture within N x N pixels.
+    std::int32_t fit = 0;
+};
+
 /// Runs one conversion of a file, with the scramble mask given, or without one the build's, or
-/// the one found from the file's check values. The reason line of a failure names the source,
-/// or the document when it is the document that could not be written.
+/// the one found from the file's check values, and with the picture asked for beside its
+/// document. The reason line of a failure names the source, or the document when it is the
+/// document (or its picture) that could not be written.
 ConversionResult convert_one(Conversion conversion, const std::string& path,
-                             std::optional<std::uint8_t> scramble_mask);
+                             std::optional<std::uint8_t> scramble_mask,
+                             const PictureRequest& picture = {});
 
 /// The result of an item that is not a file to convert: its problem on standard error.
 ConversionResult folder_result(const BatchItem& item);

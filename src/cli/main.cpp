@@ -75,6 +75,15 @@ int run(const std::vector<std::string>& program_arguments) {
         ->check(CLI::Range(1u, 1024u));
     app.add_flag("--quiet,-q", quiet, "print only the failures");
     app.add_flag("--recursive,-r", recursive, "descend into subdirectories of directory arguments");
+    PictureRequest picture;
+    CLI::Option* picture_option = app.add_flag(
+        "--picture", picture.wanted,
+        "also write a PNG picture of the map beside each document (its name plus .png)");
+    app.add_option("--picture-size", picture.fit,
+                   "fit the picture within N x N pixels (default: up to 512 pixels for a small "
+                   "map, one pixel a square for a large one, at most 4096 a side)")
+        ->check(CLI::Range(1, 1 << 16))
+        ->needs(picture_option);
     // A file that does not exist or cannot be opened is not a usage error: its conversion fails
     // with its own report, as the dialog's would, and the other files still convert.
     app.add_option("FILE", arguments, "files to convert, or directories whose files to convert")
@@ -138,7 +147,7 @@ int run(const std::vector<std::string>& program_arguments) {
     run_in_order(
         files.size(), jobs,
         [&](std::size_t i) {
-            return conversions[i] ? convert_one(*conversions[i], files[i], mask)
+            return conversions[i] ? convert_one(*conversions[i], files[i], mask, picture)
                                   : folder_result(items[i]);
         },
         [&](std::size_t i, ConversionResult& result) {

@@ -11,10 +11,11 @@ ConversionStatus convert(Conversion conversion, const std::string& path, ReportT
     FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
     switch (conversion.format) {
         case SourceFormat::kolt:
-            return convert_kolt(conversion.document, path, report, file_ops, reason);
+            return convert_kolt(conversion.document, path, report, file_ops, reason,
+                                options.after_document);
         case SourceFormat::varn:
             return convert_varn(conversion.document, path, report, sink, options.scramble_mask,
-                                file_ops, reason, found_mask);
+                                file_ops, reason, found_mask, options.after_document);
     }
     return ConversionStatus::source_failed;
 }

@@ -9,6 +9,7 @@
 #include "model/conversion.h"
 #include "model/report_text.h"
 #include "varn/message_sink.h"
+#include "writer/documents.h"
 #include "writer/output_file.h"
 
 /// How a conversion reads and writes; the defaults are the product's.
@@ -18,6 +19,9 @@ struct ConvertOptions {
     std::optional<std::uint8_t> scramble_mask;
     /// The file calls used for the output document; null for the operating system's own.
     FileOps* file_ops = nullptr;
+    /// Called with the filled model once the document is written (a picture beside it); empty
+    /// for nothing. Its failure fails the conversion and keeps the document.
+    AfterDocument after_document;
 };
 
 /// Converts the file at path (convert_kolt or convert_varn). The report's whole content is

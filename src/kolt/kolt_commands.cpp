@@ -58,7 +58,8 @@ std::string_view header_line(Document document) {
 }  // namespace
 
 ConversionStatus convert_kolt(Document document, const std::string& path, ReportText& report,
-                              FileOps& file_ops, std::string* reason) {
+                              FileOps& file_ops, std::string* reason,
+                              const AfterDocument& after_document) {
     std::string why;
     const Conversion conversion{SourceFormat::kolt, document};
     report.assign(header_line(document));
@@ -81,6 +82,13 @@ ConversionStatus convert_kolt(Document document, const std::string& path, Report
         report.assign("File Error");
         if (reason != nullptr)
             *reason = output_failure_reason(error);
+        return ConversionStatus::output_failed;
+    }
+    if (after_document &&
+        !after_document(conversion, model, output_path(path, conversion.output_suffix()), why)) {
+        report.assign("File Error");
+        if (reason != nullptr)
+            *reason = std::move(why);
         return ConversionStatus::output_failed;
     }
     return ConversionStatus::converted;

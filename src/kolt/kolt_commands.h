@@ -5,6 +5,7 @@
 
 #include "model/conversion.h"
 #include "model/report_text.h"
+#include "writer/documents.h"
 #include "writer/output_file.h"
 
 /// Converts the KOLT file at path into the document, written next to it under the document's
@@ -13,8 +14,10 @@
 /// when the source cannot be read whole or the output cannot be written. After a failure reason
 /// (when given) receives why, in a few words: the open's error for a source that cannot be
 /// opened, the part of the file where the stream ended for one that cannot be read, the failed
-/// file call's error for the output.
+/// file call's error for the output, or what after_document (when given, called once the
+/// document is written) said went wrong; the document then stays.
 ConversionStatus convert_kolt(Document document, const std::string& path, ReportText& report,
-                              FileOps& file_ops, std::string* reason = nullptr);
+                              FileOps& file_ops, std::string* reason = nullptr,
+                              const AfterDocument& after_document = {});
 /// The same with the operating system's file calls.
 ConversionStatus convert_kolt(Document document, const std::string& path, ReportText& report);

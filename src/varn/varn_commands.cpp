@@ -23,7 +23,8 @@ constexpr std::string_view kConverted = "File Converted\n\n";
 ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
                               MessageSink& sink, std::optional<std::uint8_t> scramble_mask,
                               FileOps& file_ops, std::string* reason,
-                              std::optional<std::uint8_t>* found_mask) {
+                              std::optional<std::uint8_t>* found_mask,
+                              const AfterDocument& after_document) {
     const Conversion conversion{SourceFormat::varn, document};
     const bool scenario_file = conversion.reads_scenario_file();
     const VarnFileKind kind = scenario_file ? VarnFileKind::scenario : VarnFileKind::map;
@@ -64,6 +65,14 @@ ConversionStatus convert_varn(Document document, const std::string& path, Report
         report.assign(kFailed);
         if (reason != nullptr)
             *reason = output_failure_reason(error);
+        return ConversionStatus::output_failed;
+    }
+    std::string why;
+    if (after_document &&
+        !after_document(conversion, model, output_path(path, conversion.output_suffix()), why)) {
+        report.assign(kFailed);
+        if (reason != nullptr)
+            *reason = std::move(why);
         return ConversionStatus::output_failed;
     }
     report.assign(kConverted);

@@ -8,6 +8,7 @@
 #include "model/conversion.h"
 #include "model/report_text.h"
 #include "varn/message_sink.h"
+#include "writer/documents.h"
 #include "writer/output_file.h"
 
 /// Converts the VARN file at path into the document, written next to it under the document's
@@ -21,11 +22,13 @@
 /// After a failure reason (when given) receives why, in a few words: the open's error for a file
 /// that cannot be opened, the container's refusal ("not a VARN map file", ...), the chunk that
 /// is missing, short, fails its check value or holds bad data, or the failed file call's error
-/// for the output.
+/// for the output, or what after_document (when given, called once the document is written) said
+/// went wrong; the document then stays.
 ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
                               MessageSink& sink, std::optional<std::uint8_t> scramble_mask,
                               FileOps& file_ops, std::string* reason = nullptr,
-                              std::optional<std::uint8_t>* found_mask = nullptr);
+                              std::optional<std::uint8_t>* found_mask = nullptr,
+                              const AfterDocument& after_document = {});
 /// The same with the operating system's file calls.
 ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
                               MessageSink& sink,

@@ -1,6 +1,7 @@
 // The YORL map document and the YORL scenario document, byte for byte.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -22,6 +23,13 @@ void write_scenario_document(TextOut& out, const YORLData& model);
 /// any failure, with error (when given) telling why; an earlier output then stays as it was.
 bool write_conversion_document(Conversion conversion, const std::string& source_path,
                                const YORLData& model, FileOps& ops, std::error_code* error);
+
+/// What a caller does with the filled model once a conversion has written its document (a picture
+/// of the map beside it): given the conversion, the model and the document's path, it returns
+/// true, or false with reason telling why it failed. A failure fails the conversion; the document
+/// stays.
+using AfterDocument = std::function<bool(Conversion conversion, const YORLData& model,
+                                         const std::string& document_path, std::string& reason)>;
 
 /// Latin-1 to UTF-8, up to the first zero byte, into out (which is replaced).
 void latin1_to_utf8(std::string_view text, std::string& out);

@@ -49,6 +49,8 @@ class TextOut {
         std::copy_n(text.data(), text.size(), buffer_.get() + used_);
         used_ += text.size();
     }
+    /// Writes bytes as they are, line feeds included: the bytes of a binary file.
+    void put_bytes(std::string_view bytes) { put_raw_in_parts(bytes); }
     void put_char(char c) {
         if (c == '\n') {
             put_raw("\r\n");

@@ -1,0 +1,425 @@
+// Map pictures: the pixels of small maps against pixels written out here, the sampling of maps
+// wider than a picture may be, the PNG files (decoded again), and the tool's --picture.
+#include "picture/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/yorl_data.h"
+#include "picture/png_file.h"
+#include "support/failing_file_ops.h"
+#include "support/files.h"
+#include "support/run_program.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+
+namespace {
+
+using test_support::TempDir;
+
+// The colours the pictures are expected to use, written out here rather than taken from the
+// library.
+constexpr Rgb kLand{142, 180, 108};
+constexpr Rgb kWater{72, 124, 184};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kRed{200, 30, 40};
+constexpr Rgb kBlue{20, 60, 210};
+constexpr Rgb kResource{236, 200, 64};
+constexpr Rgb kMine{48, 48, 56};
+constexpr Rgb kRoad{96, 72, 52};
+constexpr Rgb kWastedLand{153, 165, 124};  // land half way to the wasteland grey
+
+YORLData map_of(const std::vector<std::string>& rows) {
+    YORLData model;
+    model.init_grid(static_cast<std::int32_t>(rows.front().size()),
+                    static_cast<std::int32_t>(rows.size()), 0, 0);
+    std::size_t i = 0;
+    for (const std::string& row : rows) {
+        for (char c : row)
+            model.grid[i++] = c;
+    }
+    return model;
+}
+
+// Compares a picture with rows of pixel letters, each letter a colour of the palette; reports
+// the first few differences with their coordinates.
+void expect_pixels(const Picture& picture, const std::vector<std::string>& rows,
+                   const std::map<char, Rgb>& palette) {
+    ASSERT_EQ(picture.height, static_cast<std::int32_t>(rows.size()));
+    int differences = 0;
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+        ASSERT_EQ(picture.width, static_cast<std::int32_t>(rows[y].size()));
+        for (std::int32_t x = 0; x < picture.width; ++x) {
+            const Rgb want = palette.at(rows[y][x]);
+            const Rgb got = picture.at(x, y);
+            if (got != want && ++differences <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int{got.r} << ","
+                              << int{got.g} << "," << int{got.b} << "; expected '" << rows[y][x]
+                              << "' " << int{want.r} << "," << int{want.g} << "," << int{want.b};
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+TEST(PictureTerrain, EveryLetterHasItsOwnColourInKBySquares) {
+    // 7 x 2 squares: k = 512 / 7 = 73 pixels a square.
+    const YORLData model = map_of({"ALRKMWP", "SFHVC?x"});
+    const struct {
+        char letter;
+        Rgb colour;
+    } kExpected[] = {
+        {'A', kWater},          {'L', kLand},           {'R', {214, 194, 146}},
+        {'K', {156, 146, 176}}, {'M', {132, 112, 96}},  {'W', {58, 96, 140}},
+        {'P', {206, 208, 148}}, {'S', {120, 164, 204}}, {'F', {76, 124, 80}},
+        {'H', {178, 158, 110}}, {'V', {182, 142, 152}}, {'C', kWhite},
+        {'?', {128, 128, 128}}, {'x', {128, 128, 128}},  // a letter no reader stores: grey
+    };
+    const auto picture = draw_picture(model, {});
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 7 * 73);
+    ASSERT_EQ(picture->height, 2 * 73);
+    ASSERT_EQ(picture->rgb.size(), std::size_t{7 * 73} * 2 * 73 * 3);
+    std::map<char, Rgb> palette;
+    std::vector<std::string> rows;
+    for (std::int32_t y = 0; y < picture->height; ++y) {
+        std::string row;
+        for (std::int32_t x = 0; x < picture->width; ++x)
+            row += model.grid[static_cast<std::size_t>(y / 73 * 7 + x / 73)];
+        rows.push_back(row);
+    }
+    for (const auto& e : kExpected)
+        palette[e.letter] = e.colour;
+    expect_pixels(*picture, rows, palette);
+
+    // Each terrain letter (all but the unknown ones) is a colour of its own, and none is the
+    // black of the marks' outlines.
+    for (const auto& a : kExpected) {
+        EXPECT_NE(a.colour, kBlack) << a.letter;
+        for (const auto& b : kExpected) {
+            if (&a < &b && a.letter != '?' && a.letter != 'x' && b.letter != '?' &&
+                b.letter != 'x') {
+                EXPECT_NE(a.colour, b.colour) << a.letter << " and " << b.letter;
+            }
+        }
+    }
+}
+
+// A 4 x 3 scenario of two players: a city of each, an unowned city, a unit of each, and the four
+// kinds of square detail, drawn 5 pixels a square.
+YORLData two_player_scenario() {
+    YORLData model = map_of({"CLLC", "LLLL", "LCLL"});
+    model.players.push_back(PlayerEntry{200, 30, 40, 0, 0, 0, 0});
+    model.players.push_back(PlayerEntry{20, 60, 210, 0, 0, 0, 0});
+    auto city = [&](std::uint16_t x, std::uint16_t y, std::int32_t gid, std::int32_t owner) {
+        CityRecord c;
+        c.x = x;
+        c.y = y;
+        c.gid = gid;
+        model.cities.push_back(c);
+        if (owner >= 0)
+            model.scenario_cities.push_back(ScenarioCity{gid, owner, 0, 0});
+    };
+    city(0, 0, 1, 0);
+    city(3, 0, 2, 1);
+    city(1, 2, 3, -1);
+    auto unit = [&](std::int32_t x, std::int32_t y, std::int32_t owner) {
+        UnitRecord u;
+        u.x = x;
+        u.y = y;
+        u.owner = owner;
+        model.free_units.push_back(u);
+    };
+    unit(2, 1, 0);
+    unit(3, 2, 1);
+    // A held unit stands inside its holder: it has no mark of its own.
+    UnitRecord held;
+    held.x = 3;
+    held.y = 1;
+    held.owner = 1;
+    model.held_units.push_back(held);
+    model.set_resource(3, Loc{1, 0});
+    model.set_mine(Loc{2, 0});
+    model.set_road(Loc{0, 1});
+    model.set_wasteland(Loc{1, 1});
+    return model;
+}
+
+const std::map<char, Rgb> kMarks = {
+    {'L', kLand},     {'k', kBlack}, {'r', kRed},  {'b', kBlue},       {'w', kWhite},
+    {'g', kResource}, {'m', kMine},  {'d', kRoad}, {'x', kWastedLand},
+};
+
+// The scenario 5 pixels a square: row by row, the squares (0..3, 0) red city, resource, mine,
+// blue city; (0..3, 1) road, wasteland, red unit, land; (0..3, 2) land, unowned city, land, blue
+// unit.
+const std::vector<std::string> kScenarioPixels = {
+    "kkkkkLLLLLLLLLLkkkkk", "krrrkLgLLLLLLLLkbbbk", "krrrkLLLLLLLLLLkbbbk", "krrrkLLLLLLLLmLkbbbk",
+    "kkkkkLLLLLLLLLLkkkkk", "LLLLLxxxxxLLLLLLLLLL", "LLLLLxxxxxLkkkLLLLLL", "dddddxxxxxLkrkLLLLLL",
+    "LLLLLxxxxxLkkkLLLLLL", "LLLLLxxxxxLLLLLLLLLL", "LLLLLkkkkkLLLLLLLLLL", "LLLLLkwwwkLLLLLLkkkL",
+    "LLLLLkwwwkLLLLLLkbkL", "LLLLLkwwwkLLLLLLkkkL", "LLLLLkkkkkLLLLLLLLLL",
+};
+
+TEST(PictureScenario, CitiesAndUnitsInTheirOwnersColours) {
+    PictureOptions options;
+    options.scenario = true;
+    options.fit = 20;  // 20 / 4 = 5 pixels a square
+    const auto picture = draw_picture(two_player_scenario(), options);
+    ASSERT_TRUE(picture);
+    expect_pixels(*picture, kScenarioPixels, kMarks);
+}
+
+TEST(PictureScenario, AMapDocumentShowsEveryCityWhiteAndNoUnits) {
+    const std::vector<std::string> rows = {
+        "kkkkkLLLLLLLLLLkkkkk", "kwwwkLgLLLLLLLLkwwwk", "kwwwkLLLLLLLLLLkwwwk",
+        "kwwwkLLLLLLLLmLkwwwk", "kkkkkLLLLLLLLLLkkkkk", "LLLLLxxxxxLLLLLLLLLL",
+        "LLLLLxxxxxLLLLLLLLLL", "dddddxxxxxLLLLLLLLLL", "LLLLLxxxxxLLLLLLLLLL",
+        "LLLLLxxxxxLLLLLLLLLL", "LLLLLkkkkkLLLLLLLLLL", "LLLLLkwwwkLLLLLLLLLL",
+        "LLLLLkwwwkLLLLLLLLLL", "LLLLLkwwwkLLLLLLLLLL", "LLLLLkkkkkLLLLLLLLLL",
+    };
+    PictureOptions options;
+    options.fit = 20;
+    const auto picture = draw_picture(two_player_scenario(), options);
+    ASSERT_TRUE(picture);
+    expect_pixels(*picture, rows, kMarks);
+}
+
+TEST(PictureScenario, OnePixelASquareKeepsCitiesOverUnitsAndTintsDetails) {
+    YORLData model = two_player_scenario();
+    // A unit of player 1 standing on player 0's city: the city's colour wins.
+    UnitRecord u;
+    u.x = 0;
+    u.y = 0;
+    u.owner = 1;
+    model.free_units.push_back(u);
+    PictureOptions options;
+    options.scenario = true;
+    options.fit = 4;  // one pixel a square
+    const auto picture = draw_picture(model, options);
+    ASSERT_TRUE(picture);
+    const Rgb resource_tint{174, 187, 92};  // land 35 % of the way to the resource colour
+    const Rgb mine_tint{109, 133, 89};
+    const Rgb road_tint{125, 142, 88};
+    expect_pixels(*picture, {"rgmb", "dxrL", "LwLb"},
+                  {{'r', kRed},
+                   {'b', kBlue},
+                   {'w', kWhite},
+                   {'L', kLand},
+                   {'g', resource_tint},
+                   {'m', mine_tint},
+                   {'d', road_tint},
+                   {'x', kWastedLand}});
+}
+
+TEST(PictureSize, DefaultAndFittedSizes) {
+    const struct {
+        std::int32_t width, height, fit;
+        std::int32_t want_width, want_height;
+    } kCases[] = {
+        {1, 1, 0, 512, 512},      // k = 512
+        {16, 10, 0, 512, 320},    // k = 32
+        {513, 2, 0, 513, 2},      // k = 1: larger than 512 stays one pixel a square
+        {4096, 3, 0, 4096, 3},    // the largest side kept whole
+        {10, 5000, 0, 10, 4096},  // taller: sampled down on that side only
+        {16, 10, 100, 96, 60},    // fitted: k = 100 / 16 = 6
+        {5000, 10, 100, 100, 1},  // fitted below one pixel a square, at least one pixel
+        {5000, 2500, 1000, 1000, 500},
+    };
+    for (const auto& c : kCases) {
+        YORLData model;
+        model.init_grid(c.width, c.height, 0, 0);
+        PictureOptions options;
+        options.fit = c.fit;
+        const auto picture = draw_picture(model, options);
+        ASSERT_TRUE(picture) << c.width << " x " << c.height;
+        EXPECT_EQ(picture->width, c.want_width) << c.width << " x " << c.height << " in " << c.fit;
+        EXPECT_EQ(picture->height, c.want_height)
+            << c.width << " x " << c.height << " in " << c.fit;
+        EXPECT_EQ(picture->rgb.size(), static_cast<std::size_t>(c.want_width) * c.want_height * 3);
+    }
+}
+
+TEST(PictureSize, AWideMapIsSampledDownTo4096PixelsWithoutLosingCities) {
+    // 5000 x 10: water in the western half of the squares, land in the eastern half.
+    YORLData model;
+    model.init_grid(5000, 10, 0, 0);
+    for (std::int32_t y = 0; y < 10; ++y) {
+        for (std::int32_t x = 0; x < 5000; ++x)
+            model.grid[static_cast<std::size_t>(y * 5000 + x)] = x < 2500 ? 'A' : 'L';
+    }
+    // Cities on squares that the sampling of the terrain passes over, and on the last square.
+    for (const auto& [x, y] : {std::pair{1, 0}, std::pair{3001, 5}, std::pair{4999, 9}}) {
+        CityRecord c;
+        c.x = static_cast<std::uint16_t>(x);
+        c.y = static_cast<std::uint16_t>(y);
+        model.cities.push_back(c);
+    }
+    const auto picture = draw_picture(model, {});
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 4096);
+    ASSERT_EQ(picture->height, 10);
+    int wrong = 0;
+    for (std::int32_t y = 0; y < 10; ++y) {
+        for (std::int32_t x = 0; x < 4096; ++x) {
+            const bool city = (y == 0 && x == 0) || (y == 5 && x == 2458) || (y == 9 && x == 4095);
+            const Rgb want = city ? kWhite : x < 2048 ? kWater : kLand;
+            if (picture->at(x, y) != want && ++wrong <= 5)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(PictureSize, AnEmptyMapHasNoPictureAndSaysSo) {
+    for (const auto& [w, h] : {std::pair{0, 0}, std::pair{0, 7}, std::pair{7, 0}}) {
+        YORLData model;
+        model.init_grid(w, h, 0, 0);
+        std::string reason;
+        EXPECT_FALSE(draw_picture(model, {}, &reason)) << w << " x " << h;
+        EXPECT_NE(reason.find("no squares"), std::string::npos) << reason;
+    }
+    // Beside a document, nothing is written and the reason says why.
+    TempDir dir;
+    YORLData model;
+    SystemFileOps ops;
+    std::string reason;
+    EXPECT_FALSE(write_document_picture(false, model, dir.file("empty_YORL"), 0, ops, reason));
+    EXPECT_NE(reason.find("no squares"), std::string::npos) << reason;
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(PictureLegend, NamesEveryTerrainLetterTheMarksAndThePlayers) {
+    const YORLData model = two_player_scenario();
+    PictureOptions options;
+    options.scenario = true;
+    const std::vector<LegendEntry> legend = picture_legend(model, options);
+    auto find = [&](const std::string& start) -> std::optional<Rgb> {
+        for (const LegendEntry& e : legend) {
+            if (e.meaning.rfind(start, 0) == 0)
+                return e.colour;
+        }
+        return std::nullopt;
+    };
+    for (const char* letter : {"A", "L", "R", "E", "K", "M", "W", "P", "S", "F", "H", "V", "?"})
+        EXPECT_TRUE(find(std::string(letter) + ":")) << letter;
+    EXPECT_EQ(find("A:"), kWater);
+    EXPECT_EQ(find("unowned city"), kWhite);
+    EXPECT_EQ(find("resource"), kResource);
+    EXPECT_EQ(find("road"), kRoad);
+    EXPECT_EQ(find("mine"), kMine);
+    EXPECT_EQ(find("player 1"), kRed);
+    EXPECT_EQ(find("player 2"), kBlue);
+    EXPECT_FALSE(find("player 3"));
+}
+
+// The pixels of a PNG file.
+std::optional<Picture> decode_png(const std::string& bytes) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &width, &height, &channels, 3);
+    if (pixels == nullptr)
+        return std::nullopt;
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 3);
+    stbi_image_free(pixels);
+    return picture;
+}
+
+TEST(PicturePng, AWrittenPictureDecodesToItsPixels) {
+    TempDir dir;
+    const YORLData model = two_player_scenario();
+    SystemFileOps ops;
+    std::string reason;
+    ASSERT_TRUE(write_document_picture(true, model, dir.file("two_YORL_SCN"), 20, ops, reason))
+        << reason;
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"two_YORL_SCN.png"});
+    const auto decoded = decode_png(test_support::read_file(dir.file("two_YORL_SCN.png")));
+    ASSERT_TRUE(decoded);
+    expect_pixels(*decoded, kScenarioPixels, kMarks);
+}
+
+TEST(PicturePng, AFailedWriteLeavesNoFileAndAnEarlierPictureStays) {
+    TempDir dir;
+    const std::string document = dir.file("two_YORL");
+    test_support::write_file(document + ".png", "earlier");
+    const YORLData model = two_player_scenario();
+    for (int failing = 0; failing < 3; ++failing) {
+        test_support::FailingFileOps ops(failing);
+        std::string reason;
+        EXPECT_FALSE(write_document_picture(false, model, document, 0, ops, reason));
+        EXPECT_NE(reason.find("two_YORL.png not written: "), std::string::npos) << reason;
+        EXPECT_EQ(test_support::read_file(document + ".png"), "earlier");
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"two_YORL.png"});
+}
+
+#ifdef YORL_CONVERT_PATH
+std::string example(const char* name) {
+    return std::string(YORL_SOURCE_DIR) + "/examples/" + name;
+}
+
+TEST(PictureTool, PictureOptionWritesAPngBesideEachDocument) {
+    TempDir dir;
+    std::filesystem::copy_file(example("island.kol"), dir.file("island.kol"));
+    std::filesystem::copy_file(example("invasion.scn"), dir.file("invasion.scn"));
+    const auto run = test_support::run_program(YORL_CONVERT_PATH, {"--picture", dir.path()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"invasion.scn", "invasion_YORL_SCN",
+                                                       "invasion_YORL_SCN.png", "island.kol",
+                                                       "island_YORL", "island_YORL.png"}));
+    // 16 x 10 squares, 32 pixels each; the corner square is the island's sea.
+    const auto island = decode_png(test_support::read_file(dir.file("island_YORL.png")));
+    ASSERT_TRUE(island);
+    EXPECT_EQ(island->width, 512);
+    EXPECT_EQ(island->height, 320);
+    EXPECT_EQ(island->at(0, 0), (Rgb{58, 96, 140}));
+    const auto invasion = decode_png(test_support::read_file(dir.file("invasion_YORL_SCN.png")));
+    ASSERT_TRUE(invasion);
+
+    // --picture-size fits it within N x N pixels; without --picture it is a usage error.
+    const auto fitted = test_support::run_program(
+        YORL_CONVERT_PATH, {"--picture", "--picture-size", "100", dir.file("island.kol")});
+    ASSERT_EQ(fitted.status, 0) << fitted.err;
+    const auto small = decode_png(test_support::read_file(dir.file("island_YORL.png")));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->width, 96);
+    EXPECT_EQ(small->height, 60);
+    const auto alone =
+        test_support::run_program(YORL_CONVERT_PATH, {"--picture-size", "100", dir.file("x.kol")});
+    EXPECT_NE(alone.status, 0);
+    EXPECT_NE(alone.status, 1);
+}
+
+TEST(PictureTool, AFailedPictureFailsTheConversionAndTheDocumentStays) {
+    TempDir dir;
+    std::filesystem::copy_file(example("island.kol"), dir.file("island.kol"));
+    // A folder where the picture belongs: no file can replace it.
+    std::filesystem::create_directory(dir.file("island_YORL.png"));
+    const auto run =
+        test_support::run_program(YORL_CONVERT_PATH, {"--picture", dir.file("island.kol")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("island_YORL.png not written: "), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("File Error"), std::string::npos) << run.out;
+    EXPECT_TRUE(test_support::file_exists(dir.file("island_YORL")));
+    EXPECT_EQ(dir.entries(),
+              (std::vector<std::string>{"island.kol", "island_YORL", "island_YORL.png"}));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("island_YORL.png")));
+}
+#endif
+
+}  // namespace
