@@ -678,7 +678,7 @@ TEST(yorl_convert, files_named_beyond_ascii_convert_to_documents_named_after_the
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     const RunResult loud = run_tool({dir.path()});
-    EXPECT_NE(loud.out.find(joined(dir.path(), cases[1].output) + "\n"), std::string::npos)
+    EXPECT_NE(loud.out.find(joined(dir.path(), cases[1].output) + nl), std::string::npos)
         << loud.out;
 }
 
