@@ -80,10 +80,13 @@ std::string folder_key(const std::string& folder) {
 
 // Keeps the VARN reader's messages as the texts the dialog would show, one after another in one
 // text, each followed by a line feed: the tool writes a file's messages with one write.
+// When quiet, the warnings are left out (they are counted all the same).
 class CollectingSink : public MessageSink {
   public:
-    explicit CollectingSink(std::string& messages) : messages_(messages) {}
+    CollectingSink(std::string& messages, bool quiet) : messages_(messages), quiet_(quiet) {}
     void warning(std::string_view check, std::string_view file, int line) override {
+        if (quiet_)
+            return;
         messages_ += assertion_text(check, file, line);
         messages_ += '\n';
     }
@@ -94,6 +97,7 @@ class CollectingSink : public MessageSink {
 
   private:
     std::string& messages_;
+    bool quiet_;
 };
 
 }  // namespace
@@ -129,11 +133,11 @@ std::vector<BatchItem> expand_arguments(const std::vector<std::string>& argument
 }
 
 ConversionResult convert_one(Conversion conversion, const std::string& path,
-                             std::optional<std::uint8_t> scramble_mask,
+                             std::optional<std::uint8_t> scramble_mask, bool quiet,
                              const PictureRequest& picture) {
     ConversionResult result;
     ReportText report;
-    CollectingSink sink(result.messages);
+    CollectingSink sink(result.messages, quiet);
     ConvertOptions options;
     options.scramble_mask = scramble_mask;
     if (picture.wanted) {
@@ -144,19 +148,20 @@ ConversionResult convert_one(Conversion conversion, const std::string& path,
                                           picture.fit, file_ops, why);
         };
     }
-    std::string reason;
-    std::optional<std::uint8_t> found_mask;
-    const ConversionStatus status =
-        convert(conversion, path, report, sink, options, &reason, &found_mask);
-    result.failed = status != ConversionStatus::converted;
+    const ConversionOutcome outcome = convert_with_outcome(conversion, path, report, sink, options);
+    result.failed = outcome.status != ConversionStatus::converted;
     result.report = report.str();
-    if (found_mask)
-        result.messages += "yorl-convert: " + path + ": " + found_mask_note(*found_mask) + "\n";
+    const std::string named = "yorl-convert: " + path + ": ";
+    // The warnings name no file: this line says whose they were.
+    if (outcome.warnings > 0)
+        result.messages += named + consistency_warnings_text(outcome.warnings) + "\n";
+    if (outcome.found_mask)
+        result.messages += named + found_mask_note(*outcome.found_mask) + "\n";
     if (result.failed) {
-        const std::string shown = status == ConversionStatus::output_failed
+        const std::string shown = outcome.status == ConversionStatus::output_failed
                                       ? output_path(path, conversion.output_suffix())
                                       : path;
-        result.messages += "yorl-convert: " + shown + ": " + reason + "\n";
+        result.messages += "yorl-convert: " + shown + ": " + outcome.reason + "\n";
     }
     return result;
 }
@@ -166,6 +171,25 @@ ConversionResult folder_result(const BatchItem& item) {
     result.failed = item.error;
     result.messages = "yorl-convert: " + item.path + ": " + item.problem + "\n";
     return result;
+}
+
+bool nothing_at(const std::string& path) {
+    std::error_code ec;
+    return fs::status(path_of(path), ec).type() == fs::file_type::not_found;
+}
+
+std::string report_output(std::string_view report, const std::string& path, bool named,
+                          bool first) {
+    std::string out;
+    if (named) {
+        if (!first)
+            out += kOutputLineBreak;
+        out += "==> " + path + " <==";
+        out += kOutputLineBreak;
+    }
+    out += with_line_breaks(report, kOutputLineBreak);
+    out += kOutputLineBreak;
+    return out;
 }
 
 std::vector<std::size_t> same_output_before(

@@ -39,9 +39,11 @@ std::vector<BatchItem> expand_arguments(const std::vector<std::string>& argument
 struct ConversionResult {
     bool failed = true;
     std::optional<std::string> report;  // the report text, byte for byte; none for a folder
-    /// For standard error: the VARN reader's messages in order, then the line "yorl-convert:
-    /// PATH: scramble mask 0xNN, found from the check values" when the mask was found, then for
-    /// a failure the line "yorl-convert: PATH: REASON", each followed by a line feed.
+    /// For standard error: the VARN reader's messages in order (without the warnings when
+    /// quiet), then the line "yorl-convert: PATH: N consistency warnings" when there were any,
+    /// the line "yorl-convert: PATH: scramble mask 0xNN, found from the check values" when the
+    /// mask was found, and for a failure the line "yorl-convert: PATH: REASON", each followed by
+    /// a line feed.
     std::string messages;
 };
 
@@ -55,13 +57,30 @@ struct PictureRequest {
 /// Runs one conversion of a file, with the scramble mask given, or without one the build's, or
 /// the one found from the file's check values, and with the picture asked for beside its
 /// document. The reason line of a failure names the source, or the document when it is the
-/// document (or its picture) that could not be written.
+/// document (or its picture) that could not be written. quiet leaves the warnings themselves out
+/// of the messages: the line that counts them stands for them.
 ConversionResult convert_one(Conversion conversion, const std::string& path,
-                             std::optional<std::uint8_t> scramble_mask,
+                             std::optional<std::uint8_t> scramble_mask, bool quiet = false,
                              const PictureRequest& picture = {});
 
 /// The result of an item that is not a file to convert: its problem on standard error.
 ConversionResult folder_result(const BatchItem& item);
+
+/// Whether nothing is found at path (a link that leads nowhere neither): such a file is "no
+/// such file" whatever its extension.
+bool nothing_at(const std::string& path);
+
+/// The line break of standard output: this system's.
+#ifdef _WIN32
+inline constexpr std::string_view kOutputLineBreak = "\r\n";
+#else
+inline constexpr std::string_view kOutputLineBreak = "\n";
+#endif
+
+/// A report as standard output receives it: its lines ended with kOutputLineBreak and one more
+/// after it. When several files convert (named), a line "==> PATH <==" before it, and before
+/// that an empty line unless it is the first report printed.
+std::string report_output(std::string_view report, const std::string& path, bool named, bool first);
 
 /// No earlier index.
 inline constexpr std::size_t kNoEarlier = static_cast<std::size_t>(-1);

@@ -117,7 +117,8 @@ int run(const std::vector<std::string>& program_arguments) {
     std::vector<std::string> files;
     std::vector<std::optional<Conversion>> conversions;
     bool any_file = false;
-    for (const BatchItem& item : items) {
+    std::size_t converting = 0;
+    for (BatchItem& item : items) {
         files.push_back(item.path);
         if (!item.is_file()) {
             conversions.emplace_back();
@@ -126,6 +127,13 @@ int run(const std::vector<std::string>& program_arguments) {
         any_file = true;
         const auto conversion =
             command_text.empty() ? conversion_for_path(item.path) : conversion_named(command_text);
+        if (!conversion && nothing_at(item.path)) {
+            // Whatever its name, a file that is not there fails as one, not as a usage error.
+            item.problem = "no such file";
+            item.error = true;
+            conversions.emplace_back();
+            continue;
+        }
         if (!conversion) {
             std::fprintf(stderr,
                          "yorl-convert: %s: unknown extension; use kol, kos, map or scn, or give "
@@ -134,6 +142,7 @@ int run(const std::vector<std::string>& program_arguments) {
             return kUsageError;
         }
         conversions.push_back(conversion);
+        ++converting;
     }
     // A folder with nothing to convert is only a note while other files convert; when the
     // arguments give no file at all, the run has failed.
@@ -144,10 +153,13 @@ int run(const std::vector<std::string>& program_arguments) {
 
     Progress progress(!quiet && files.size() > 1 && stderr_is_terminal(), files.size());
     bool all_ok = true;
+    // With several files each report is preceded by the name of its source.
+    const bool named = converting > 1;
+    bool first_report = true;
     run_in_order(
         files.size(), jobs,
         [&](std::size_t i) {
-            return conversions[i] ? convert_one(*conversions[i], files[i], mask, picture)
+            return conversions[i] ? convert_one(*conversions[i], files[i], mask, quiet, picture)
                                   : folder_result(items[i]);
         },
         [&](std::size_t i, ConversionResult& result) {
@@ -158,8 +170,10 @@ int run(const std::vector<std::string>& program_arguments) {
                 // damaged scenario, go out with one write.
                 std::fwrite(result.messages.data(), 1, result.messages.size(), stderr);
                 if (result.report) {
-                    std::fwrite(result.report->data(), 1, result.report->size(), stdout);
-                    std::fputc('\n', stdout);
+                    const std::string out =
+                        report_output(*result.report, files[i], named, first_report);
+                    first_report = false;
+                    std::fwrite(out.data(), 1, out.size(), stdout);
                     std::fflush(stdout);
                 }
             }

@@ -20,6 +20,42 @@ ConversionStatus convert(Conversion conversion, const std::string& path, ReportT
     return ConversionStatus::source_failed;
 }
 
+namespace {
+
+// Passes every message on and counts the warnings.
+class CountingSink : public MessageSink {
+  public:
+    explicit CountingSink(MessageSink& inner) : inner_(inner) {}
+    void warning(std::string_view check, std::string_view file, int line) override {
+        ++warnings;
+        inner_.warning(check, file, line);
+    }
+    void load_error(std::string_view caption, std::string_view text) override {
+        inner_.load_error(caption, text);
+    }
+    std::size_t warnings = 0;
+
+  private:
+    MessageSink& inner_;
+};
+
+}  // namespace
+
+ConversionOutcome convert_with_outcome(Conversion conversion, const std::string& path,
+                                       ReportText& report, MessageSink& sink,
+                                       const ConvertOptions& options) {
+    ConversionOutcome outcome;
+    CountingSink counting(sink);
+    outcome.status =
+        convert(conversion, path, report, counting, options, &outcome.reason, &outcome.found_mask);
+    outcome.warnings = counting.warnings;
+    return outcome;
+}
+
+std::string consistency_warnings_text(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " consistency warning" : " consistency warnings");
+}
+
 std::string found_mask_note(std::uint8_t mask) {
     constexpr char kDigits[] = "0123456789ABCDEF";
     std::string note = "scramble mask 0x";

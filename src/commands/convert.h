@@ -2,6 +2,7 @@
 // with it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,17 @@ ConversionStatus convert(Conversion conversion, const std::string& path, ReportT
                          MessageSink& sink, const ConvertOptions& options = {},
                          std::string* reason = nullptr,
                          std::optional<std::uint8_t>* found_mask = nullptr);
+
+/// convert, with everything it tells besides the report in one value: the status, the reason of
+/// a failure, the scramble mask found and the number of consistency warnings the VARN reader
+/// raised (every one of them, whatever the sink does with it).
+ConversionOutcome convert_with_outcome(Conversion conversion, const std::string& path,
+                                       ReportText& report, MessageSink& sink,
+                                       const ConvertOptions& options = {});
+
+/// The number of consistency warnings in words: "1 consistency warning", "3 consistency
+/// warnings".
+std::string consistency_warnings_text(std::size_t count);
 
 /// The note that tells the user which mask was found: "scramble mask 0x17, found from the check
 /// values". The tool prints it after the file's messages, the dialogs after the report.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,17 @@ enum class ConversionStatus : std::uint8_t {
     converted,      // the document was written
     source_failed,  // the source could not be opened or read whole: nothing was written
     output_failed,  // the document could not be written: an earlier output is kept
+};
+
+/// What a conversion tells its caller besides its report text.
+struct ConversionOutcome {
+    ConversionStatus status = ConversionStatus::source_failed;
+    /// After a failure, why in a few words ("no such file", "not a VARN map file", ...).
+    std::string reason;
+    /// The scramble mask found from a VARN file's check values, when one was.
+    std::optional<std::uint8_t> found_mask;
+    /// The consistency warnings the VARN reader raised, each one counted, shown or not.
+    std::size_t warnings = 0;
 };
 
 /// The short reason, in lower case, that a failed file call gives: "no such file", "permission

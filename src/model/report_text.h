@@ -32,3 +32,21 @@ class ReportText {
   private:
     std::string text_;
 };
+
+/// text with every line break, "\r\n" or a lone "\n", written as line_break: the Windows dialog
+/// shows reports with "\r\n", the command-line tool prints them with the system's line break.
+inline std::string with_line_breaks(std::string_view text, std::string_view line_break) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += line_break;
+            ++i;
+        } else if (text[i] == '\n') {
+            out += line_break;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}

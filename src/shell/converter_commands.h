@@ -11,14 +11,9 @@ class ConverterCommands {
   public:
     virtual ~ConverterCommands() = default;
     /// Converts the file at path (the chosen directory and file name, joined once); replaces the
-    /// whole report text and returns only after its work is finished. note receives the line the
-    /// dialog shows after the report (the scramble mask found from a VARN file's check values),
-    /// or is left empty.
-    virtual ConversionStatus convert(Conversion conversion, const std::string& path,
-                                     ReportText& report, std::string& note) = 0;
-    /// The same, for a caller that shows no note.
-    ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report) {
-        std::string note;
-        return convert(conversion, path, report, note);
-    }
+    /// whole report text and returns only after its work is finished. The outcome tells what the
+    /// dialog shows after the report: the reason of a failure, the scramble mask found from a
+    /// VARN file's check values, the number of consistency warnings.
+    virtual ConversionOutcome convert(Conversion conversion, const std::string& path,
+                                      ReportText& report) = 0;
 };

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "commands/convert.h"
+
 void DialogCore::start() {
     directory_text_.clear();
     file_name_text_.clear();
@@ -35,12 +37,12 @@ void DialogCore::run_command(const DialogCommand& entry) {
     // The chooser hands the directory (with its separator) and the name apart; the conversion
     // takes the one path they make.
     converting_ = true;
-    std::string note;
-    commands_.convert(entry.conversion, directory_text_ + file_name_text_, report_text_, note);
+    const ConversionOutcome outcome =
+        commands_.convert(entry.conversion, directory_text_ + file_name_text_, report_text_);
     converting_ = false;
-    // A note (the scramble mask found from the file's check values) is the line after the
-    // report; the report text itself stays the conversion's.
-    view_.show_report(with_note(report_text_.str(), note));
+    // The report text itself stays the conversion's; the box adds the lines that say why it
+    // failed and what the reader found.
+    view_.show_report(report_box_text(report_text_.str(), outcome, entry.conversion));
 }
 
 namespace {
@@ -112,27 +114,27 @@ std::string display_utf8(std::string_view bytes) {
     return text;
 }
 
-std::string with_note(std::string_view report, std::string_view note) {
+std::string report_box_text(std::string_view report, const ConversionOutcome& outcome,
+                            Conversion conversion) {
     std::string text(report);
-    if (!note.empty()) {
-        text += '\n';
-        text += note;
+    // A line starts after the report's own last line break, or after one of its own.
+    const auto add_line = [&text](std::string_view line) {
+        if (!text.empty() && text.back() != '\n')
+            text += '\n';
+        text += line;
+    };
+    if (outcome.status != ConversionStatus::converted && !outcome.reason.empty())
+        add_line(outcome.reason);
+    if (outcome.found_mask)
+        add_line(found_mask_note(*outcome.found_mask));
+    if (outcome.warnings > 0) {
+        std::string line = consistency_warnings_text(outcome.warnings);
+        // A file that did not load was not repaired into anything.
+        if (outcome.status != ConversionStatus::source_failed) {
+            line += conversion.reads_scenario_file() ? ": the scenario was repaired as it loaded"
+                                                     : ": the map was repaired as it loaded";
+        }
+        add_line(line);
     }
     return text;
-}
-
-std::string with_line_breaks(std::string_view text, std::string_view line_break) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            out += line_break;
-            ++i;
-        } else if (text[i] == '\n') {
-            out += line_break;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
 }

@@ -62,8 +62,10 @@ class DialogCore {
 /// that no byte is lost.
 std::string display_utf8(std::string_view bytes);
 
-/// The report box's text: the report, and when there is a note, a line break and the note.
-std::string with_note(std::string_view report, std::string_view note);
-
-/// text with every line break, "\r\n" or a lone "\n", written as line_break.
-std::string with_line_breaks(std::string_view text, std::string_view line_break);
+/// The report box's text: the conversion's report as it is, then a line of its own for each of
+/// what the outcome tells, in this order: the reason of a failure, the scramble mask found from
+/// the check values, the number of consistency warnings (with, when the file loaded, that the
+/// scenario or the map was repaired as it loaded). A conversion that succeeded without any of
+/// them shows its report alone.
+std::string report_box_text(std::string_view report, const ConversionOutcome& outcome,
+                            Conversion conversion);

@@ -14,17 +14,8 @@ void ConversionMessages::load_error(std::string_view caption, std::string_view t
     boxes_.load_error_box(caption, text);
 }
 
-ConversionStatus BoxedConverterCommands::convert(Conversion conversion, const std::string& path,
-                                                 ReportText& report, std::string& note) {
+ConversionOutcome BoxedConverterCommands::convert(Conversion conversion, const std::string& path,
+                                                  ReportText& report) {
     ConversionMessages messages(boxes_);
-    return convert_noting_mask(conversion, path, report, messages, note);
-}
-
-ConversionStatus convert_noting_mask(Conversion conversion, const std::string& path,
-                                     ReportText& report, MessageSink& sink, std::string& note) {
-    std::optional<std::uint8_t> found_mask;
-    const ConversionStatus status =
-        ::convert(conversion, path, report, sink, {}, nullptr, &found_mask);
-    note = found_mask ? found_mask_note(*found_mask) : std::string();
-    return status;
+    return convert_with_outcome(conversion, path, report, messages);
 }

@@ -43,15 +43,9 @@ class BoxedConverterCommands : public ConverterCommands {
   public:
     explicit BoxedConverterCommands(ReaderBoxes& boxes) : boxes_(boxes) {}
 
-    using ConverterCommands::convert;
-    ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
-                             std::string& note) override;
+    ConversionOutcome convert(Conversion conversion, const std::string& path,
+                              ReportText& report) override;
 
   private:
     ReaderBoxes& boxes_;
 };
-
-/// Runs a conversion with the product's settings, its messages to sink; note becomes the line
-/// that tells the scramble mask found from the file's check values, or empty when none was.
-ConversionStatus convert_noting_mask(Conversion conversion, const std::string& path,
-                                     ReportText& report, MessageSink& sink, std::string& note);

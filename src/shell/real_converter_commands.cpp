@@ -1,9 +1,9 @@
 // The dialog's conversions as the KOLT and VARN conversions carry them out.
 #include "shell/real_converter_commands.h"
 
-#include "shell/reader_boxes.h"
+#include "commands/convert.h"
 
-ConversionStatus RealConverterCommands::convert(Conversion conversion, const std::string& path,
-                                                ReportText& report, std::string& note) {
-    return convert_noting_mask(conversion, path, report, sink_, note);
+ConversionOutcome RealConverterCommands::convert(Conversion conversion, const std::string& path,
+                                                 ReportText& report) {
+    return convert_with_outcome(conversion, path, report, sink_);
 }

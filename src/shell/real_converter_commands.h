@@ -9,9 +9,8 @@ class RealConverterCommands : public ConverterCommands {
   public:
     explicit RealConverterCommands(MessageSink& sink) : sink_(sink) {}
 
-    using ConverterCommands::convert;
-    ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
-                             std::string& note) override;
+    ConversionOutcome convert(Conversion conversion, const std::string& path,
+                              ReportText& report) override;
 
   private:
     MessageSink& sink_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch.h"
 #include "commands/convert.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"
@@ -31,6 +32,18 @@ namespace {
 
 using RunResult = test_support::ProgramRun;
 
+// Standard output's line break, and a text with its line breaks written so.
+const std::string nl(kOutputLineBreak);
+std::string lines(std::string_view text) {
+    return with_line_breaks(text, kOutputLineBreak);
+}
+
+// A report as standard output shows it when several files convert: the first one printed under
+// its source's name, every later one after an empty line.
+std::string named(const std::string& path, const std::string& report, bool first = false) {
+    return (first ? "" : nl) + "==> " + path + " <==" + nl + report + nl;
+}
+
 // Runs yorl-convert with the arguments.
 RunResult run_tool(const std::vector<std::string>& args) {
     return test_support::run_program(YORL_CONVERT_PATH, args);
@@ -47,8 +60,9 @@ std::string put_example(const TempDir& dir, const char* name, const char* as = n
     return target;
 }
 
-// The same conversion made in-process through the dialog's calls: the report, and the messages
-// as the dialog would show them followed by the reason line of a failure.
+// The same conversion made in-process through the dialog's calls: the report with standard
+// output's line breaks, and the messages as the dialog would show them followed by the line that
+// counts the warnings and the reason line of a failure.
 struct Expected {
     std::string report;
     std::string messages;
@@ -72,9 +86,15 @@ Expected convert_in_process(const std::string& command, const TempDir& dir, cons
     ConversionStatus status = ConversionStatus::source_failed;
     if (conversion)
         status = convert(*conversion, dir.file(name), report, sink, {}, &reason);
-    Expected e{report.str(), {}};
+    Expected e{lines(report.str()), {}};
+    std::size_t warnings = 0;
     for (const auto& m : sink.messages) {
         e.messages += (m.is_warning ? assertion_text(m.check, m.file, m.line) : m.text) + "\n";
+        warnings += m.is_warning ? 1 : 0;
+    }
+    if (warnings > 0) {
+        e.messages += "yorl-convert: " + dir.file(name) + ": " + std::to_string(warnings) +
+                      " consistency warnings\n";
     }
     if (status != ConversionStatus::converted) {
         const std::string shown = status == ConversionStatus::output_failed
@@ -126,7 +146,7 @@ TEST(yorl_convert, each_command_writes_what_the_dialog_command_writes) {
         const Expected expected = convert_in_process(c.command, own_dir, c.file, tool_dir);
         ASSERT_TRUE(fs::exists(tool_dir.file(c.output)));
         EXPECT_EQ(read_file(tool_dir.file(c.output)), read_file(own_dir.file(c.output)));
-        EXPECT_EQ(run.out, expected.report + "\n");
+        EXPECT_EQ(run.out, expected.report + nl);
         EXPECT_EQ(run.err, expected.messages);
         EXPECT_EQ(run.status, 0);
     }
@@ -140,9 +160,15 @@ TEST(yorl_convert, extension_chooses_the_command) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(fs::exists(dir.file("ISLAND_YORL")));
     EXPECT_TRUE(fs::exists(dir.file("invasion_YORL_SCN")));
-    EXPECT_EQ(run.out.rfind("** Map File **\r\n", 0), 0u);
-    EXPECT_NE(run.out.find("\nFile Converted\n\n" + dir.file("invasion_YORL_SCN") + "\n"),
-              std::string::npos);
+    // Two reports, each under its source's name, with the system's line breaks whatever the
+    // format's own (a KOLT report's lines end in CR LF).
+    EXPECT_EQ(run.out.rfind("==> " + kol + " <==" + nl + "** Map File **" + nl, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find(nl + nl + "==> " + scn + " <==" + nl + "File Converted" + nl + nl +
+                           dir.file("invasion_YORL_SCN") + nl),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.ends_with(dir.file("invasion_YORL_SCN") + nl), true);
+    EXPECT_EQ(run.out.find('\r') != std::string::npos, nl == "\r\n");
 }
 
 TEST(yorl_convert, warnings_go_to_standard_error_in_order) {
@@ -159,7 +185,52 @@ TEST(yorl_convert, warnings_go_to_standard_error_in_order) {
     EXPECT_NE(run.err.find("Assertion Failed:\nunit_cnt[p][t] == tunit_cnt[p][t]\n"
                            "File VARNMapStuff, line 1698\n"),
               std::string::npos);
-    EXPECT_EQ(run.out, "File Converted\n\n" + dir.file("warn_YORL_SCN") + "\n");
+    EXPECT_EQ(run.out, lines("File Converted\n\n" + dir.file("warn_YORL_SCN") + "\n"));
+}
+
+TEST(yorl_convert, a_line_names_the_file_the_warnings_belong_to_and_stands_for_them_when_quiet) {
+    TempDir dir;
+    write_file(dir.file("warn.scn"), scenario_with_warnings());
+    write_file(dir.file("other.scn"), scenario_with_warnings());
+    // The document of other.scn cannot be written: its conversion fails after the warnings.
+    fs::create_directory(dir.file("other_YORL_SCN"));
+    test_support::RecordingSink sink;
+    {
+        TempDir alone;
+        write_file(alone.file("warn.scn"), scenario_with_warnings());
+        ReportText report;
+        convert({SourceFormat::varn, Document::scenario}, alone.file("warn.scn"), report, sink);
+    }
+    const std::size_t count = sink.checks().size();
+    ASSERT_GE(count, 2u);
+    const auto count_line = [&](const char* name) {
+        return "yorl-convert: " + dir.file(name) + ": " + std::to_string(count) +
+               " consistency warnings\n";
+    };
+    const std::string reason = "yorl-convert: " + dir.file("other_YORL_SCN") + ": is a folder\n";
+
+    // Every warning, then the line that names their file, then the failure's reason.
+    RunResult run = run_tool({"--jobs", "2", dir.file("warn.scn"), dir.file("other.scn")});
+    EXPECT_EQ(run.status, 1);
+    const std::size_t first = run.err.find(count_line("warn.scn"));
+    ASSERT_NE(first, std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.starts_with("Assertion Failed:\n"));
+    EXPECT_TRUE(run.err.ends_with(count_line("other.scn") + reason)) << run.err;
+    EXPECT_EQ(run.err.substr(first + count_line("warn.scn").size()).rfind("Assertion Failed:\n", 0),
+              0u);
+
+    // Quiet: the converted file says nothing; the failed one gives its count line in place of
+    // its warnings.
+    run = run_tool({"--quiet", dir.file("warn.scn"), dir.file("other.scn")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, count_line("other.scn") + reason);
+    EXPECT_EQ(run.out, named(dir.file("other.scn"), lines("Conversion Failed\n\n"), true));
+
+    // A file that converts prints nothing when quiet, warnings or not.
+    run = run_tool({"--quiet", dir.file("warn.scn")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
 }
 
 TEST(yorl_convert, load_error_text_goes_to_standard_error_and_exit_is_1) {
@@ -167,7 +238,7 @@ TEST(yorl_convert, load_error_text_goes_to_standard_error_and_exit_is_1) {
     write_file(dir.file("bad.scn"), "TSCN not really");
     const RunResult run = run_tool({dir.file("bad.scn")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Conversion Failed\n\n\n");
+    EXPECT_EQ(run.out, lines("Conversion Failed\n\n\n"));
     EXPECT_EQ(run.err, "Error loading Scn file\n" + dir.file("bad.scn") +
                            "\nFile data is bad.\nyorl-convert: " + dir.file("bad.scn") +
                            ": the header or the chunk table cannot be read\n");
@@ -196,7 +267,7 @@ TEST(yorl_convert, parallel_jobs_keep_argument_order) {
                                     : ext == ".map" ? "varn-map"
                                                     : "varn-scenario";
         const Expected e = convert_in_process(command, own, name, dir);
-        expected_out += e.report + "\n";
+        expected_out += named(dir.file(name), e.report, i == 0);
         expected_err += e.messages;
     }
     const RunResult run = run_tool(args);
@@ -256,7 +327,8 @@ TEST(yorl_convert, quiet_still_prints_failures) {
     write_file(dir.file("broken.kol"), std::string("\0\0", 2));
     const RunResult run = run_tool({"-q", dir.file("island.kol"), dir.file("broken.kol")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "File Error\n");
+    // The only report printed is the first, under its source's name.
+    EXPECT_EQ(run.out, named(dir.file("broken.kol"), "File Error", true));
 }
 
 TEST(yorl_convert, scramble_mask_is_found_from_the_check_values_unless_given) {
@@ -268,7 +340,7 @@ TEST(yorl_convert, scramble_mask_is_found_from_the_check_values_unless_given) {
     TempDir dir;
     const std::string source = dir.file("other.map");
     write_file(source, test_support::varn_map_file(map, packing));
-    const std::string converted = "File Converted\n\n" + dir.file("other_YORL") + "\n";
+    const std::string converted = lines("File Converted\n\n" + dir.file("other_YORL") + "\n");
 
     RunResult run = run_tool({source});
     EXPECT_EQ(run.status, 0);
@@ -290,7 +362,7 @@ TEST(yorl_convert, scramble_mask_is_found_from_the_check_values_unless_given) {
     fs::remove(dir.file("other_YORL"));
     run = run_tool({"--scramble-mask", std::to_string(YORL_VARN_SCRAMBLE_MASK), source});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Conversion Failed\n\n\n");
+    EXPECT_EQ(run.out, lines("Conversion Failed\n\n\n"));
     EXPECT_EQ(run.err.find("found from the check values"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.file("other_YORL")));
 
@@ -301,7 +373,7 @@ TEST(yorl_convert, scramble_mask_is_found_from_the_check_values_unless_given) {
     write_file(source, mixed.bytes());
     run = run_tool({source});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Conversion Failed\n\n\n");
+    EXPECT_EQ(run.out, lines("Conversion Failed\n\n\n"));
     EXPECT_EQ(run.err,
               "yorl-convert: " + source + ": no scramble mask makes the check values agree\n");
     EXPECT_FALSE(fs::exists(dir.file("other_YORL")));
@@ -319,9 +391,9 @@ TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
         {"--scramble-mask", "many", dir.file("island.kol")},
         {"--scramble-mask", "", dir.file("island.kol")},
         {"--jobs", "0", dir.file("island.kol")},
+        // A file of no known extension, there to be converted.
         {dir.file("island.kol"), dir.file("notes.txt")},
-        // A missing file of no known extension has no conversion to fail.
-        {dir.file("island.kol"), dir.file("missing.txt")},
+        {dir.file("missing.txt"), dir.file("notes.txt")},
     };
     for (const auto& args : cases) {
         const RunResult run = run_tool(args);
@@ -401,10 +473,10 @@ TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone_and_sa
         for (const File& f : files) {
             args.push_back(dir.file(f.name));
             const Expected e = convert_in_process(f.command, own, f.name, dir);
-            expected_out += e.report + "\n";
+            expected_out += named(dir.file(f.name), e.report, expected_out.empty());
             expected_err += e.messages;
             if (f.name != std::string("island.kol"))
-                failures_out += f.out + "\n";
+                failures_out += named(dir.file(f.name), lines(f.out));
             failures_err += f.err;
         }
         const RunResult run = run_tool(args);
@@ -412,11 +484,41 @@ TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone_and_sa
         EXPECT_EQ(run.out, expected_out);
         EXPECT_EQ(run.err, expected_err);
         // After the island's report, the other files' reports in order.
-        EXPECT_NE(run.out.find("\n" + failures_out), std::string::npos) << run.out;
+        EXPECT_TRUE(run.out.ends_with(failures_out)) << run.out;
         EXPECT_EQ(run.err, failures_err);
         EXPECT_TRUE(fs::exists(dir.file("island_YORL")));
         EXPECT_TRUE(fs::exists(dir.file("invasion_YORL_SCN")));
     }
+}
+
+TEST(yorl_convert, a_file_that_does_not_exist_is_no_such_file_whatever_its_name) {
+    // Not a usage error: there is nothing to convert, whatever the name asks for.
+    TempDir dir;
+    const std::string island = put_example(dir, "island.kol");
+    std::vector<std::string> missing{dir.file("nosuch"), dir.file("nosuch.txt"),
+                                     dir.file("no-folder/nosuch.doc"), "nosuch"};
+#ifndef _WIN32
+    fs::create_symlink(dir.file("gone"), dir.file("dangling.txt"));
+    missing.push_back(dir.file("dangling.txt"));
+#endif
+    std::vector<std::string> args{island};
+    std::string err;
+    for (const std::string& path : missing) {
+        SCOPED_TRACE(path);
+        const RunResult run = run_tool({path});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "yorl-convert: " + path + ": no such file\n");
+        args.push_back(path);
+        err += run.err;
+    }
+    // Among files that convert: the others convert, the run fails. Only one file converts, so
+    // its report is printed as for one file.
+    const RunResult run = run_tool(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.out.rfind(lines("** Map File **\r\n"), 0), 0u) << run.out;
+    EXPECT_TRUE(file_exists(dir.file("island_YORL")));
 }
 
 TEST(yorl_convert, a_file_that_does_not_read_or_write_says_why) {
@@ -451,7 +553,7 @@ TEST(yorl_convert, a_file_that_does_not_read_or_write_says_why) {
     for (const auto& c : cases) {
         const RunResult run = run_tool({c.file});
         EXPECT_EQ(run.status, 1) << c.file;
-        EXPECT_EQ(run.out, c.out) << c.file;
+        EXPECT_EQ(run.out, lines(c.out)) << c.file;
         EXPECT_EQ(run.err, c.err) << c.file;
     }
 }
@@ -466,7 +568,7 @@ TEST(yorl_convert, a_folder_with_nothing_to_convert_is_a_note_unless_nothing_con
     RunResult run = run_tool({dir.file("empty"), island});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, note);
-    EXPECT_EQ(run.out.rfind("** Map File **\r\n", 0), 0u);
+    EXPECT_EQ(run.out.rfind(lines("** Map File **\r\n"), 0), 0u);
 
     run = run_tool({"--quiet", dir.file("empty"), island});
     EXPECT_EQ(run.status, 0);
@@ -507,7 +609,10 @@ TEST(yorl_convert, a_folder_that_cannot_be_listed_is_an_error_and_the_rest_conve
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "yorl-convert: " + dir.file("locked") + ": permission denied\n" +
                            "yorl-convert: " + dir.file("tree/locked") + ": permission denied\n");
-    EXPECT_EQ(run.out.rfind("File Converted\n\n" + dir.file("tree/a_YORL") + "\n", 0), 0u)
+    EXPECT_EQ(run.out.rfind(named(dir.file("tree/a.map"),
+                                  lines("File Converted\n\n" + dir.file("tree/a_YORL")), true),
+                            0),
+              0u)
         << run.out;
     EXPECT_TRUE(fs::exists(dir.file("tree/a_YORL")));
     EXPECT_TRUE(fs::exists(dir.file("island_YORL")));
@@ -575,7 +680,7 @@ TEST(yorl_convert, files_named_beyond_ascii_convert_to_documents_named_after_the
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     const RunResult loud = run_tool({dir.path()});
-    EXPECT_NE(loud.out.find(joined(dir.path(), cases[1].output) + "\n"), std::string::npos)
+    EXPECT_NE(loud.out.find(joined(dir.path(), cases[1].output) + nl), std::string::npos)
         << loud.out;
 }
 
@@ -611,7 +716,7 @@ TEST(yorl_convert, a_read_only_or_held_open_document_fails_and_keeps_the_earlier
         const RunResult run = run_tool({source});
         viewer.reset();
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "File Error\n");
+        EXPECT_EQ(run.out, lines("File Error\n"));
         std::vector<std::string> errs;
         for (const std::string& reason : c.reasons)
             errs.push_back("yorl-convert: " + target + ": " + reason + "\n");

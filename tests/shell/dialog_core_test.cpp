@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,14 +33,12 @@ class InterruptedCommands : public ConverterCommands {
     std::function<void()> during;
     int runs = 0;
 
-    using ConverterCommands::convert;
-    ConversionStatus convert(Conversion, const std::string&, ReportText& report,
-                             std::string&) override {
+    ConversionOutcome convert(Conversion, const std::string&, ReportText& report) override {
         ++runs;
         if (during)
             during();
         report.assign("converted");
-        return ConversionStatus::converted;
+        return {ConversionStatus::converted, {}, {}, 0};
     }
 };
 
@@ -154,7 +153,7 @@ TEST(reader_boxes, ignore_all_ends_the_warning_boxes_of_that_conversion_only) {
     boxes.answers = {WarningAnswer::ok, WarningAnswer::ok, WarningAnswer::ignore_all};
     BoxedConverterCommands commands(boxes);
     ReportText report;
-    EXPECT_EQ(commands.convert(scenario, dir.file("damaged.scn"), report),
+    EXPECT_EQ(commands.convert(scenario, dir.file("damaged.scn"), report).status,
               ConversionStatus::converted);
     ASSERT_EQ(boxes.warnings.size(), 3u);
     EXPECT_EQ(boxes.warnings[0], assertion_text(checks[0], "VARNMapStuff", 1698));
@@ -209,5 +208,142 @@ TEST(dialog_core, the_scramble_mask_found_is_the_line_after_the_report) {
         EXPECT_EQ(dialog.report_box()->toPlainText().toStdString(), shown);
         EXPECT_TRUE(boxes.warnings.empty());
         EXPECT_TRUE(boxes.load_errors.empty());
+    }
+}
+
+TEST(dialog_core, the_report_box_adds_a_line_for_each_thing_the_outcome_tells) {
+    const Conversion varn_scenario{SourceFormat::varn, Document::scenario};
+    const Conversion varn_map{SourceFormat::varn, Document::map};
+    const Conversion kolt_map{SourceFormat::kolt, Document::map};
+    using S = ConversionStatus;
+    const struct {
+        const char* report;
+        ConversionOutcome outcome;
+        Conversion conversion;
+        const char* shown;
+    } cases[] = {
+        // Converted, nothing to tell: the report alone, also when it ends with a line break.
+        {"File Converted\n\n/m/a_YORL",
+         {S::converted, {}, {}, 0},
+         varn_map,
+         "File Converted\n\n/m/a_YORL"},
+        {"** Map File **\r\nsummary\r\n",
+         {S::converted, {}, {}, 0},
+         kolt_map,
+         "** Map File **\r\nsummary\r\n"},
+        // A reason left over from nothing is never shown for a success.
+        {"File Converted\n\n/m/a_YORL",
+         {S::converted, "stale", {}, 0},
+         varn_map,
+         "File Converted\n\n/m/a_YORL"},
+        // The reason on the line after the report, which may end with its own line break.
+        {"File Error",
+         {S::source_failed, "no such file", {}, 0},
+         kolt_map,
+         "File Error\nno such file"},
+        {"Conversion Failed\n\n",
+         {S::source_failed, "not a VARN map file", {}, 0},
+         varn_map,
+         "Conversion Failed\n\nnot a VARN map file"},
+        {"File Error",
+         {S::output_failed, "is a folder", {}, 0},
+         kolt_map,
+         "File Error\nis a folder"},
+        // The warnings last; repaired only when the file loaded.
+        {"File Converted\n\n/s/b_YORL_SCN",
+         {S::converted, {}, {}, 3},
+         varn_scenario,
+         "File Converted\n\n/s/b_YORL_SCN\n3 consistency warnings: the scenario was repaired as "
+         "it loaded"},
+        {"File Converted\n\n/m/a_YORL",
+         {S::converted, {}, {}, 1},
+         varn_map,
+         "File Converted\n\n/m/a_YORL\n1 consistency warning: the map was repaired as it loaded"},
+        {"Conversion Failed\n\n",
+         {S::output_failed, "no space left on device", {}, 2},
+         varn_scenario,
+         "Conversion Failed\n\nno space left on device\n2 consistency warnings: the scenario was "
+         "repaired as it loaded"},
+        {"Conversion Failed\n\n",
+         {S::source_failed, "the CITY chunk is short", {}, 4},
+         varn_scenario,
+         "Conversion Failed\n\nthe CITY chunk is short\n4 consistency warnings"},
+        // Every line together: reason, mask, warnings.
+        {"Conversion Failed\n\n",
+         {S::output_failed, "permission denied", 0x17, 5},
+         varn_map,
+         "Conversion Failed\n\npermission denied\nscramble mask 0x17, found from the check "
+         "values\n5 consistency warnings: the map was repaired as it loaded"},
+        {"File Converted\n\n/m/a_YORL",
+         {S::converted, {}, 0x17, 2},
+         varn_map,
+         "File Converted\n\n/m/a_YORL\nscramble mask 0x17, found from the check values\n2 "
+         "consistency warnings: the map was repaired as it loaded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(report_box_text(c.report, c.outcome, c.conversion), c.shown);
+    }
+}
+
+TEST(dialog_core, a_failed_conversion_says_why_and_warnings_are_counted_in_the_box) {
+    TempDir dir;
+    const std::string kolt_source = std::string(YORL_SOURCE_DIR) + "/examples/island.kol";
+    write_file(dir.file("island.kol"), read_file(kolt_source));
+    write_file(dir.file("cut.kol"), read_file(kolt_source).substr(0, 5));
+    write_file(dir.file("kolt.map"), read_file(kolt_source));
+    write_file(dir.file("held.kol"), read_file(kolt_source));
+    std::filesystem::create_directory(dir.file("held_YORL"));
+    write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+    const std::string converted_island = [&] {
+        TempDir alone;
+        write_file(alone.file("island.kol"), read_file(kolt_source));
+        ReportText report;
+        test_support::RecordingSink sink;
+        convert({SourceFormat::kolt, Document::map}, alone.file("island.kol"), report, sink);
+        return report.str();
+    }();
+    // The damaged scenario's warnings as the reader raises them, every one counted.
+    std::size_t warnings = 0;
+    {
+        TempDir alone;
+        write_file(alone.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+        ReportText report;
+        test_support::RecordingSink sink;
+        convert({SourceFormat::varn, Document::scenario}, alone.file("damaged.scn"), report, sink);
+        warnings = sink.checks().size();
+        ASSERT_GE(warnings, 10u);
+    }
+    const struct {
+        int id;
+        std::string file;
+        std::string shown;
+    } cases[] = {
+        {ID_KOLT_MAP, "island.kol", converted_island},
+        {ID_KOLT_MAP, "missing.kol", "File Error\nno such file"},
+        {ID_KOLT_MAP, "cut.kol", "File Error\nnot a KOLT file: the stream ends inside the header"},
+        // The wrong button.
+        {ID_VARN_MAP, "kolt.map", "Conversion Failed\n\nnot a VARN map file"},
+        {ID_KOLT_MAP, "held.kol", "File Error\nis a folder"},
+        {ID_VARN_SCENARIO, "damaged.scn",
+         "File Converted\n\n" + dir.file("damaged_YORL_SCN") + "\n" + std::to_string(warnings) +
+             " consistency warnings: the scenario was repaired as it loaded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        shell_test::ScriptedChooser chooser;
+        chooser.answers = {dir.file(c.file)};
+        ScriptedBoxes boxes;
+        // Ignore All on the first warning: the box still counts every one.
+        boxes.answers = {WarningAnswer::ignore_all};
+        BoxedConverterCommands commands(boxes);
+        ConverterDialog dialog(chooser, commands);
+        dialog.show();
+        QTest::mouseClick(dialog.button(c.id), Qt::LeftButton);
+        EXPECT_EQ(dialog.report_box()->toPlainText().toStdString(),
+                  with_line_breaks(c.shown, "\n"));
+        // The report text itself stays the conversion's.
+        EXPECT_EQ(c.shown.rfind(dialog.report_text().str(), 0), 0u);
+        EXPECT_LE(boxes.warnings.size(), 1u);
     }
 }

@@ -200,20 +200,26 @@ TEST(converter_dialog_conversions, each_button_writes_its_document_and_shows_its
 }
 
 TEST(converter_dialog_conversions, failures_show_the_conversions_failure_texts) {
+    // The report is the conversion's failure text; the box adds the line that says why.
     const struct {
         int id;
         const char* source;
         const char* report;
+        const char* box;
         bool load_error_box;
     } cases[] = {
-        {ID_KOLT_MAP, "missing.kol", "File Error", false},
-        {ID_KOLT_SCENARIO, "missing.kos", "File Error", false},
-        {ID_KOLT_MAP_FROM_SCENARIO, "missing.kos", "File Error", false},
-        {ID_VARN_MAP, "missing.map", "Conversion Failed\n\n", false},
-        {ID_VARN_SCENARIO, "missing.scn", "Conversion Failed\n\n", true},
-        {ID_VARN_MAP_FROM_SCENARIO, "missing.scn", "Conversion Failed\n\n", true},
+        {ID_KOLT_MAP, "missing.kol", "File Error", "File Error\nno such file", false},
+        {ID_KOLT_SCENARIO, "missing.kos", "File Error", "File Error\nno such file", false},
+        {ID_KOLT_MAP_FROM_SCENARIO, "missing.kos", "File Error", "File Error\nno such file", false},
+        {ID_VARN_MAP, "missing.map", "Conversion Failed\n\n", "Conversion Failed\n\nno such file",
+         false},
+        {ID_VARN_SCENARIO, "missing.scn", "Conversion Failed\n\n",
+         "Conversion Failed\n\nno such file", true},
+        {ID_VARN_MAP_FROM_SCENARIO, "missing.scn", "Conversion Failed\n\n",
+         "Conversion Failed\n\nno such file", true},
         // A KOLT scenario given to the VARN scenario command: not a VARN file at all.
-        {ID_VARN_SCENARIO, "world.kos", "Conversion Failed\n\n", true},
+        {ID_VARN_SCENARIO, "world.kos", "Conversion Failed\n\n",
+         "Conversion Failed\n\nnot a VARN scenario file", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + std::string(" with ") + std::to_string(c.id));
@@ -223,7 +229,7 @@ TEST(converter_dialog_conversions, failures_show_the_conversions_failure_texts) 
         d.run(c.id, dir.file(c.source));
         EXPECT_EQ(dir.entries(), kSources) << "nothing written";
         EXPECT_EQ(d.dialog.report_text().str(), c.report);
-        EXPECT_EQ(d.dialog.report_box()->toPlainText(), shown(c.report));
+        EXPECT_EQ(d.dialog.report_box()->toPlainText(), shown(c.box));
         if (c.load_error_box) {
             ASSERT_EQ(d.sink.messages.size(), 1u);
             EXPECT_FALSE(d.sink.messages[0].is_warning);

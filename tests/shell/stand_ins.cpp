@@ -41,12 +41,11 @@ int SpyChooser::choose_source_file(std::string& directory, std::string& file_nam
     return value;
 }
 
-ConversionStatus RecordingCommands::convert(Conversion conversion, const std::string& path,
-                                            ReportText& out, std::string& note_out) {
+ConversionOutcome RecordingCommands::convert(Conversion conversion, const std::string& path,
+                                             ReportText& out) {
     calls.push_back(CommandCall{conversion, path});
     out.assign(report);
-    note_out = note;
-    return ConversionStatus::converted;
+    return outcome;
 }
 
 std::vector<QDialog*> open_dialogs_where(const std::function<bool(QDialog&)>& wanted) {

@@ -60,17 +60,15 @@ struct CommandCall {
     std::string path;
 };
 
-/// Records every conversion and replaces the report with a fixed text, and the note with
-/// another.
+/// Records every conversion, replaces the report with a fixed text and returns a fixed outcome.
 class RecordingCommands : public ConverterCommands {
   public:
     std::string report = "converted\r\n";
-    std::string note;
+    ConversionOutcome outcome{ConversionStatus::converted, {}, {}, 0};
     std::vector<CommandCall> calls;
 
-    using ConverterCommands::convert;
-    ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& out,
-                             std::string& note_out) override;
+    ConversionOutcome convert(Conversion conversion, const std::string& path,
+                              ReportText& out) override;
 };
 
 /// The visible dialogs that wanted accepts.

@@ -246,6 +246,35 @@ TEST(win32_dialog, each_button_converts_a_bundled_example_and_shows_its_report) 
     }
 }
 
+TEST(win32_dialog, a_failed_conversion_says_why_after_its_report) {
+    TempDir dir;
+    write_file(dir.file("island.kol"), read_file(source_file("island.kol")));
+    const struct {
+        int id;
+        std::string path;
+        const char* box;
+    } cases[] = {
+        // The wrong button.
+        {ID_VARN_MAP, dir.file("island.kol"), "Conversion Failed\n\nnot a VARN map file"},
+        {ID_KOLT_MAP, dir.file("missing.kol"), "File Error\nno such file"},
+    };
+    ScriptedChooser chooser;
+    for (const auto& c : cases)
+        chooser.answers.push_back(c.path);
+    RecordingSink sink;
+    RealConverterCommands commands(sink);
+    run_dialog(chooser, commands, [&](HWND dialog) {
+        const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.box);
+            click(GetDlgItem(dialog, c.id));
+            EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(c.box); }))
+                << narrow(text_of(report_box));
+        }
+    });
+    EXPECT_EQ(chooser.titles.size(), std::size(cases));
+}
+
 TEST(win32_dialog, escape_and_the_close_box_end_it_with_zero_and_enter_does_nothing) {
     const struct {
         const char* how;
@@ -362,7 +391,11 @@ TEST(win32_dialog, ignore_all_ends_the_warning_boxes_of_the_conversion) {
                 click(button);
                 ASSERT_TRUE(wait_for([&] { return !IsWindow(box); }));
             }
-            EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(expected.str()); }))
+            // The report, then how many warnings there were, those Ignore All hid among them.
+            const std::string box_text =
+                expected.str() + "\n" + std::to_string(all.checks().size()) +
+                " consistency warnings: the scenario was repaired as it loaded";
+            EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(box_text); }))
                 << narrow(text_of(report_box));
             EXPECT_TRUE(boxes_of(dialog).empty());
         },
