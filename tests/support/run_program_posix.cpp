@@ -41,7 +41,7 @@ bool set_up_child(const Setup& setup) {
 }
 
 ProgramRun run(const std::string& program, const std::vector<std::string>& arguments,
-               const Setup& setup) {
+               const Setup& setup, const std::vector<std::string>& extra_environment = {}) {
     TempDir capture;
     const std::string out_path = capture.file("stdout");
     const std::string err_path = capture.file("stderr");
@@ -51,6 +51,13 @@ ProgramRun run(const std::string& program, const std::vector<std::string>& argum
     for (std::string& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> extra = extra_environment;
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    for (std::string& e : extra)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     pid_t pid = 0;
     bool started = false;
@@ -67,7 +74,7 @@ ProgramRun run(const std::string& program, const std::vector<std::string>& argum
         pid = ::fork();
         if (pid == 0) {
             if (::dup2(out, 1) >= 0 && ::dup2(err, 2) >= 0 && set_up_child(setup))
-                ::execve(program.c_str(), argv.data(), environ);
+                ::execve(program.c_str(), argv.data(), envp.data());
             const int error = errno;
             [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
             ::_exit(127);
@@ -120,7 +127,12 @@ ProgramRun run_program_as(unsigned user, const std::string& program,
     const std::string copy = reachable.file(std::filesystem::path(program).filename().string());
     std::filesystem::copy_file(program, copy);
     ::chmod(copy.c_str(), 0755);
-    return run(copy, arguments, Setup{user, std::nullopt});
+    // A program built for coverage writes its counts beside its objects, where that user may not
+    // write either: they go to a folder of the copy's instead (and vanish with it).
+    const std::string counts = reachable.file("counts");
+    std::filesystem::create_directory(counts);
+    ::chmod(counts.c_str(), 0777);
+    return run(copy, arguments, Setup{user, std::nullopt}, {"GCOV_PREFIX=" + counts});
 }
 
 ProgramRun run_program_in(std::uint64_t address_space, const std::string& program,
