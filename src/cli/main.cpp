@@ -82,7 +82,7 @@ int run(const std::vector<std::string>& program_arguments) {
     app.add_option("--picture-size", picture.fit,
                    "fit the picture within N x N pixels (default: up to 512 pixels for a small "
                    "map, one pixel a square for a large one, at most 4096 a side)")
-        ->check(CLI::Range(1, 1 << 16))
+        ->check(CLI::Range(1, 4096))
         ->needs(picture_option);
     // A file that does not exist or cannot be opened is not a usage error: its conversion fails
     // with its own report, as the dialog's would, and the other files still convert.

@@ -403,6 +403,11 @@ TEST(PictureTool, PictureOptionWritesAPngBesideEachDocument) {
         test_support::run_program(YORL_CONVERT_PATH, {"--picture-size", "100", dir.file("x.kol")});
     EXPECT_NE(alone.status, 0);
     EXPECT_NE(alone.status, 1);
+    // No side is drawn larger than 4096 pixels, so no larger fit is taken: one square fitted to
+    // 65536 x 65536 would ask for 12 GB.
+    const auto huge = test_support::run_program(
+        YORL_CONVERT_PATH, {"--picture", "--picture-size", "4097", dir.file("island.kol")});
+    EXPECT_EQ(huge.status, 2) << huge.err;
 }
 
 TEST(PictureTool, AFailedPictureFailsTheConversionAndTheDocumentStays) {
