@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# mime_types.sh XML EXAMPLES: the MIME type definitions are well-formed, the shared MIME database
+# takes them without a complaint, and merged with the system's own definitions (as an installed
+# package has them) they name the examples' kinds, claim a .map or .scn file only by its content
+# and leave other programs' files of those extensions alone.
+set -euo pipefail
+xml=$1
+examples=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+xmllint --noout "$xml"
+
+mkdir -p "$work/own/mime/packages" "$work/all/mime/packages"
+cp "$xml" "$work/own/mime/packages/"
+if ! update-mime-database "$work/own/mime" >"$work/log" 2>&1 || grep -qi 'warn\|error\|invalid' "$work/log"; then
+    cat "$work/log" >&2
+    echo "update-mime-database does not take $xml" >&2
+    exit 1
+fi
+
+cp /usr/share/mime/packages/*.xml "$xml" "$work/all/mime/packages/"
+update-mime-database "$work/all/mime" >/dev/null 2>&1
+
+files=$work/files
+mkdir "$files"
+cp "$examples"/island.kol "$examples"/conquest.kos "$examples"/continent.map "$examples"/invasion.scn "$files/"
+cp "$examples/continent.map" "$files/renamed-map.bin"
+cp "$examples/invasion.scn" "$files/renamed-scenario.dat"
+cp "$examples/invasion.scn" "$files/INVASION.SCN"
+printf 'layer 1\nroad 10,20\n' >"$files/tiles.map"
+printf '[gd_scene load_steps=2 format=3]\n' >"$files/level.scn"
+
+failures=0
+while read -r name expected; do
+    actual=$(XDG_DATA_HOME="$work/none" XDG_DATA_DIRS="$work/all" \
+        gio info -a standard::content-type "$files/$name" | sed -n 's/^ *standard::content-type: //p')
+    if [ "$actual" != "$expected" ]; then
+        echo "$name: $actual, expected $expected" >&2
+        failures=$((failures + 1))
+    fi
+done <<'CASES'
+island.kol application/x-kolt-map
+conquest.kos application/x-kolt-scenario
+continent.map application/x-varn-map
+invasion.scn application/x-varn-scenario
+INVASION.SCN application/x-varn-scenario
+renamed-map.bin application/x-varn-map
+renamed-scenario.dat application/x-varn-scenario
+tiles.map text/plain
+level.scn application/x-godot-scene
+CASES
+[ "$failures" -eq 0 ]

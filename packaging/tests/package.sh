@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# package.sh BUILD OUT EXAMPLES TOOL: builds the Debian package from the build folder BUILD into
+# OUT (where the lintian test finds it), checks its name, control fields and files, that
+# `cmake --install` puts the same files in place, and installs it into a temporary root with
+# dpkg -x: the installed tool tells its version and converts copies of the examples into the same
+# documents as the build's own TOOL.
+set -euo pipefail
+build=$1
+out=$2
+examples=$3
+tool=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8
+
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+rm -rf "$out"
+mkdir -p "$out"
+if ! cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
+    cat "$out/cpack.log" >&2
+    fail "cpack failed"
+fi
+version=$("$tool" --version | sed -n 's/^yorl-convert //p')
+[ -n "$version" ] || fail "$tool --version tells no version"
+deb=$out/yorl-converter_${version}-1_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $deb; cpack wrote: $(ls "$out")"
+
+# The control fields; the dependencies are the programs' libraries, found by dpkg-shlibdeps.
+[ "$(dpkg-deb -f "$deb" Package)" = yorl-converter ] || fail "Package: $(dpkg-deb -f "$deb" Package)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "Version: $(dpkg-deb -f "$deb" Version)"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libmimalloc libstdc++6 zlib1g; do
+    grep -Eq "(^|, )$library[^,]* \(>= " <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+
+# The files, as the package and `cmake --install` put them.
+expected=$work/expected
+cat >"$expected" <<'FILES'
+/usr/bin/yorl-convert
+/usr/bin/yorl-converter
+/usr/share/applications/yorl-converter.desktop
+/usr/share/doc/yorl-converter/README.md
+/usr/share/doc/yorl-converter/changelog.Debian.gz
+/usr/share/doc/yorl-converter/copyright
+/usr/share/icons/hicolor/128x128/apps/yorl-converter.png
+/usr/share/icons/hicolor/16x16/apps/yorl-converter.png
+/usr/share/icons/hicolor/256x256/apps/yorl-converter.png
+/usr/share/icons/hicolor/32x32/apps/yorl-converter.png
+/usr/share/icons/hicolor/48x48/apps/yorl-converter.png
+/usr/share/icons/hicolor/64x64/apps/yorl-converter.png
+/usr/share/man/man1/yorl-convert.1.gz
+/usr/share/mime/packages/yorl-converter.xml
+FILES
+dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's#^\./#/#' | sort >"$work/packaged"
+diff -u --label expected --label "$deb" "$expected" "$work/packaged" >&2 || fail "the package holds other files"
+cmake --install "$build" --prefix "$work/prefix/usr" >/dev/null
+(cd "$work/prefix" && find . ! -type d | sed 's#^\./#/#' | sort) >"$work/installed"
+diff -u --label "$deb" --label "cmake --install" "$work/packaged" "$work/installed" >&2 ||
+    fail "cmake --install installs other files than the package"
+
+# Installed into a root of its own.
+root=$work/root
+dpkg -x "$deb" "$root"
+for program in yorl-convert yorl-converter; do
+    if ldd "$root/usr/bin/$program" | grep 'not found' >&2; then fail "$program: a library is missing"; fi
+done
+[ "$("$root/usr/bin/yorl-convert" --version)" = "yorl-convert $version" ] ||
+    fail "the installed tool tells: $("$root/usr/bin/yorl-convert" --version)"
+for size in 16 32 48 64 128 256; do
+    icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/yorl-converter.png
+    file -b "$icon" | grep -q "PNG image data, $size x $size," || fail "$icon: $(file -b "$icon")"
+done
+zcat "$root/usr/share/man/man1/yorl-convert.1.gz" | cmp - "$(dirname "$0")/../yorl-convert.1" ||
+    fail "the packaged manual page is not the source's"
+
+mkdir "$work/installed-run" "$work/build-run"
+cp "$examples"/*.kol "$examples"/*.kos "$examples"/*.map "$examples"/*.scn "$work/installed-run/"
+cp "$examples"/*.kol "$examples"/*.kos "$examples"/*.map "$examples"/*.scn "$work/build-run/"
+(cd "$work/installed-run" && "$root/usr/bin/yorl-convert" --jobs 1 ./* >../installed-report)
+(cd "$work/build-run" && "$tool" --jobs 1 ./* >../build-report)
+[ -s "$work/installed-run/island_YORL" ] || fail "the installed tool wrote no island_YORL"
+diff -r "$work/build-run" "$work/installed-run" >&2 || fail "the installed tool writes other documents"
+cmp "$work/build-report" "$work/installed-report" || fail "the installed tool writes other reports"
