@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# manual_page.sh PAGE TOOL: the manual page renders at 80 columns without a warning, and its
-# OPTIONS section lists the options that `TOOL --help` lists, no more and no fewer (the options
-# alone: the rest of either text may change on its own).
+# manual_page.sh PAGE [TOOL]: the manual page renders at 80 columns without a warning; given TOOL,
+# its OPTIONS section lists the options that `TOOL --help` lists, no more and no fewer (the
+# options alone: the rest of either text may change on its own).
 set -euo pipefail
 page=$1
-tool=$2
+tool=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C.UTF-8
@@ -15,6 +15,8 @@ if ! MANWIDTH=80 man --warnings -l "$page" >"$work/page.txt" 2>"$work/warnings" 
     echo "$page: man --warnings complains" >&2
     exit 1
 fi
+
+[ -n "$tool" ] || exit 0
 
 # The option names at the start of each listed line, "-j, --jobs N" or "-j,--jobs N": one a line.
 option_names() {

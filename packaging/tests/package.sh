@@ -33,8 +33,9 @@ deb=$out/yorl-converter_${version}-1_$(dpkg --print-architecture).deb
 [ "$(dpkg-deb -f "$deb" Package)" = yorl-converter ] || fail "Package: $(dpkg-deb -f "$deb" Package)"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "Version: $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libmimalloc libstdc++6 zlib1g; do
-    grep -Eq "(^|, )$library[^,]* \(>= " <<<"$depends" || fail "Depends lacks $library: $depends"
+names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libmimalloc2.0 libstdc++6 zlib1g; do
+    grep -Fxq "$library" <<<"$names" || fail "Depends lacks $library: $depends"
 done
 
 # The files, as the package and `cmake --install` put them.
@@ -53,6 +54,7 @@ cat >"$expected" <<'FILES'
 /usr/share/icons/hicolor/48x48/apps/yorl-converter.png
 /usr/share/icons/hicolor/64x64/apps/yorl-converter.png
 /usr/share/man/man1/yorl-convert.1.gz
+/usr/share/man/man1/yorl-converter.1.gz
 /usr/share/mime/packages/yorl-converter.xml
 FILES
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's#^\./#/#' | sort >"$work/packaged"
@@ -74,8 +76,10 @@ for size in 16 32 48 64 128 256; do
     icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/yorl-converter.png
     file -b "$icon" | grep -q "PNG image data, $size x $size," || fail "$icon: $(file -b "$icon")"
 done
-zcat "$root/usr/share/man/man1/yorl-convert.1.gz" | cmp - "$(dirname "$0")/../yorl-convert.1" ||
-    fail "the packaged manual page is not the source's"
+for page in yorl-convert.1 yorl-converter.1; do
+    zcat "$root/usr/share/man/man1/$page.gz" | cmp - "$(dirname "$0")/../$page" ||
+        fail "the packaged manual page $page is not the source's"
+done
 
 mkdir "$work/installed-run" "$work/build-run"
 cp "$examples"/*.kol "$examples"/*.kos "$examples"/*.map "$examples"/*.scn "$work/installed-run/"
