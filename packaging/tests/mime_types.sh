@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# mime_types.sh XML EXAMPLES: the MIME type definitions are well-formed, the shared MIME database
-# takes them without a complaint, and merged with the system's own definitions (as an installed
+# mime_types.sh XML EXAMPLES: the MIME type definitions follow the format's document type (the
+# one the system's own definitions, freedesktop.org.xml, carry), the shared MIME database takes
+# them without a complaint, and merged with the system's own definitions (as an installed
 # package has them) they name the examples' kinds, claim a .map or .scn file only by its content
 # and leave other programs' files of those extensions alone.
 set -euo pipefail
@@ -9,7 +10,12 @@ examples=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-xmllint --noout "$xml"
+# The document type declared inside the system's definitions, as a file of its own.
+sed -n '/^<!DOCTYPE mime-info \[/,/^\]>/{/^<!DOCTYPE/d;/^\]>/d;p}' \
+    /usr/share/mime/packages/freedesktop.org.xml >"$work/mime-info.dtd"
+grep -q '<!ELEMENT mime-type ' "$work/mime-info.dtd" ||
+    { echo "no document type in /usr/share/mime/packages/freedesktop.org.xml" >&2; exit 1; }
+xmllint --noout --dtdvalid "$work/mime-info.dtd" "$xml"
 
 mkdir -p "$work/own/mime/packages" "$work/all/mime/packages"
 cp "$xml" "$work/own/mime/packages/"
