@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# mime_types.sh XML EXAMPLES: the MIME type definitions follow the format's document type (the
-# one the system's own definitions, freedesktop.org.xml, carry), the shared MIME database takes
-# them without a complaint, and merged with the system's own definitions (as an installed
+# mime_types.sh XML EXAMPLES DESKTOP: the MIME type definitions follow the format's document type
+# (the one the system's own definitions, freedesktop.org.xml, carry), the shared MIME database
+# takes them without a complaint, the desktop entry DESKTOP opens the types they define, and merged with the system's own definitions (as an installed
 # package has them) they name the examples' kinds, claim a .map or .scn file only by its content
 # and leave other programs' files of those extensions alone.
 set -euo pipefail
 xml=$1
 examples=$2
+desktop=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -22,6 +23,15 @@ cp "$xml" "$work/own/mime/packages/"
 if ! update-mime-database "$work/own/mime" >"$work/log" 2>&1 || grep -qi 'warn\|error\|invalid' "$work/log"; then
     cat "$work/log" >&2
     echo "update-mime-database does not take $xml" >&2
+    exit 1
+fi
+
+# The types the desktop entry opens are the ones defined, each once.
+defined=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$xml" | sort)
+opened=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | sed '/^$/d' | sort)
+if [ -z "$defined" ] || [ "$defined" != "$opened" ]; then
+    echo "$desktop opens other types than $xml defines:" >&2
+    diff <(echo "$defined") <(echo "$opened") >&2 || true
     exit 1
 fi
 
