@@ -75,9 +75,13 @@ done
 # The desktop entry starts an installed program and names an installed icon.
 entry=$root/usr/share/applications/yorl-converter.desktop
 exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
-[ -n "$exec_program" ] && [ -x "$root/usr/bin/$exec_program" ] || fail "Exec=$exec_program is not installed"
+if [ -z "$exec_program" ] || [ ! -x "$root/usr/bin/$exec_program" ]; then
+    fail "Exec=$exec_program is not installed"
+fi
 icon=$(sed -n 's/^Icon=//p' "$entry")
-[ -n "$icon" ] && [ -f "$root/usr/share/icons/hicolor/48x48/apps/$icon.png" ] || fail "Icon=$icon is not installed"
+if [ -z "$icon" ] || [ ! -f "$root/usr/share/icons/hicolor/48x48/apps/$icon.png" ]; then
+    fail "Icon=$icon is not installed"
+fi
 for size in 16 32 48 64 128 256; do
     icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/yorl-converter.png
     file -b "$icon" | grep -q "PNG image data, $size x $size," || fail "$icon: $(file -b "$icon")"
