@@ -38,24 +38,16 @@ class Progress {
     std::size_t total_;
 };
 
-// What --help prints after the options: the exit statuses and three examples.
-#ifdef _WIN32
+// What --help prints after the options: the exit statuses and three examples. The same text on
+// every system (names without a folder read the same on each).
 constexpr const char* kExamples =
-    "  yorl-convert C:\\Maps\\island.kol\n"
-    "      writes the map document C:\\Maps\\island_YORL\n"
-    "  yorl-convert --recursive \"C:\\Maps\\Old Campaign\"\n"
-    "      converts every .kol, .kos, .map and .scn file in the folder and its subfolders\n"
-    "  yorl-convert --command varn-map-from-scenario C:\\Maps\\invasion.scn\n"
-    "      writes the scenario's map alone: C:\\Maps\\invasion_YORL_SCN_M";
-#else
-constexpr const char* kExamples =
-    "  yorl-convert maps/island.kol\n"
-    "      writes the map document maps/island_YORL\n"
+    "  yorl-convert island.kol\n"
+    "      writes the map document island_YORL beside the file\n"
     "  yorl-convert --recursive --quiet maps\n"
-    "      converts every .kol, .kos, .map and .scn file in maps and its subfolders\n"
-    "  yorl-convert --command varn-map-from-scenario maps/invasion.scn\n"
-    "      writes the scenario's map alone: maps/invasion_YORL_SCN_M";
-#endif
+    "      converts every .kol, .kos, .map and .scn file in the folder maps and its subfolders,\n"
+    "      printing only the failures\n"
+    "  yorl-convert --command varn-map-from-scenario invasion.scn\n"
+    "      writes the scenario's map alone: invasion_YORL_SCN_M";
 
 std::string help_footer() {
     return std::string(

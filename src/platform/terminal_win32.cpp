@@ -66,9 +66,11 @@ void write_text(std::FILE* stream, std::string_view text) {
 
 bool console_is_own() {
     // The processes attached to this console: only this one when Explorer made the console for
-    // it; a Command Prompt or PowerShell window has its shell there too.
+    // it; a Command Prompt or PowerShell window has its shell there too. A console without a
+    // window is none a double-click made: Wine gives one to each program started from a Unix
+    // terminal, which stays open after the program ends.
     DWORD processes[2];
-    return ::GetConsoleProcessList(processes, 2) == 1;
+    return ::GetConsoleProcessList(processes, 2) == 1 && ::GetConsoleWindow() != nullptr;
 }
 
 void wait_for_key(std::string_view prompt) {
