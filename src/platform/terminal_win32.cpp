@@ -66,11 +66,10 @@ void write_text(std::FILE* stream, std::string_view text) {
 
 bool console_is_own() {
     // The processes attached to this console: only this one when Explorer made the console for
-    // it; a Command Prompt or PowerShell window has its shell there too. A console without a
-    // window is none a double-click made: Wine gives one to each program started from a Unix
-    // terminal, which stays open after the program ends.
+    // it; a Command Prompt or PowerShell window has its shell there too. (Wine gives a program
+    // started from a Unix terminal a console of its own as well, so there the tool waits too.)
     DWORD processes[2];
-    return ::GetConsoleProcessList(processes, 2) == 1 && ::GetConsoleWindow() != nullptr;
+    return ::GetConsoleProcessList(processes, 2) == 1;
 }
 
 void wait_for_key(std::string_view prompt) {
