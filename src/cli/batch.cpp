@@ -12,6 +12,7 @@
 
 #include "commands/convert.h"
 #include "picture/png_file.h"
+#include "platform/folder_listing.h"
 #include "writer/output_file.h"
 
 namespace fs = std::filesystem;
@@ -30,35 +31,24 @@ std::string utf8_of(const fs::path& path) {
 }
 
 // Collects the convertible files of one directory, sorted by name, descending when asked. A
-// directory that cannot be listed becomes an item with the error's reason instead.
-void collect_directory(const fs::path& dir, bool recursive, std::vector<BatchItem>& out) {
-    struct Entry {
-        std::string name;
-        fs::path path;
-        bool directory;
-    };
-    std::vector<Entry> entries;
+// directory that cannot be listed becomes an item with the error's reason instead. The listing
+// is the platform's, which on Windows reaches folders below paths longer than MAX_PATH.
+void collect_directory(const std::string& dir, bool recursive, std::vector<BatchItem>& out) {
     std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code type_ec;
-        const bool directory = it->is_directory(type_ec);
-        // A link to a folder is passed over: a link back to a parent would never end.
-        if (directory && it->is_symlink(type_ec))
-            continue;
-        entries.push_back({utf8_of(it->path().filename()), it->path(), directory});
-    }
+    std::vector<FolderEntry> entries = list_folder(dir, ec);
     if (ec) {
-        out.push_back({utf8_of(dir), reason_for(ec), true});
+        out.push_back({dir, reason_for(ec), true});
         return;
     }
     std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    for (const Entry& entry : entries) {
-        if (entry.directory) {
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    for (const FolderEntry& entry : entries) {
+        const std::string path = utf8_of(path_of(dir) / path_of(entry.name));
+        if (entry.folder) {
             if (recursive)
-                collect_directory(entry.path, true, out);
+                collect_directory(path, true, out);
         } else if (conversion_for_path(entry.name)) {
-            out.push_back({utf8_of(entry.path), {}, false});
+            out.push_back({path, {}, false});
         }
     }
 }
@@ -119,10 +109,9 @@ std::optional<std::uint8_t> parse_scramble_mask(std::string_view text) {
 std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive) {
     std::vector<BatchItem> items;
     for (const std::string& argument : arguments) {
-        std::error_code ec;
-        if (fs::is_directory(path_of(argument), ec)) {
+        if (is_folder(argument)) {
             const std::size_t before = items.size();
-            collect_directory(path_of(argument), recursive, items);
+            collect_directory(argument, recursive, items);
             if (items.size() == before)
                 items.push_back({argument, "no files to convert", false});
         } else {

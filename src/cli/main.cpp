@@ -38,8 +38,47 @@ class Progress {
     std::size_t total_;
 };
 
+// What --help prints after the options: the exit statuses and three examples. The same text on
+// every system (names without a folder read the same on each).
+constexpr const char* kExamples =
+    "  yorl-convert island.kol\n"
+    "      writes the map document island_YORL beside the file\n"
+    "  yorl-convert --recursive --quiet maps\n"
+    "      converts every .kol, .kos, .map and .scn file in the folder maps and its subfolders,\n"
+    "      printing only the failures\n"
+    "  yorl-convert --command varn-map-from-scenario invasion.scn\n"
+    "      writes the scenario's map alone: invasion_YORL_SCN_M";
+
+std::string help_footer() {
+    return std::string(
+               "Exit status:\n"
+               "  0  every file converted\n"
+               "  1  a file could not be converted (standard error says why), or there "
+               "was no file to convert\n"
+               "  2  a mistake on the command line\n"
+               "\n"
+               "Examples:\n") +
+           kExamples;
+}
+
+#ifdef _WIN32
+// The arguments as a Windows user means them: "/?" asks for the help, as it does of Windows' own
+// commands. A quoted folder that ends in a backslash ("C:\Maps\Old Campaign\", as PowerShell's
+// completion writes it) reaches the program as C:\Maps\Old Campaign" (the backslash escapes the
+// closing quote); no Windows name holds a quote, so a final one is dropped.
+void take_windows_arguments(std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        std::string& argument = arguments[i];
+        if (argument == "/?")
+            argument = "--help";
+        else if (argument.size() > 1 && argument.back() == '"')
+            argument.pop_back();
+    }
+}
+#endif
+
 // The whole program, with its arguments in UTF-8, the program's name first.
-int run(const std::vector<std::string>& program_arguments) {
+int run(std::vector<std::string> program_arguments) {
     use_binary_standard_streams();
     CLI::App app{
         "Converts VARN and KOLT maps and scenarios into YORL documents, written next to "
@@ -49,6 +88,7 @@ int run(const std::vector<std::string>& program_arguments) {
     // parser would take it for one on Windows by default).
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("yorl-convert ") + YORL_VERSION);
+    app.footer(help_footer());
 
     std::string command_text;
     std::string mask_text;
@@ -89,6 +129,18 @@ int run(const std::vector<std::string>& program_arguments) {
     app.add_option("FILE", arguments, "files to convert, or directories whose files to convert")
         ->required();
 
+    // Started by a double-click, the tool would flash a window that closes at once: it shows
+    // how it is used instead, until a key is pressed.
+    if (program_arguments.size() == 1 && console_is_own()) {
+        write_text(stdout, app.help());
+        wait_for_key(
+            "\nyorl-convert is a command-line tool: run it from Command Prompt or "
+            "PowerShell.\nPress any key to close this window.\n");
+        return kUsageError;
+    }
+#ifdef _WIN32
+    take_windows_arguments(program_arguments);
+#endif
     std::vector<const char*> argv;
     for (const std::string& argument : program_arguments)
         argv.push_back(argument.c_str());
@@ -104,10 +156,9 @@ int run(const std::vector<std::string>& program_arguments) {
     if (mask_option->count() > 0) {
         const auto parsed = parse_scramble_mask(mask_text);
         if (!parsed) {
-            std::fprintf(stderr,
-                         "yorl-convert: --scramble-mask%s%s: give a number from 0 to 127 "
-                         "(decimal or 0x-hex)\n",
-                         mask_text.empty() ? "" : " ", mask_text.c_str());
+            write_text(stderr, "yorl-convert: --scramble-mask" +
+                                   (mask_text.empty() ? "" : " " + mask_text) +
+                                   ": give a number from 0 to 127 (decimal or 0x-hex)\n");
             return kUsageError;
         }
         mask = parsed;
@@ -135,10 +186,9 @@ int run(const std::vector<std::string>& program_arguments) {
             continue;
         }
         if (!conversion) {
-            std::fprintf(stderr,
-                         "yorl-convert: %s: unknown extension; use kol, kos, map or scn, or give "
-                         "--command\n",
-                         item.path.c_str());
+            write_text(stderr, "yorl-convert: " + item.path +
+                                   ": unknown extension; use kol, kos, map or scn, or give "
+                                   "--command\n");
             return kUsageError;
         }
         conversions.push_back(conversion);
@@ -167,13 +217,14 @@ int run(const std::vector<std::string>& program_arguments) {
             if (!quiet || result.failed) {
                 progress.clear();
                 // Standard error is unbuffered: a file's messages, thousands of them for a
-                // damaged scenario, go out with one write.
-                std::fwrite(result.messages.data(), 1, result.messages.size(), stderr);
+                // damaged scenario, go out with one write. In a Windows console, file names and
+                // messages are written as the console shows them.
+                write_text(stderr, result.messages);
                 if (result.report) {
                     const std::string out =
                         report_output(*result.report, files[i], named, first_report);
                     first_report = false;
-                    std::fwrite(out.data(), 1, out.size(), stdout);
+                    write_text(stdout, out);
                     std::fflush(stdout);
                 }
             }

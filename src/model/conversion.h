@@ -53,8 +53,15 @@ inline std::string reason_for(std::error_code error) {
         {std::errc::no_such_file_or_directory, "no such file"},
         {std::errc::too_many_symbolic_link_levels, "a link loop"},
         {std::errc::is_a_directory, "is a folder"},
-        // Windows' C library words this one as "Resource device".
+#ifdef _WIN32
+        // What Windows' refusals of a file another program holds open (a sharing or lock
+        // violation) and of a read-only document stand for; the C library's words for them
+        // ("Resource device", "Read-only file system") would puzzle a Windows user.
+        {std::errc::device_or_resource_busy, "in use by another program"},
+        {std::errc::read_only_file_system, "read-only"},
+#else
         {std::errc::device_or_resource_busy, "device or resource busy"},
+#endif
     };
     for (const auto& known : kShort) {
         if (error == known.code)

@@ -38,6 +38,18 @@ std::uint64_t filetime_value(const FILETIME& time) {
     return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
 }
 
+// Whether another program holds the file at path open so that it cannot be replaced: Windows
+// refuses such a rename as access denied, which would read as a matter of permissions.
+bool held_by_another(const std::wstring& path) {
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    ::CloseHandle(handle);
+    return false;
+}
+
 }  // namespace
 
 // Windows has no unnamed files: every document goes through a hidden temporary file, whichever
@@ -112,7 +124,7 @@ bool SystemFileOps::rename(const std::string& source, const std::string& target)
         return false;
     }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        errno = EACCES;
+        errno = EROFS;  // read-only: the reason a Windows user reads
         return false;
     }
     for (int attempt = 1;; ++attempt) {
@@ -127,7 +139,9 @@ bool SystemFileOps::rename(const std::string& source, const std::string& target)
         const bool in_use = code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED ||
                             code == ERROR_LOCK_VIOLATION;
         if (!in_use || attempt == kRenameAttempts) {
-            set_errno_from(code);
+            set_errno_from(code == ERROR_ACCESS_DENIED && held_by_another(to)
+                               ? ERROR_SHARING_VIOLATION
+                               : code);
             return false;
         }
         ::Sleep(kRenameRetryMilliseconds);

@@ -249,7 +249,13 @@ TEST(cli_batch, failure_reasons_read_the_same_on_every_system) {
         {std::errc::no_such_file_or_directory, "no such file"},
         {std::errc::too_many_symbolic_link_levels, "a link loop"},
         {std::errc::is_a_directory, "is a folder"},
+#ifdef _WIN32
+        // Windows' words for a file another program holds open and for a read-only document.
+        {std::errc::device_or_resource_busy, "in use by another program"},
+        {std::errc::read_only_file_system, "read-only"},
+#else
         {std::errc::device_or_resource_busy, "device or resource busy"},
+#endif
         {std::errc::permission_denied, "permission denied"},
     };
     for (const auto& c : cases)

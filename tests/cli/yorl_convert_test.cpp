@@ -24,6 +24,7 @@
 namespace fs = std::filesystem;
 using test_support::file_exists;
 using test_support::joined;
+using test_support::path_of;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
@@ -651,6 +652,70 @@ TEST(yorl_convert, help_and_version) {
     EXPECT_EQ(run.out.rfind("yorl-convert ", 0), 0u);
 }
 
+TEST(yorl_convert, help_ends_with_the_exit_statuses_and_three_examples) {
+    const RunResult run = run_tool({"--help"});
+    EXPECT_EQ(run.status, 0);
+    const std::size_t options = run.out.find("--picture-size");
+    const std::size_t statuses = run.out.find("Exit status:");
+    const std::size_t examples = run.out.find("Examples:");
+    ASSERT_NE(options, std::string::npos);
+    ASSERT_NE(statuses, std::string::npos) << run.out;
+    ASSERT_NE(examples, std::string::npos) << run.out;
+    EXPECT_LT(options, statuses);
+    EXPECT_LT(statuses, examples);
+    for (const char* status : {"  0 ", "  1 ", "  2 "}) {
+        const std::size_t at = run.out.find(status, statuses);
+        EXPECT_LT(at, examples) << status;
+    }
+    // After "Examples:" only the examples: three command lines, each with what it does.
+    std::size_t commands = 0;
+    for (std::size_t at = examples;
+         (at = run.out.find("\n  yorl-convert", at)) != std::string::npos; ++at) {
+        ++commands;
+    }
+    EXPECT_EQ(commands, 3u) << run.out.substr(examples);
+}
+
+TEST(yorl_convert, slash_question_mark_is_the_help_on_windows_only) {
+    const RunResult run = run_tool({"/?"});
+#ifdef _WIN32
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, run_tool({"--help"}).out);
+    EXPECT_EQ(run.err, "");
+#else
+    // Elsewhere "/?" is a path like any other: a file "?" in the root folder.
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "yorl-convert: /?: no such file\n");
+#endif
+}
+
+TEST(yorl_convert, without_arguments_and_without_a_console_of_its_own_it_waits_for_nothing) {
+    // Only a console made for the tool alone (a double-click in Explorer) shows the help and
+    // waits for a key; run from a script, with its output redirected, the tool says what is
+    // missing and ends at once.
+    const RunResult run = run_tool({});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.find("Press any key"), std::string::npos);
+    EXPECT_EQ(run.out.find("Press any key"), std::string::npos);
+    EXPECT_NE(run.err.find("FILE"), std::string::npos) << run.err;
+}
+
+TEST(yorl_convert, redirected_output_names_files_in_utf8) {
+    // A file that fails and one that converts: their names go out as UTF-8 bytes, whatever a
+    // console would have shown.
+    TempDir dir;
+    const std::string missing = dir.file(
+        "\xC3\x8E"
+        "le cass\xC3\xA9"
+        "e.kol");
+    const std::string present = dir.file("\xC3\xA9t\xC3\xA9.kol");
+    fs::copy_file(example("island.kol"), path_of(present));
+    const RunResult run = run_tool({"--jobs=1", missing, present});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "yorl-convert: " + missing + ": no such file\n");
+    EXPECT_NE(run.out.find("==> " + present + " <=="), std::string::npos) << run.out;
+}
+
 TEST(yorl_convert, files_named_beyond_ascii_convert_to_documents_named_after_them) {
     // Given one by one and through their folder; the names are UTF-8 on every system.
     const struct {
@@ -691,13 +756,10 @@ TEST(yorl_convert, a_read_only_or_held_open_document_fails_and_keeps_the_earlier
         const char* what;
         bool read_only;
         bool held;
-        std::vector<std::string> reasons;  // Windows refuses a file in use in either way
+        std::vector<std::string> reasons;
     } cases[] = {
-        {"read-only", true, false, {"permission denied"}},
-        {"held open by another program",
-         false,
-         true,
-         {"permission denied", "device or resource busy"}},
+        {"read-only", true, false, {"read-only"}},
+        {"held open by another program", false, true, {"in use by another program"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -725,6 +787,65 @@ TEST(yorl_convert, a_read_only_or_held_open_document_fails_and_keeps_the_earlier
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"island.kol", "island_YORL"}));
         test_support::set_read_only(target, false);
     }
+}
+
+TEST(yorl_convert, a_source_another_program_holds_open_is_in_use) {
+    // Opened by the test sharing nothing, as an editor may hold a file: the reason is Windows'
+    // own, never the C library's "device or resource busy".
+    TempDir dir;
+    const std::string source = put_example(dir, "island.kol");
+    test_support::HeldExclusively editor(source);
+    ASSERT_TRUE(editor.is_open());
+    const RunResult run = run_tool({source});
+    editor.release();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "yorl-convert: " + source + ": in use by another program\n");
+    EXPECT_FALSE(file_exists(dir.file("island_YORL")));
+}
+
+TEST(yorl_convert, a_quoted_folder_ending_in_a_backslash_is_that_folder) {
+    // "C:\Maps\Old Campaign\" reaches the program as C:\Maps\Old Campaign" (the backslash
+    // escapes the closing quote); a quote, which no Windows name holds, is dropped.
+    TempDir dir;
+    fs::create_directory(path_of(dir.file("Old Campaign")));
+    fs::copy_file(example("island.kol"), path_of(dir.file("Old Campaign/island.kol")));
+    const RunResult run = run_tool({"--quiet", dir.file("Old Campaign") + "\""});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(file_exists(dir.file("Old Campaign/island_YORL")));
+}
+
+TEST(yorl_convert, folders_below_paths_longer_than_max_path_convert) {
+    // Five folders of 60 letters below the temporary folder: the deepest file's path is well
+    // past the 260 characters of the classic limit. Given as the folder itself and through its
+    // top with --recursive.
+    TempDir dir;
+    const std::string top = dir.file("deep");
+    std::string folder = top;
+    ASSERT_TRUE(test_support::make_folder_long(folder));
+    for (int level = 0; level < 5; ++level) {
+        folder += "\\" + std::string(60, static_cast<char>('a' + level));
+        ASSERT_TRUE(test_support::make_folder_long(folder)) << folder.size();
+    }
+    ASSERT_GT(folder.size(), 300u);
+    const std::string source = folder + "\\island.kol";
+    const std::string document = folder + "\\island_YORL";
+    ASSERT_TRUE(test_support::write_file_long(source, read_file(example("island.kol"))));
+    put_example(dir, "island.kol", "shallow.kol");
+    convert_in_process("kolt-map", dir, "shallow.kol", dir);
+    const std::string expected = read_file(dir.file("shallow_YORL"));
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{folder}, std::vector<std::string>{"--recursive", top}}) {
+        SCOPED_TRACE(args.back());
+        const RunResult run = run_tool(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind(lines("** Map File **\r\n"), 0), 0u) << run.out;
+        EXPECT_EQ(test_support::read_file_long(document), expected);
+        EXPECT_TRUE(test_support::remove_tree_long(document));
+    }
+    EXPECT_TRUE(test_support::remove_tree_long(top));
 }
 
 #endif

@@ -197,9 +197,10 @@ TEST(output_files, a_read_only_target_or_one_held_open_is_not_replaced) {
         const char* what;
         bool read_only;
         bool held;
+        int error;  // errno, which gives the reason the user reads
     } cases[] = {
-        {"read-only", true, false},
-        {"held open by another program", false, true},
+        {"read-only", true, false, EROFS},
+        {"held open by another program", false, true, EBUSY},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,7 +218,9 @@ TEST(output_files, a_read_only_target_or_one_held_open_is_not_replaced) {
             ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
         }
 
+        errno = 0;
         EXPECT_FALSE(SystemFileOps{}.rename(dir.file("new.tmp"), dir.file("out_YORL")));
+        EXPECT_EQ(errno, c.error);
         if (viewer != INVALID_HANDLE_VALUE)
             ::CloseHandle(viewer);
         EXPECT_EQ(test_support::read_file(dir.file("out_YORL")), "earlier output");

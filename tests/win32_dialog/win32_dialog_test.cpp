@@ -19,6 +19,7 @@
 #include "support/files.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
+#include "support/windows_files.h"
 #include "win32/converter_dialog_win32.h"
 #include "win32/file_chooser_win32.h"
 #include "win32/message_boxes_win32.h"
@@ -249,6 +250,14 @@ TEST(win32_dialog, each_button_converts_a_bundled_example_and_shows_its_report) 
 TEST(win32_dialog, a_failed_conversion_says_why_after_its_report) {
     TempDir dir;
     write_file(dir.file("island.kol"), read_file(source_file("island.kol")));
+    // A source another program holds open sharing nothing, and a read-only earlier document:
+    // Windows' own words, never the C library's.
+    write_file(dir.file("held.kol"), read_file(source_file("island.kol")));
+    test_support::HeldExclusively editor(dir.file("held.kol"));
+    ASSERT_TRUE(editor.is_open());
+    write_file(dir.file("kept.kol"), read_file(source_file("island.kol")));
+    write_file(dir.file("kept_YORL"), "earlier document");
+    ASSERT_TRUE(test_support::set_read_only(dir.file("kept_YORL"), true));
     const struct {
         int id;
         std::string path;
@@ -257,6 +266,8 @@ TEST(win32_dialog, a_failed_conversion_says_why_after_its_report) {
         // The wrong button.
         {ID_VARN_MAP, dir.file("island.kol"), "Conversion Failed\n\nnot a VARN map file"},
         {ID_KOLT_MAP, dir.file("missing.kol"), "File Error\nno such file"},
+        {ID_KOLT_MAP, dir.file("held.kol"), "File Error\nin use by another program"},
+        {ID_KOLT_MAP, dir.file("kept.kol"), "File Error\nread-only"},
     };
     ScriptedChooser chooser;
     for (const auto& c : cases)
@@ -273,6 +284,9 @@ TEST(win32_dialog, a_failed_conversion_says_why_after_its_report) {
         }
     });
     EXPECT_EQ(chooser.titles.size(), std::size(cases));
+    editor.release();
+    EXPECT_EQ(read_file(dir.file("kept_YORL")), "earlier document");
+    test_support::set_read_only(dir.file("kept_YORL"), false);
 }
 
 TEST(win32_dialog, escape_and_the_close_box_end_it_with_zero_and_enter_does_nothing) {
