@@ -1,6 +1,7 @@
 // The map window's picture, drawn from the model a conversion filled.
 #include "shell/map_picture.h"
 
+#include "commands/convert.h"
 #include "writer/output_file.h"
 
 ConversionOutcome convert_showing_map(Conversion conversion, const std::string& path,

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/convert.h"
+#include "model/conversion.h"
+#include "model/report_text.h"
 #include "picture/picture.h"
+#include "varn/message_sink.h"
 
 /// The picture of the map a conversion has just written, with its legend and the document's file
 /// name (bytes of this system's file names).
