@@ -54,14 +54,20 @@ void MapWindow::show_map(const MapPicture& map) {
     for (const LegendEntry& e : map.legend)
         legend_->addItem(new QListWidgetItem(swatch(e.colour), QString::fromStdString(e.meaning)));
     if (!placed_ && parentWidget() != nullptr) {
-        // The first time, to the right of the dialog where the screen has room, else to its left.
+        // The first time, beside the dialog on the side of the screen with more room, as wide
+        // as that room up to its usual width (and no narrower than 240 pixels or
+        // what its legend needs).
         const QRect dialog = parentWidget()->frameGeometry();
-        QPoint at(dialog.right() + 8, dialog.top());
-        if (const QScreen* screen = parentWidget()->screen()) {
-            const QRect work = screen->availableGeometry();
-            if (at.x() + width() > work.right())
-                at.setX(std::max(work.left(), dialog.left() - 8 - width()));
-        }
+        QRect work = dialog;
+        if (const QScreen* screen = parentWidget()->screen())
+            work = screen->availableGeometry();
+        const int right_room = work.right() - dialog.right() - 8;
+        const int left_room = dialog.left() - work.left() - 8;
+        const int narrowest = std::max(240, minimumSizeHint().width());
+        resize(std::max(narrowest, std::min(760, std::max(right_room, left_room))), height());
+        const QPoint at(right_room >= left_room ? dialog.right() + 8
+                                                : dialog.left() - 8 - frameGeometry().width(),
+                        dialog.top());
         move(at);
         placed_ = true;
     }

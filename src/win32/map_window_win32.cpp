@@ -12,6 +12,7 @@ namespace {
 constexpr int kLegendWidth = 230;
 constexpr int kLegendLine = 18;
 constexpr int kMargin = 8;
+constexpr int kNarrowest = 240;
 
 COLORREF colour_ref(Rgb c) {
     return RGB(c.r, c.g, c.b);
@@ -54,15 +55,19 @@ void Win32MapWindow::show_map(const MapPicture& map) {
     legend_ = map.legend;
     const std::wstring caption = utf16_from_utf8(display_utf8(map.document_name));
     if (window_ == nullptr) {
-        // The first time, to the right of the dialog where the screen has room, else to its left.
+        // The first time, beside the dialog on the side of the screen with more room, as wide
+        // as that room up to its usual width (and no narrower than kNarrowest).
         RECT dialog{0, 0, 0, 0};
         if (dialog_ != nullptr)
             GetWindowRect(dialog_, &dialog);
-        const int width = 760;
+        RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        const int right_room = static_cast<int>(work.right - dialog.right) - kMargin;
+        const int left_room = static_cast<int>(dialog.left - work.left) - kMargin;
+        const int width = std::max(kNarrowest, std::min(760, std::max(right_room, left_room)));
         const int height = 520;
-        int x = dialog.right + kMargin;
-        if (x + width > GetSystemMetrics(SM_CXSCREEN))
-            x = std::max(0, static_cast<int>(dialog.left) - kMargin - width);
+        const int x = right_room >= left_room ? static_cast<int>(dialog.right) + kMargin
+                                              : static_cast<int>(dialog.left) - kMargin - width;
         window_ = CreateWindowExW(
             0, kMapWindowClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x,
             static_cast<int>(dialog.top), width, height, dialog_, nullptr, instance_, this);

@@ -122,6 +122,7 @@ TEST(map_window, each_conversion_shows_its_map_and_the_next_replaces_it) {
     ConverterDialog dialog{chooser, commands};
     auto* window = new MapWindow(&dialog);
     commands.show_maps_in(window);
+    dialog.show();
     const QSize dialog_size = dialog.size();
     auto run = [&](int id, const std::string& chosen) {
         chooser.answers.push_back(chosen);
@@ -137,8 +138,10 @@ TEST(map_window, each_conversion_shows_its_map_and_the_next_replaces_it) {
     EXPECT_EQ(island.picture.width, 512);
     EXPECT_EQ(island.picture.at(260, 132), (Rgb{255, 255, 255}));
     expect_shows(*window, island, "island_YORL");
-    // A window of its own; the dialog keeps its size.
+    // A window of its own beside the dialog, which keeps its size.
     EXPECT_TRUE(window->isWindow());
+    EXPECT_FALSE(window->frameGeometry().intersects(dialog.frameGeometry()))
+        << window->frameGeometry().x() << " " << dialog.frameGeometry().x();
     EXPECT_EQ(dialog.size(), dialog_size);
 
     run(ID_KOLT_SCENARIO, dir.file("world.kos"));
