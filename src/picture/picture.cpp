@@ -267,7 +267,9 @@ void Canvas::tint(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_
 struct PictureRows::Mark {
     enum Kind : std::uint8_t { kDetail, kUnit, kCity };
     enum Detail : std::uint8_t { kRoad = 1, kMine = 2, kResource = 4, kWasteland = 8 };
-    std::uint32_t order;  // the place of the mark in the drawing order
+    // The place of the mark in the drawing order (a model of 2^32 marks would take far more
+    // memory than a conversion has).
+    std::uint32_t order;
     std::int32_t x;
     std::int32_t y;
     Kind kind;
