@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <unordered_map>
 
 namespace {
@@ -74,39 +75,25 @@ struct Axis {
     }
 };
 
+// One pixel row of the picture being drawn: the shapes of a square are drawn as rectangles,
+// and each rectangle changes only the part of it on this row. Pixels are indices into the
+// colours of the picture (ColourTable).
+class ColourTable;
+
 class Canvas {
   public:
-    explicit Canvas(Picture& picture) : picture_(picture) {}
+    Canvas(ColourTable& colours, std::uint32_t* row, std::int32_t y)
+        : colours_(colours), row_(row), y_(y) {}
 
-    void set(std::int32_t x, std::int32_t y, Rgb c) {
-        std::uint8_t* p = pixel(x, y);
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-    }
-    Rgb get(std::int32_t x, std::int32_t y) {
-        const std::uint8_t* p = pixel(x, y);
-        return Rgb{p[0], p[1], p[2]};
-    }
-    void fill(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Rgb c) {
-        for (std::int32_t y = y0; y < y1; ++y) {
-            for (std::int32_t x = x0; x < x1; ++x)
-                set(x, y, c);
-        }
-    }
+    void fill(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Rgb c);
     void tint(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Rgb c,
-              int percent) {
-        for (std::int32_t y = y0; y < y1; ++y) {
-            for (std::int32_t x = x0; x < x1; ++x)
-                set(x, y, blend(get(x, y), c, percent));
-        }
-    }
+              int percent);
 
   private:
-    std::uint8_t* pixel(std::int32_t x, std::int32_t y) {
-        return picture_.rgb.data() + (static_cast<std::size_t>(y) * picture_.width + x) * 3;
-    }
-    Picture& picture_;
+    bool on_row(std::int32_t y0, std::int32_t y1) const { return y0 <= y_ && y_ < y1; }
+    ColourTable& colours_;
+    std::uint32_t* row_;
+    std::int32_t y_;
 };
 
 // The pixels of one square.
@@ -188,7 +175,292 @@ std::int32_t picture_side(std::int32_t n, std::int32_t longer, std::int32_t fit)
     return std::max<std::int32_t>(1, static_cast<std::int32_t>(std::int64_t{n} * fit / longer));
 }
 
+std::uint32_t packed(Rgb c) {
+    return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+}
+
+// The colours of a picture, each with its index in the order they were first drawn; the terrain
+// colours come first. The few colours a picture fills with and the results of its few kinds of
+// tint are remembered in small tables, so that most pixels need no search.
+class ColourTable {
+  public:
+    ColourTable() {
+        for (const TerrainColour& t : kTerrain)
+            index_of(t.colour);
+    }
+    std::uint32_t index_of(Rgb c) {
+        const std::uint32_t key = packed(c);
+        Recent& r = recent_[(key * 2654435761u) >> 24];
+        if (r.key == key + 1)
+            return r.index;
+        const auto [at, added] = index_.try_emplace(key, colours_.size());
+        if (added)
+            colours_.push_back(c);
+        r = Recent{key + 1, at->second};
+        return at->second;
+    }
+    std::uint32_t tinted(std::uint32_t base, Rgb mark, int percent) {
+        std::vector<std::uint32_t>& results = tint_results(mark, percent);
+        if (base >= results.size())
+            results.resize(colours_.size(), kUnknown);
+        if (results[base] == kUnknown)
+            results[base] = index_of(blend(colours_[base], mark, percent));
+        return results[base];
+    }
+    const std::vector<Rgb>& colours() const { return colours_; }
+
+  private:
+    static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+    struct Recent {
+        std::uint32_t key = 0;  // the packed colour plus one; 0 for none
+        std::uint32_t index = 0;
+    };
+    struct Tint {
+        std::uint32_t mark;
+        int percent;
+        std::vector<std::uint32_t> results;  // by the index of the colour tinted
+    };
+    std::vector<std::uint32_t>& tint_results(Rgb mark, int percent) {
+        for (Tint& t : tints_) {
+            if (t.mark == packed(mark) && t.percent == percent)
+                return t.results;
+        }
+        tints_.push_back(Tint{packed(mark), percent, {}});
+        return tints_.back().results;
+    }
+
+    std::vector<Rgb> colours_;
+    std::unordered_map<std::uint32_t, std::uint32_t> index_;
+    std::array<Recent, 256> recent_{};
+    std::vector<Tint> tints_;  // the picture draws four kinds of tint
+};
+
+void Canvas::fill(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Rgb c) {
+    if (on_row(y0, y1) && x0 < x1)
+        std::fill(row_ + x0, row_ + x1, colours_.index_of(c));
+}
+
+void Canvas::tint(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Rgb c,
+                  int percent) {
+    if (!on_row(y0, y1))
+        return;
+    // Neighbouring pixels mostly have one colour: the last tint found is tried first.
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    bool known = false;
+    for (std::int32_t x = x0; x < x1; ++x) {
+        if (!known || row_[x] != from) {
+            from = row_[x];
+            to = colours_.tinted(from, c, percent);
+            known = true;
+        }
+        row_[x] = to;
+    }
+}
+
 }  // namespace
+
+// What is drawn on the squares after the terrain, in the order it is drawn: the details of the
+// squares, the units (under the cities where a unit's mark covers its whole square, inside them
+// where it does not) and the cities. Each mark holds all that drawing it needs, so that the marks
+// of a row are read one after the other.
+struct PictureRows::Mark {
+    enum Kind : std::uint8_t { kDetail, kUnit, kCity };
+    enum Detail : std::uint8_t { kRoad = 1, kMine = 2, kResource = 4, kWasteland = 8 };
+    // The place of the mark in the drawing order (a model of 2^32 marks would take far more
+    // memory than a conversion has).
+    std::uint32_t order;
+    std::int32_t x;
+    std::int32_t y;
+    Kind kind;
+    std::uint8_t details;  // of a detail: its Detail bits
+    Rgb colour;            // of a unit or a city: its owner's colour
+};
+
+struct PictureRows::State {
+    State(const YORLData& m, Axis a, Axis d) : model(m), across(a), down(d) {}
+
+    const YORLData& model;
+    Axis across;
+    Axis down;
+    ColourTable colours;
+    // The marks of each row of squares, in drawing order: those of row r are
+    // marks[row_start[r] .. row_start[r + 1]).
+    std::vector<std::size_t> row_start;
+    std::vector<Mark> marks;
+    std::array<std::uint32_t, 256> letter_index{};
+    std::vector<std::int32_t> column_square;
+    // The terrain of the last row of squares drawn, as a pixel row.
+    std::vector<std::uint32_t> terrain;
+    std::int32_t terrain_row = -1;
+    std::vector<Mark> on_row;  // the marks on the pixel row being drawn
+
+    bool on_map(std::int32_t x, std::int32_t y) const {
+        return x >= 0 && y >= 0 && x < model.width && y < model.height;
+    }
+    // The first pixel of every column and row of squares, and the end of their pixels.
+    std::vector<std::int32_t> column_first, column_end, row_first, row_end;
+    Cell cell(std::int32_t x, std::int32_t y) const {
+        const auto sx = static_cast<std::size_t>(x);
+        const auto sy = static_cast<std::size_t>(y);
+        return Cell{column_first[sx], row_first[sy], column_end[sx], row_end[sy]};
+    }
+};
+
+PictureRows::PictureRows(const YORLData& model, const PictureOptions& options) {
+    if (model.width <= 0 || model.height <= 0 ||
+        model.grid.size() != static_cast<std::size_t>(model.width) * model.height) {
+        return;
+    }
+    const std::int32_t longer = std::max(model.width, model.height);
+    state_ = std::make_unique<State>(
+        model, Axis{model.width, picture_side(model.width, longer, options.fit)},
+        Axis{model.height, picture_side(model.height, longer, options.fit)});
+    State& s = *state_;
+    for (std::size_t c = 0; c < s.letter_index.size(); ++c)
+        s.letter_index[c] = s.colours.index_of(terrain_colour(static_cast<char>(c)));
+    s.column_square.resize(static_cast<std::size_t>(s.across.pixels));
+    for (std::int32_t x = 0; x < s.across.pixels; ++x)
+        s.column_square[static_cast<std::size_t>(x)] = s.across.square_of(x);
+    s.terrain.resize(static_cast<std::size_t>(s.across.pixels));
+    for (std::int32_t x = 0; x < model.width; ++x) {
+        s.column_first.push_back(s.across.first(x));
+        s.column_end.push_back(s.across.end(x));
+    }
+    for (std::int32_t y = 0; y < model.height; ++y) {
+        s.row_first.push_back(s.down.first(y));
+        s.row_end.push_back(s.down.end(y));
+    }
+
+    std::unordered_map<std::int32_t, std::int32_t> owner_of;
+    if (options.scenario) {
+        owner_of.reserve(model.scenario_cities.size());
+        for (const ScenarioCity& c : model.scenario_cities)
+            owner_of.emplace(c.gid, c.owner);
+    }
+    // Where a unit's mark would cover its whole square, a city on that square is drawn over it:
+    // cities must stand out. Larger squares show the unit inside the city.
+    const bool units_inside =
+        std::min(Cell{0, 0, s.across.end(0), s.down.end(0)}.side(), kDetailedSide) == kDetailedSide;
+    // Calls add(mark) for every mark on the map, in drawing order.
+    auto each_mark = [&](const auto& add) {
+        std::uint32_t order = 0;
+        auto put = [&](Mark m) {
+            m.order = order++;
+            if (s.on_map(m.x, m.y))
+                add(m);
+        };
+        for (const SquareDetail& d : model.square_details()) {
+            const auto bits = static_cast<std::uint8_t>((d.road != 0 ? Mark::kRoad : 0) |
+                                                        (d.mine != 0 ? Mark::kMine : 0) |
+                                                        (d.resource != 0 ? Mark::kResource : 0) |
+                                                        (d.wasteland != 0 ? Mark::kWasteland : 0));
+            put(Mark{0, d.x, d.y, Mark::kDetail, bits, {}});
+        }
+        auto units = [&] {
+            if (!options.scenario)
+                return;
+            for (const UnitRecord& u : model.free_units)
+                put(Mark{0, u.x, u.y, Mark::kUnit, 0, player_colour(model, u.owner)});
+        };
+        if (!units_inside)
+            units();
+        for (const CityRecord& city : model.cities) {
+            Rgb colour = kCity;
+            if (const auto owner = owner_of.find(city.gid); owner != owner_of.end())
+                colour = player_colour(model, owner->second);
+            put(Mark{0, city.x, city.y, Mark::kCity, 0, colour});
+        }
+        if (units_inside)
+            units();
+    };
+    // The marks by row of squares: counted, then placed (a counting sort, which keeps the
+    // drawing order in each row).
+    s.row_start.assign(static_cast<std::size_t>(model.height) + 1, 0);
+    each_mark([&](const Mark& m) { ++s.row_start[static_cast<std::size_t>(m.y) + 1]; });
+    for (std::size_t r = 1; r < s.row_start.size(); ++r)
+        s.row_start[r] += s.row_start[r - 1];
+    s.marks.resize(s.row_start.back());
+    std::vector<std::size_t> next(s.row_start.begin(), s.row_start.end() - 1);
+    each_mark([&](const Mark& m) { s.marks[next[static_cast<std::size_t>(m.y)]++] = m; });
+}
+
+PictureRows::~PictureRows() = default;
+
+std::int32_t PictureRows::width() const {
+    return state_ ? state_->across.pixels : 0;
+}
+
+std::int32_t PictureRows::height() const {
+    return state_ ? state_->down.pixels : 0;
+}
+
+const std::vector<Rgb>& PictureRows::colours() const {
+    static const std::vector<Rgb> none;
+    return state_ ? state_->colours.colours() : none;
+}
+
+void PictureRows::draw_row(std::int32_t y, std::uint32_t* row) {
+    State& s = *state_;
+    const std::int32_t square_row = s.down.square_of(y);
+    if (square_row != s.terrain_row) {
+        const std::string_view text = s.model.row_text(square_row);
+        std::uint32_t* out = s.terrain.data();
+        for (const std::int32_t square : s.column_square)
+            *out++ = s.letter_index[static_cast<unsigned char>(text[square])];
+        s.terrain_row = square_row;
+    }
+    std::copy(s.terrain.begin(), s.terrain.end(), row);
+
+    // The rows of squares whose pixels include row y: first(r) <= y < end(r), a run of rows
+    // that ends with the last one starting at or above y.
+    const std::int64_t squares = s.down.squares;
+    const auto last = static_cast<std::int32_t>(
+        std::min<std::int64_t>(squares - 1, ((std::int64_t{y} + 1) * squares - 1) / s.down.pixels));
+    std::int32_t first = last;
+    while (first > 0 && s.row_end[static_cast<std::size_t>(first) - 1] > y)
+        --first;
+    const auto marks_of = [&s](std::int32_t r) {
+        return std::span<const Mark>(s.marks).subspan(s.row_start[static_cast<std::size_t>(r)],
+                                                      s.row_start[static_cast<std::size_t>(r) + 1] -
+                                                          s.row_start[static_cast<std::size_t>(r)]);
+    };
+    std::span<const Mark> on_row = marks_of(last);
+    // Where several rows of squares share a pixel row (a map sampled down), their marks are drawn
+    // in the order of the whole picture.
+    if (first != last) {
+        s.on_row.clear();
+        for (std::int32_t r = first; r <= last; ++r) {
+            const std::span<const Mark> marks = marks_of(r);
+            s.on_row.insert(s.on_row.end(), marks.begin(), marks.end());
+        }
+        std::sort(s.on_row.begin(), s.on_row.end(),
+                  [](const Mark& a, const Mark& b) { return a.order < b.order; });
+        on_row = s.on_row;
+    }
+
+    Canvas canvas(s.colours, row, y);
+    for (const Mark& m : on_row) {
+        const Cell c = s.cell(m.x, m.y);
+        switch (m.kind) {
+            case Mark::kDetail: {
+                SquareDetail d;
+                d.road = (m.details & Mark::kRoad) != 0 ? 1 : 0;
+                d.mine = (m.details & Mark::kMine) != 0 ? 1 : 0;
+                d.resource = (m.details & Mark::kResource) != 0 ? 1 : 0;
+                d.wasteland = (m.details & Mark::kWasteland) != 0 ? 1 : 0;
+                draw_detail(canvas, c, d);
+                break;
+            }
+            case Mark::kUnit:
+                draw_unit(canvas, c, m.colour);
+                break;
+            case Mark::kCity:
+                draw_city(canvas, c, m.colour);
+                break;
+        }
+    }
+}
 
 Rgb terrain_colour(char letter) {
     for (const TerrainColour& t : kTerrain) {
@@ -200,94 +472,28 @@ Rgb terrain_colour(char letter) {
 
 std::optional<Picture> draw_picture(const YORLData& model, const PictureOptions& options,
                                     std::string* reason) {
-    if (model.width <= 0 || model.height <= 0 ||
-        model.grid.size() != static_cast<std::size_t>(model.width) * model.height) {
+    PictureRows rows(model, options);
+    if (rows.empty()) {
         if (reason != nullptr)
-            *reason = "the map has no squares: no picture";
+            *reason = kNoPictureReason;
         return std::nullopt;
     }
-    const std::int32_t longer = std::max(model.width, model.height);
-    const Axis across{model.width, picture_side(model.width, longer, options.fit)};
-    const Axis down{model.height, picture_side(model.height, longer, options.fit)};
-
     Picture picture;
-    picture.width = across.pixels;
-    picture.height = down.pixels;
+    picture.width = rows.width();
+    picture.height = rows.height();
     picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
-    Canvas canvas(picture);
-
-    // The colour of every letter, looked up once.
-    std::array<Rgb, 256> colour_of{};
-    for (std::size_t c = 0; c < colour_of.size(); ++c)
-        colour_of[c] = terrain_colour(static_cast<char>(c));
-    // The square of every column, found once; each pixel row is drawn once and copied to the
-    // following rows that show the same row of squares.
-    std::vector<std::int32_t> column_square(static_cast<std::size_t>(picture.width));
-    for (std::int32_t x = 0; x < picture.width; ++x)
-        column_square[static_cast<std::size_t>(x)] = across.square_of(x);
-    const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
-    std::int32_t drawn_square_row = -1;
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width));
+    std::uint8_t* out = picture.rgb.data();
     for (std::int32_t y = 0; y < picture.height; ++y) {
-        std::uint8_t* out = picture.rgb.data() + static_cast<std::size_t>(y) * row_bytes;
-        const std::int32_t square_row = down.square_of(y);
-        if (square_row == drawn_square_row) {
-            std::copy_n(out - row_bytes, row_bytes, out);
-            continue;
-        }
-        drawn_square_row = square_row;
-        const std::string_view row = model.row_text(square_row);
-        for (const std::int32_t square : column_square) {
-            const Rgb c = colour_of[static_cast<unsigned char>(row[square])];
-            out[0] = c.r;
-            out[1] = c.g;
-            out[2] = c.b;
-            out += 3;
+        rows.draw_row(y, row.data());
+        const std::vector<Rgb>& colours = rows.colours();
+        for (const std::uint32_t i : row) {
+            const Rgb c = colours[i];
+            *out++ = c.r;
+            *out++ = c.g;
+            *out++ = c.b;
         }
     }
-
-    auto cell = [&](std::int32_t x, std::int32_t y) -> std::optional<Cell> {
-        if (x < 0 || y < 0 || x >= model.width || y >= model.height)
-            return std::nullopt;
-        return Cell{across.first(x), down.first(y), across.end(x), down.end(y)};
-    };
-
-    for (const SquareDetail& d : model.square_details()) {
-        if (const auto c = cell(d.x, d.y))
-            draw_detail(canvas, *c, d);
-    }
-
-    auto draw_units = [&] {
-        if (!options.scenario)
-            return;
-        for (const UnitRecord& u : model.free_units) {
-            if (const auto c = cell(u.x, u.y))
-                draw_unit(canvas, *c, player_colour(model, u.owner));
-        }
-    };
-    // Where a unit's mark would cover its whole square, a city on that square is drawn over it:
-    // cities must stand out. Larger squares show the unit inside the city.
-    const bool units_inside =
-        std::min(Cell{0, 0, across.end(0), down.end(0)}.side(), kDetailedSide) == kDetailedSide;
-    if (!units_inside)
-        draw_units();
-
-    std::unordered_map<std::int32_t, std::int32_t> owner_of;
-    if (options.scenario) {
-        owner_of.reserve(model.scenario_cities.size());
-        for (const ScenarioCity& c : model.scenario_cities)
-            owner_of.emplace(c.gid, c.owner);
-    }
-    for (const CityRecord& city : model.cities) {
-        const auto c = cell(city.x, city.y);
-        if (!c)
-            continue;
-        Rgb colour = kCity;
-        if (const auto owner = owner_of.find(city.gid); owner != owner_of.end())
-            colour = player_colour(model, owner->second);
-        draw_city(canvas, *c, colour);
-    }
-    if (units_inside)
-        draw_units();
     return picture;
 }
 

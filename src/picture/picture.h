@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,34 @@ struct PictureOptions {
 
 /// The longest side a picture has by default: a longer map is sampled down to it.
 inline constexpr std::int32_t kPictureMaxSide = 4096;
+
+/// What a map without squares gives instead of a picture.
+inline constexpr const char* kNoPictureReason = "the map has no squares: no picture";
+
+/// Draws the picture of a model row by row, so that a picture can be written without ever being
+/// whole in memory. Each pixel is the index of its colour in colours(), which grows as rows are
+/// drawn: the terrain colours first, then every other colour the first time it is drawn.
+class PictureRows {
+  public:
+    /// A map without squares gives no rows (empty()).
+    PictureRows(const YORLData& model, const PictureOptions& options);
+    ~PictureRows();
+    PictureRows(const PictureRows&) = delete;
+    PictureRows& operator=(const PictureRows&) = delete;
+
+    bool empty() const { return state_ == nullptr; }
+    std::int32_t width() const;
+    std::int32_t height() const;
+    /// Draws pixel row y (0 .. height() - 1, in any order) into row, width() pixels.
+    void draw_row(std::int32_t y, std::uint32_t* row);
+    /// The colours of the pixels drawn so far.
+    const std::vector<Rgb>& colours() const;
+
+  private:
+    struct Mark;
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 /// Draws the picture of the model. A map without squares gives no picture; reason (when given)
 /// then says so.

@@ -1,99 +1,161 @@
-// PNG files through stb's image writer. This file holds the writer's implementation, and only
-// this one.
+// PNG files, encoded as the picture is drawn. Where libpng is at hand, row by row into the output
+// file: with a palette when the picture has at most 256 colours, each row stored as its
+// difference from the row above (a map's rows mostly repeat the one above) and compressed as runs
+// (zlib's run-length deflate: the differences are mostly runs of zeros, and it is faster than a
+// search for matches). The
+// Windows edition, which ships no further library, encodes the whole picture with stb's image
+// writer.
 #include "picture/png_file.h"
 
 #include <string_view>
+#include <vector>
 
 #include "model/conversion.h"
 #include "writer/output_file.h"
 
-#ifdef YORL_PICTURE_ZLIB
+#ifdef YORL_PICTURE_LIBPNG
+#include <png.h>
 #include <zlib.h>
 
-#include <cstdlib>
-
-namespace {
-
-// Where zlib is at hand, the compressor stb's PNG writer calls is zlib's deflate at its fastest
-// level (stb's own takes most of the time of a large map's picture), into a buffer of stb's
-// allocator that grows as the output does (map pictures compress well).
-unsigned char* deflate_fast(unsigned char* data, int data_len, int* out_len, int /*quality*/) {
-    z_stream stream{};
-    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK)
-        return nullptr;
-    std::size_t capacity = static_cast<std::size_t>(data_len) / 16 + 4096;
-    auto* out = static_cast<unsigned char*>(std::malloc(capacity));
-    stream.next_in = data;
-    stream.avail_in = static_cast<uInt>(data_len);
-    std::size_t used = 0;
-    int status = Z_OK;
-    while (out != nullptr) {
-        stream.next_out = out + used;
-        stream.avail_out = static_cast<uInt>(capacity - used);
-        status = deflate(&stream, Z_FINISH);
-        used = capacity - stream.avail_out;
-        if (status != Z_OK && status != Z_BUF_ERROR)
-            break;
-        capacity *= 2;
-        auto* grown = static_cast<unsigned char*>(std::realloc(out, capacity));
-        if (grown == nullptr) {
-            std::free(out);
-            out = nullptr;
-        } else {
-            out = grown;
-        }
-    }
-    deflateEnd(&stream);
-    if (status != Z_STREAM_END) {
-        std::free(out);
-        return nullptr;
-    }
-    *out_len = static_cast<int>(used);
-    return out;
-}
-
-}  // namespace
-
-#define STBIW_ZLIB_COMPRESS deflate_fast
-#endif
+#include <array>
+#include <csetjmp>
+#else
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
+#endif
 
 namespace {
 
-void append_bytes(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                               static_cast<std::size_t>(size));
-}
+#ifdef YORL_PICTURE_LIBPNG
 
-}  // namespace
-
-std::string png_bytes(const Picture& picture) {
-    std::string bytes;
-    if (picture.width <= 0 || picture.height <= 0)
-        return bytes;
-    if (stbi_write_png_to_func(append_bytes, &bytes, picture.width, picture.height, 3,
-                               picture.rgb.data(), picture.width * 3) == 0) {
-        bytes.clear();
+// libpng reports its errors by a long jump back to the function that called it. Each call below
+// is made from a function of its own that holds no object with a destructor.
+struct PngWrite {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngWrite() {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+        if (png != nullptr)
+            info = png_create_info_struct(png);
     }
-    return bytes;
+    ~PngWrite() { png_destroy_write_struct(&png, &info); }
+    PngWrite(const PngWrite&) = delete;
+    PngWrite& operator=(const PngWrite&) = delete;
+
+    static void on_error(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
+    static void on_warning(png_structp /*png*/, png_const_charp /*message*/) {}
+};
+
+void put_bytes(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<TextOut*>(png_get_io_ptr(png))
+        ->put_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
-bool write_png_file(const std::string& target, const Picture& picture, FileOps& ops,
-                    std::string& reason) {
-    std::string bytes = png_bytes(picture);
-    if (bytes.empty()) {
-        reason = "the picture could not be encoded";
+void flush_nothing(png_structp /*png*/) {}
+
+bool start_png(PngWrite& w, TextOut& out, std::int32_t width, std::int32_t height,
+               const std::vector<Rgb>* palette) {
+    if (setjmp(png_jmpbuf(w.png)))
+        return false;
+    png_set_write_fn(w.png, &out, put_bytes, flush_nothing);
+    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 8, palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette != nullptr) {
+        std::array<png_color, 256> colours{};
+        for (std::size_t i = 0; i < palette->size(); ++i)
+            colours[i] = png_color{(*palette)[i].r, (*palette)[i].g, (*palette)[i].b};
+        png_set_PLTE(w.png, w.info, colours.data(), static_cast<int>(palette->size()));
+    }
+    png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(w.png, Z_BEST_SPEED);
+    png_set_compression_strategy(w.png, Z_RLE);
+    png_set_compression_buffer_size(w.png, std::size_t{1} << 17);
+    png_write_info(w.png, w.info);
+    return true;
+}
+
+bool put_row(PngWrite& w, const std::uint8_t* row) {
+    if (setjmp(png_jmpbuf(w.png)))
+        return false;
+    png_write_row(w.png, row);
+    return true;
+}
+
+bool end_png(PngWrite& w) {
+    if (setjmp(png_jmpbuf(w.png)))
+        return false;
+    png_write_end(w.png, nullptr);
+    return true;
+}
+
+// Draws the picture and writes its PNG bytes to out, row by row. The rows are drawn twice: first
+// to find every colour the picture has, then to write them, as indices into those colours when
+// there are at most 256 of them.
+bool encode_png(PictureRows& rows, TextOut& out) {
+    const auto width = static_cast<std::size_t>(rows.width());
+    std::vector<std::uint32_t> row(width);
+    for (std::int32_t y = 0; y < rows.height(); ++y)
+        rows.draw_row(y, row.data());
+    const std::vector<Rgb>& colours = rows.colours();
+    const bool indexed = colours.size() <= 256;
+
+    PngWrite w;
+    if (w.info == nullptr ||
+        !start_png(w, out, rows.width(), rows.height(), indexed ? &colours : nullptr)) {
         return false;
     }
-    std::error_code error;
-    const bool written = write_output_file(
-        target, [&](TextOut& out) { out.put_bytes(bytes); }, ops, &error);
-    if (!written)
-        reason = output_failure_reason(error);
-    return written;
+    std::vector<std::uint8_t> bytes(indexed ? width : width * 3);
+    for (std::int32_t y = 0; y < rows.height(); ++y) {
+        rows.draw_row(y, row.data());
+        std::uint8_t* b = bytes.data();
+        if (indexed) {
+            for (const std::uint32_t i : row)
+                *b++ = static_cast<std::uint8_t>(i);
+        } else {
+            for (const std::uint32_t i : row) {
+                const Rgb c = colours[i];
+                *b++ = c.r;
+                *b++ = c.g;
+                *b++ = c.b;
+            }
+        }
+        if (!put_row(w, bytes.data()))
+            return false;
+    }
+    return end_png(w);
 }
+
+#else
+
+void put_bytes(void* context, void* data, int size) {
+    static_cast<TextOut*>(context)->put_bytes(
+        std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size)));
+}
+
+// Draws the whole picture and writes its PNG bytes to out with stb's writer.
+bool encode_png(PictureRows& rows, TextOut& out) {
+    const auto width = static_cast<std::size_t>(rows.width());
+    std::vector<std::uint8_t> rgb(width * static_cast<std::size_t>(rows.height()) * 3);
+    std::vector<std::uint32_t> row(width);
+    std::uint8_t* b = rgb.data();
+    for (std::int32_t y = 0; y < rows.height(); ++y) {
+        rows.draw_row(y, row.data());
+        for (const std::uint32_t i : row) {
+            const Rgb c = rows.colours()[i];
+            *b++ = c.r;
+            *b++ = c.g;
+            *b++ = c.b;
+        }
+    }
+    return stbi_write_png_to_func(put_bytes, &out, rows.width(), rows.height(), 3, rgb.data(),
+                                  rows.width() * 3) != 0;
+}
+
+#endif
+
+}  // namespace
 
 std::string picture_path(const std::string& document_path) {
     return document_path + ".png";
@@ -104,13 +166,25 @@ bool write_document_picture(bool scenario, const YORLData& model, const std::str
     PictureOptions options;
     options.scenario = scenario;
     options.fit = fit;
-    const std::optional<Picture> picture = draw_picture(model, options, &reason);
-    if (!picture)
-        return false;
-    const std::string target = picture_path(document_path);
-    if (!write_png_file(target, *picture, ops, reason)) {
-        reason = target + " not written: " + reason;
+    PictureRows rows(model, options);
+    if (rows.empty()) {
+        reason = kNoPictureReason;
         return false;
     }
-    return true;
+    const std::string target = picture_path(document_path);
+    bool encoded = true;
+    std::error_code error;
+    const bool written = write_output_file(
+        target,
+        [&](TextOut& out) {
+            encoded = encode_png(rows, out);
+            if (!encoded)
+                out.fail();
+        },
+        ops, &error);
+    if (!written) {
+        reason = target + " not written: " +
+                 (encoded ? output_failure_reason(error) : "the picture could not be encoded");
+    }
+    return written;
 }

@@ -1,5 +1,5 @@
-// A picture as a PNG file, written like a document: into a new file that replaces the target only
-// when it is complete.
+// The picture of a converted map as a PNG file beside its document, written like a document:
+// into a new file that replaces the target only when it is complete.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +8,6 @@
 
 #include "picture/picture.h"
 #include "platform/output_files.h"
-
-/// The PNG bytes of the picture; empty when the encoder fails.
-std::string png_bytes(const Picture& picture);
-
-/// Writes the picture as a PNG file at target with write_output_file: false on any failure (an
-/// earlier file then stays), with reason receiving why.
-bool write_png_file(const std::string& target, const Picture& picture, FileOps& ops,
-                    std::string& reason);
 
 /// The picture file beside a document: the document's path plus ".png".
 std::string picture_path(const std::string& document_path);

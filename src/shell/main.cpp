@@ -4,6 +4,7 @@
 
 #include "shell/converter_dialog.h"
 #include "shell/dialog_file_chooser.h"
+#include "shell/map_window.h"
 #include "shell/message_box_sink.h"
 #include "shell/program_icon.h"
 #include "shell/reader_boxes.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     MessageBoxSink boxes(&owner_window);
     BoxedConverterCommands commands(boxes);
     ConverterDialog dialog(chooser, commands);
+    // The dialog owns the map window, which opens after the first conversion.
+    commands.show_maps_in(new MapWindow(&dialog));
     // The program's exit code is the dialog's result: 0 for Escape and the close box.
     return dialog.exec();
 }

@@ -17,5 +17,5 @@ void ConversionMessages::load_error(std::string_view caption, std::string_view t
 ConversionOutcome BoxedConverterCommands::convert(Conversion conversion, const std::string& path,
                                                   ReportText& report) {
     ConversionMessages messages(boxes_);
-    return convert_with_outcome(conversion, path, report, messages);
+    return convert_showing_map(conversion, path, report, messages, map_view_);
 }

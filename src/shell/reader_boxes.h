@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "shell/converter_commands.h"
+#include "shell/map_picture.h"
 #include "varn/message_sink.h"
 
 /// How the user dismissed a warning box.
@@ -45,7 +46,10 @@ class BoxedConverterCommands : public ConverterCommands {
 
     ConversionOutcome convert(Conversion conversion, const std::string& path,
                               ReportText& report) override;
+    /// Shows the map of each conversion that succeeds in view from now on; null for none.
+    void show_maps_in(MapView* view) { map_view_ = view; }
 
   private:
     ReaderBoxes& boxes_;
+    MapView* map_view_ = nullptr;
 };

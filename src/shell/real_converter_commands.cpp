@@ -5,5 +5,5 @@
 
 ConversionOutcome RealConverterCommands::convert(Conversion conversion, const std::string& path,
                                                  ReportText& report) {
-    return convert_with_outcome(conversion, path, report, sink_);
+    return convert_showing_map(conversion, path, report, sink_, map_view_);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/converter_commands.h"
+#include "shell/map_picture.h"
 #include "varn/message_sink.h"
 
 /// Runs each conversion with the product's settings; the VARN reader's messages go to the sink.
@@ -11,7 +12,10 @@ class RealConverterCommands : public ConverterCommands {
 
     ConversionOutcome convert(Conversion conversion, const std::string& path,
                               ReportText& report) override;
+    /// Shows the map of each conversion that succeeds in view from now on; null for none.
+    void show_maps_in(MapView* view) { map_view_ = view; }
 
   private:
     MessageSink& sink_;
+    MapView* map_view_ = nullptr;
 };

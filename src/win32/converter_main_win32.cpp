@@ -2,6 +2,7 @@
 #include "shell/reader_boxes.h"
 #include "win32/converter_dialog_win32.h"
 #include "win32/file_chooser_win32.h"
+#include "win32/map_window_win32.h"
 #include "win32/message_boxes_win32.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -9,11 +10,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Win32FileChooser chooser(owner_window);
     Win32ReaderBoxes boxes(owner_window);
     BoxedConverterCommands commands(boxes);
+    // Owned by the dialog, the map window opens beside it after the first conversion.
+    Win32MapWindow map_window(instance);
+    commands.show_maps_in(&map_window);
     // The open-file dialog and the boxes open over the converter dialog once it shows. The
     // program's exit code is the dialog's result: 0 for Escape and the close box.
     return static_cast<int>(
         run_converter_dialog(instance, owner_window, chooser, commands, [&](HWND dialog) {
             chooser.show_over(dialog);
             boxes.show_over(dialog);
+            map_window.belong_to(dialog);
         }));
 }

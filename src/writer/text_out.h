@@ -63,6 +63,8 @@ class TextOut {
     /// "T" for non-zero, "F" for zero.
     void put_flag(bool flag) { put_char(flag ? 'T' : 'F'); }
 
+    /// Marks the output as failed (a binary file whose encoder failed): flush() returns false.
+    void fail() { failed_ = true; }
     /// Hands every buffered byte to the sink. Returns false when any write failed.
     bool flush();
 

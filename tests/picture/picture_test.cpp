@@ -353,6 +353,56 @@ TEST(PicturePng, AWrittenPictureDecodesToItsPixels) {
     expect_pixels(*decoded, kScenarioPixels, kMarks);
 }
 
+// A picture of more colours than a palette holds (300 players, each with a city of its own
+// colour) is written with every pixel's own colour; a map sampled down, its marks drawn over each
+// other, decodes to the pixels drawn.
+TEST(PicturePng, PicturesOfManyColoursAndSampledDownMapsDecodeToTheirPixels) {
+    YORLData many = map_of({std::string(300, 'L'), std::string(300, 'A')});
+    for (std::int32_t i = 0; i < 300; ++i) {
+        many.players.push_back(PlayerEntry{i % 256, i / 256 * 40, 7, 0, 0, 0, 0});
+        CityRecord c;
+        c.x = static_cast<std::uint16_t>(i);
+        c.y = static_cast<std::uint16_t>(i % 2);
+        c.gid = i + 1;
+        many.cities.push_back(c);
+        many.scenario_cities.push_back(ScenarioCity{i + 1, i, 0, 0});
+    }
+    YORLData sampled = map_of(std::vector<std::string>(30, std::string(50, 'L')));
+    for (std::uint16_t y = 0; y < 30; ++y) {
+        for (std::uint16_t x = 0; x < 50; ++x) {
+            if ((x + y) % 3 == 0)
+                sampled.set_wasteland(Loc{x, y});
+            if ((x * y) % 4 == 1)
+                sampled.set_resource(1, Loc{x, y});
+            if ((x + 2 * y) % 5 == 0)
+                sampled.set_road(Loc{x, y});
+        }
+    }
+    const struct {
+        const char* name;
+        const YORLData& model;
+        std::int32_t fit;
+    } cases[] = {{"many colours", many, 0}, {"sampled down", sampled, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        SystemFileOps ops;
+        std::string reason;
+        ASSERT_TRUE(write_document_picture(true, c.model, dir.file("m_YORL"), c.fit, ops, reason))
+            << reason;
+        const auto decoded = decode_png(test_support::read_file(dir.file("m_YORL.png")));
+        ASSERT_TRUE(decoded);
+        PictureOptions options;
+        options.scenario = true;
+        options.fit = c.fit;
+        const auto drawn = draw_picture(c.model, options);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(decoded->width, drawn->width);
+        EXPECT_EQ(decoded->height, drawn->height);
+        EXPECT_TRUE(decoded->rgb == drawn->rgb);
+    }
+}
+
 TEST(PicturePng, AFailedWriteLeavesNoFileAndAnEarlierPictureStays) {
     TempDir dir;
     const std::string document = dir.file("two_YORL");

@@ -22,6 +22,7 @@
 #include "support/windows_files.h"
 #include "win32/converter_dialog_win32.h"
 #include "win32/file_chooser_win32.h"
+#include "win32/map_window_win32.h"
 #include "win32/message_boxes_win32.h"
 
 using test_support::read_file;
@@ -245,6 +246,50 @@ TEST(win32_dialog, each_button_converts_a_bundled_example_and_shows_its_report) 
         EXPECT_EQ(read_file(dir.file(cases[i].output)), read_file(alone.file(cases[i].output)))
             << cases[i].output;
     }
+}
+
+// After each conversion the map window, owned by the dialog and beside it, shows the document's
+// name; the next conversion replaces it, a closed window comes back with it.
+TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_name) {
+    TempDir dir;
+    for (const char* example : {"island.kol", "conquest.kos"})
+        write_file(dir.file(example), read_file(source_file(example)));
+    ScriptedChooser chooser;
+    chooser.answers = {dir.file("island.kol"), dir.file("conquest.kos"), dir.file("island.kol")};
+    RecordingSink sink;
+    RealConverterCommands commands(sink);
+    Win32MapWindow map_window(GetModuleHandleW(nullptr));
+    commands.show_maps_in(&map_window);
+    const auto shown_map = [](const char* caption) {
+        HWND found = nullptr;
+        const bool shown = wait_for([&] {
+            found = FindWindowW(kMapWindowClass, nullptr);
+            return found != nullptr && IsWindowVisible(found) && narrow(text_of(found)) == caption;
+        });
+        EXPECT_TRUE(shown) << caption;
+        return found;
+    };
+    run_dialog(
+        chooser, commands,
+        [&](HWND dialog) {
+            EXPECT_EQ(FindWindowW(kMapWindowClass, nullptr), nullptr);
+            click(GetDlgItem(dialog, ID_KOLT_MAP));
+            const HWND first = shown_map("island_YORL");
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(GetWindow(first, GW_OWNER), dialog);
+            RECT map_rect;
+            RECT dialog_rect;
+            GetWindowRect(first, &map_rect);
+            GetWindowRect(dialog, &dialog_rect);
+            EXPECT_TRUE(map_rect.left >= dialog_rect.right || map_rect.right <= dialog_rect.left);
+            click(GetDlgItem(dialog, ID_KOLT_SCENARIO));
+            EXPECT_EQ(shown_map("conquest_YORL_SCN"), first);
+            PostMessageW(first, WM_CLOSE, 0, 0);
+            EXPECT_TRUE(wait_for([&] { return !IsWindowVisible(first); }));
+            click(GetDlgItem(dialog, ID_KOLT_MAP));
+            EXPECT_EQ(shown_map("island_YORL"), first);
+        },
+        [&](HWND dialog) { map_window.belong_to(dialog); });
 }
 
 TEST(win32_dialog, a_failed_conversion_says_why_after_its_report) {

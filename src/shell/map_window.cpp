@@ -1,0 +1,95 @@
+// The map window of the Qt dialog.
+#include "shell/map_window.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include "shell/shell_text.h"
+
+namespace {
+
+QColor colour_of(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+QIcon swatch(Rgb c) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::black);
+    QPixmap inside(14, 14);
+    inside.fill(colour_of(c));
+    QPainter(&pixmap).drawPixmap(1, 1, inside);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+MapWindow::MapWindow(QWidget* dialog) : QWidget(dialog, Qt::Window) {
+    picture_ = new QLabel(this);
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->setMinimumSize(64, 64);
+    picture_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    legend_ = new QListWidget(this);
+    legend_->setSelectionMode(QAbstractItemView::NoSelection);
+    legend_->setFocusPolicy(Qt::NoFocus);
+    legend_->setFixedWidth(230);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(picture_, 1);
+    layout->addWidget(legend_);
+    resize(760, 520);
+}
+
+void MapWindow::show_map(const MapPicture& map) {
+    const Picture& p = map.picture;
+    // A copy of the pixels: the picture belongs to the conversion.
+    image_ = QImage(p.rgb.data(), p.width, p.height, static_cast<qsizetype>(p.width) * 3,
+                    QImage::Format_RGB888)
+                 .copy();
+    setWindowTitle(decode_file_name(map.document_name));
+    legend_->clear();
+    for (const LegendEntry& e : map.legend)
+        legend_->addItem(new QListWidgetItem(swatch(e.colour), QString::fromStdString(e.meaning)));
+    if (!placed_ && parentWidget() != nullptr) {
+        // The first time, beside the dialog on the side of the screen with more room, as wide
+        // as that room up to its usual width (and no narrower than 240 pixels or
+        // what its legend needs).
+        const QRect dialog = parentWidget()->frameGeometry();
+        QRect work = dialog;
+        if (const QScreen* screen = parentWidget()->screen())
+            work = screen->availableGeometry();
+        const int right_room = work.right() - dialog.right() - 8;
+        const int left_room = dialog.left() - work.left() - 8;
+        const int narrowest = std::max(240, minimumSizeHint().width());
+        resize(std::max(narrowest, std::min(760, std::max(right_room, left_room))), height());
+        const QPoint at(right_room >= left_room ? dialog.right() + 8
+                                                : dialog.left() - 8 - frameGeometry().width(),
+                        dialog.top());
+        move(at);
+        placed_ = true;
+    }
+    scale_picture();
+    show();
+    raise();
+}
+
+void MapWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scale_picture();
+}
+
+void MapWindow::scale_picture() {
+    if (image_.isNull())
+        return;
+    const QSize room = picture_->contentsRect().size();
+    if (room.isEmpty())
+        return;
+    // Enlarged, each square stays a sharp block; reduced, neighbouring pixels are averaged.
+    const QSize scaled = image_.size().scaled(room, Qt::KeepAspectRatio);
+    const Qt::TransformationMode mode =
+        scaled.width() >= image_.width() ? Qt::FastTransformation : Qt::SmoothTransformation;
+    picture_->setPixmap(QPixmap::fromImage(image_.scaled(scaled, Qt::IgnoreAspectRatio, mode)));
+}

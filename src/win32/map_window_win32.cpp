@@ -1,0 +1,164 @@
+// The map window of the Windows dialog.
+#include "win32/map_window_win32.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/wide_text_win32.h"
+#include "shell/dialog_core.h"
+
+namespace {
+
+constexpr int kLegendWidth = 230;
+constexpr int kLegendLine = 18;
+constexpr int kMargin = 8;
+constexpr int kNarrowest = 240;
+
+COLORREF colour_ref(Rgb c) {
+    return RGB(c.r, c.g, c.b);
+}
+
+}  // namespace
+
+Win32MapWindow::Win32MapWindow(HINSTANCE instance) : instance_(instance) {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.style = CS_HREDRAW | CS_VREDRAW;
+    window_class.lpfnWndProc = window_proc;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = kMapWindowClass;
+    RegisterClassExW(&window_class);
+}
+
+Win32MapWindow::~Win32MapWindow() {
+    if (window_ != nullptr)
+        DestroyWindow(window_);
+}
+
+void Win32MapWindow::show_map(const MapPicture& map) {
+    const Picture& p = map.picture;
+    width_ = p.width;
+    height_ = p.height;
+    const std::size_t stride = (static_cast<std::size_t>(width_) * 3 + 3) & ~std::size_t{3};
+    bits_.assign(stride * static_cast<std::size_t>(height_), 0);
+    for (std::int32_t y = 0; y < height_; ++y) {
+        std::uint8_t* out = bits_.data() + stride * static_cast<std::size_t>(y);
+        for (std::int32_t x = 0; x < width_; ++x) {
+            const Rgb c = p.at(x, y);
+            *out++ = c.b;
+            *out++ = c.g;
+            *out++ = c.r;
+        }
+    }
+    legend_ = map.legend;
+    const std::wstring caption = utf16_from_utf8(display_utf8(map.document_name));
+    if (window_ == nullptr) {
+        // The first time, beside the dialog on the side of the screen with more room, as wide
+        // as that room up to its usual width (and no narrower than kNarrowest).
+        RECT dialog{0, 0, 0, 0};
+        if (dialog_ != nullptr)
+            GetWindowRect(dialog_, &dialog);
+        RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        const int right_room = static_cast<int>(work.right - dialog.right) - kMargin;
+        const int left_room = static_cast<int>(dialog.left - work.left) - kMargin;
+        const int width = std::max(kNarrowest, std::min(760, std::max(right_room, left_room)));
+        const int height = 520;
+        const int x = right_room >= left_room ? static_cast<int>(dialog.right) + kMargin
+                                              : static_cast<int>(dialog.left) - kMargin - width;
+        window_ = CreateWindowExW(
+            0, kMapWindowClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x,
+            static_cast<int>(dialog.top), width, height, dialog_, nullptr, instance_, this);
+        if (window_ == nullptr)
+            return;
+    } else {
+        SetWindowTextW(window_, caption.c_str());
+        InvalidateRect(window_, nullptr, TRUE);
+    }
+    ShowWindow(window_, SW_SHOWNOACTIVATE);
+    UpdateWindow(window_);
+}
+
+LRESULT CALLBACK Win32MapWindow::window_proc(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Win32MapWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr) {
+        switch (message) {
+            case WM_PAINT:
+                self->paint(window);
+                return 0;
+            case WM_SIZE:
+                InvalidateRect(window, nullptr, TRUE);
+                return 0;
+            case WM_CLOSE:
+                // Closed, it only hides: the next conversion shows it again.
+                ShowWindow(window, SW_HIDE);
+                return 0;
+            case WM_DESTROY:
+                // With its owner, the dialog.
+                self->window_ = nullptr;
+                break;
+            default:
+                break;
+        }
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void Win32MapWindow::paint(HWND window) {
+    PAINTSTRUCT ps;
+    const HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    const int room_width = std::max(0, static_cast<int>(client.right) - kLegendWidth - 3 * kMargin);
+    const int room_height = std::max(0, static_cast<int>(client.bottom) - 2 * kMargin);
+    if (width_ > 0 && height_ > 0 && room_width > 0 && room_height > 0) {
+        // Scaled to fit, keeping its proportions.
+        int w = room_width;
+        int h = static_cast<int>(static_cast<long long>(height_) * w / width_);
+        if (h > room_height) {
+            h = room_height;
+            w = static_cast<int>(static_cast<long long>(width_) * h / height_);
+        }
+        const int x = kMargin + (room_width - w) / 2;
+        const int y = kMargin + (room_height - h) / 2;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        // Enlarged, each square stays a sharp block; reduced, neighbouring pixels are averaged.
+        SetStretchBltMode(dc, w >= width_ ? COLORONCOLOR : HALFTONE);
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        StretchDIBits(dc, x, y, w, h, 0, 0, width_, height_, bits_.data(), &info, DIB_RGB_COLORS,
+                      SRCCOPY);
+    }
+    // The legend: a swatch and its meaning on each line.
+    const int left = static_cast<int>(client.right) - kLegendWidth - kMargin;
+    const auto font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const HGDIOBJ old_font = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    int top = kMargin;
+    for (const LegendEntry& e : legend_) {
+        RECT swatch{left, top + 2, left + 14, top + 16};
+        FillRect(dc, &swatch, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        InflateRect(&swatch, -1, -1);
+        const HBRUSH brush = CreateSolidBrush(colour_ref(e.colour));
+        FillRect(dc, &swatch, brush);
+        DeleteObject(brush);
+        const std::wstring text = utf16_from_utf8(e.meaning);
+        TextOutW(dc, left + 20, top + 2, text.c_str(), static_cast<int>(text.size()));
+        top += kLegendLine;
+    }
+    SelectObject(dc, old_font);
+    EndPaint(window, &ps);
+}

@@ -1,0 +1,46 @@
+// The map window of the Windows dialog: a window of its own, owned by the converter dialog and
+// opened beside it, that shows the picture of the map the last conversion wrote, scaled to fit
+// with GDI, with its legend; the document's name is its caption. Closing it only hides it: the
+// next conversion shows it again.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "shell/map_picture.h"
+
+/// The window class of the map window.
+inline constexpr wchar_t kMapWindowClass[] = L"YORLMapWindow";
+
+class Win32MapWindow : public MapView {
+  public:
+    explicit Win32MapWindow(HINSTANCE instance);
+    ~Win32MapWindow() override;
+    Win32MapWindow(const Win32MapWindow&) = delete;
+    Win32MapWindow& operator=(const Win32MapWindow&) = delete;
+
+    /// The converter dialog: the owner of the window, which opens beside it.
+    void belong_to(HWND dialog) { dialog_ = dialog; }
+    void show_map(const MapPicture& map) override;
+    /// The window, or null before the first map and after its owner ended.
+    HWND window() const { return window_; }
+
+  private:
+    static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    void paint(HWND window);
+
+    HINSTANCE instance_;
+    HWND dialog_ = nullptr;
+    HWND window_ = nullptr;
+    // The picture as a top-down device-independent bitmap: blue, green, red, each row padded to
+    // four bytes.
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::vector<std::uint8_t> bits_;
+    std::vector<LegendEntry> legend_;
+};
