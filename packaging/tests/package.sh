@@ -30,11 +30,12 @@ deb=$out/yorl-converter_${version}-1_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $deb; cpack wrote: $(ls "$out")"
 
 # The control fields; the dependencies are the programs' libraries, found by dpkg-shlibdeps.
+# (zlib comes in through libpng, which writes the pictures.)
 [ "$(dpkg-deb -f "$deb" Package)" = yorl-converter ] || fail "Package: $(dpkg-deb -f "$deb" Package)"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "Version: $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libmimalloc2.0 libstdc++6 zlib1g; do
+for library in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libmimalloc2.0 libstdc++6 libpng16-16; do
     grep -Fxq "$library" <<<"$names" || fail "Depends lacks $library: $depends"
 done
 
