@@ -153,6 +153,7 @@ BatchPlan plan_batch(const std::vector<std::string>& arguments, bool recursive,
             continue;
         }
         any_file = true;
+        ++plan.files;
         const auto conversion = command ? command : conversion_for_path(item.path);
         if (!conversion && nothing_at(item.path)) {
             // Whatever its name, a file that is not there fails as one.

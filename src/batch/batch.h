@@ -46,6 +46,8 @@ struct BatchPlan {
     std::optional<std::size_t> first_unknown;
     /// How many items are files with a conversion.
     std::size_t converting = 0;
+    /// How many items are files (the others are folders that give none).
+    std::size_t files = 0;
 
     std::vector<std::string> paths() const;
 };

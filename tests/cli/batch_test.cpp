@@ -320,6 +320,7 @@ TEST(cli_batch, a_plan_gives_each_file_its_conversion_and_finds_what_cannot_conv
             EXPECT_EQ(plan.items[i].problem, c.problems[i]) << i;
         EXPECT_EQ(plan.first_unknown, c.first_unknown);
         EXPECT_EQ(plan.converting, c.converting);
+        EXPECT_EQ(plan.files, c.conversions.size() - (c.problems.front() == "no files to convert"));
         EXPECT_EQ(plan.paths().size(), plan.items.size());
     }
     // A folder with nothing to convert is an error only when no file is given at all.
