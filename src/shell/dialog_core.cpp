@@ -58,6 +58,7 @@ bool DialogCore::start_batch(std::vector<std::string> dropped, std::function<voi
     if (busy() || dropped.empty())
         return false;
     batch_ = std::make_unique<DialogBatch>(std::move(dropped));
+    wake_ = wake;
     relay_ = std::make_unique<BoxRelay>(std::move(wake));
     view_.enable_commands(false);
     shown_progress_.clear();
@@ -66,8 +67,11 @@ bool DialogCore::start_batch(std::vector<std::string> dropped, std::function<voi
 }
 
 void DialogCore::run_batch() {
-    if (batch_)
-        batch_->run(*relay_);
+    if (!batch_)
+        return;
+    batch_->run(*relay_);
+    // The dialog shows the lines at once, not at its next tick.
+    wake_();
 }
 
 bool DialogCore::batch_tick() {

@@ -53,8 +53,8 @@ class DialogCore {
     /// A batch of dropped files and folders (or the program's arguments). Unless a conversion or
     /// a batch runs already (then it returns false and does nothing), disables the six buttons
     /// and shows the progress; the dialog then starts its worker thread, which calls run_batch,
-    /// and calls batch_tick on its own thread at least every half second and whenever wake (which
-    /// the worker calls) asks it to.
+    /// and calls batch_tick on its own thread at least every half second and whenever wake asks
+    /// it to (the worker calls it when it waits for a warning box and when the batch has ended).
     bool start_batch(std::vector<std::string> dropped, std::function<void()> wake);
     /// On the dialog's worker thread: runs the batch started.
     void run_batch();
@@ -86,6 +86,7 @@ class DialogCore {
     ReaderBoxes& boxes_;
     std::unique_ptr<DialogBatch> batch_;
     std::unique_ptr<BoxRelay> relay_;
+    std::function<void()> wake_;
     std::string shown_progress_;
     std::string directory_text_;
     std::string file_name_text_;
