@@ -77,12 +77,13 @@ void DialogCore::run_batch() {
 bool DialogCore::batch_tick() {
     if (!batch_)
         return false;
-    relay_->serve(boxes_);
+    // The progress first: a warning box shown next stays open over the file it names.
     std::string progress = batch_->progress_text();
     if (progress != shown_progress_) {
         shown_progress_ = std::move(progress);
         view_.show_report(shown_progress_);
     }
+    relay_->serve(boxes_);
     return batch_->finished();
 }
 

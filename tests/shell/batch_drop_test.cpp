@@ -132,9 +132,11 @@ TEST(batch_drop, warning_boxes_name_their_file_and_escape_or_the_close_box_stop_
         SCOPED_TRACE(c.what);
         DropFixture f;
         QString caption;
+        QString progress;
         bool gui_thread = false;
         shell_test::when_opens<QMessageBox>([&](QMessageBox& box) {
             caption = box.windowTitle();
+            progress = f.dialog.report_box()->toPlainText();
             gui_thread = box.thread() == qApp->thread();
             // The batch is in its first file: stopping it lets that file end.
             if (c.escape)
@@ -146,6 +148,8 @@ TEST(batch_drop, warning_boxes_name_their_file_and_escape_or_the_close_box_stop_
         ASSERT_TRUE(drop_on(f.dialog, {dir.file("a.scn"), dir.file("b.scn"), dir.file("c.scn")}));
         ASSERT_TRUE(f.finished());
         EXPECT_EQ(caption, "a.scn");
+        EXPECT_EQ(progress,
+                  "Converting file 1 of 3: a.scn\n\nPress Escape to stop after this file.");
         EXPECT_TRUE(gui_thread);
         EXPECT_TRUE(f.dialog.isVisible()) << "a stop does not end the dialog";
         const QStringList lines = f.dialog.report_box()->toPlainText().split('\n');

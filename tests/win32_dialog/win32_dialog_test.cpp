@@ -610,6 +610,8 @@ TEST(win32_dialog, a_batchs_warning_box_names_its_file_and_escape_stops_after_th
             return box != nullptr;
         })) << "no warning box";
         EXPECT_EQ(narrow(text_of(box)), "a.scn");
+        EXPECT_EQ(text_of(GetDlgItem(dialog, ID_REPORT_BOX)),
+                  shown("Converting file 1 of 2: a.scn\n\nPress Escape to stop after this file."));
         EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
         EXPECT_TRUE(buttons_enabled(dialog, false));
         // Escape, then Ignore All: the file in progress ends, the next one does not start.
