@@ -113,7 +113,7 @@ int run(const std::vector<std::string>& program_arguments) {
         mask = parsed;
     }
 
-    BatchPlan plan = plan_batch(
+    const BatchPlan plan = plan_batch(
         arguments, recursive, command_text.empty() ? std::nullopt : conversion_named(command_text));
     if (plan.first_unknown) {
         std::fprintf(stderr,
