@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/batch.h"
+#include "batch/batch.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -164,42 +164,18 @@ int run(std::vector<std::string> program_arguments) {
         mask = parsed;
     }
 
-    std::vector<BatchItem> items = expand_arguments(arguments, recursive);
-    std::vector<std::string> files;
-    std::vector<std::optional<Conversion>> conversions;
-    bool any_file = false;
-    std::size_t converting = 0;
-    for (BatchItem& item : items) {
-        files.push_back(item.path);
-        if (!item.is_file()) {
-            conversions.emplace_back();
-            continue;
-        }
-        any_file = true;
-        const auto conversion =
-            command_text.empty() ? conversion_for_path(item.path) : conversion_named(command_text);
-        if (!conversion && nothing_at(item.path)) {
-            // Whatever its name, a file that is not there fails as one, not as a usage error.
-            item.problem = "no such file";
-            item.error = true;
-            conversions.emplace_back();
-            continue;
-        }
-        if (!conversion) {
-            write_text(stderr, "yorl-convert: " + item.path +
-                                   ": unknown extension; use kol, kos, map or scn, or give "
-                                   "--command\n");
-            return kUsageError;
-        }
-        conversions.push_back(conversion);
-        ++converting;
+    const BatchPlan plan = plan_batch(
+        arguments, recursive, command_text.empty() ? std::nullopt : conversion_named(command_text));
+    if (plan.first_unknown) {
+        write_text(stderr, "yorl-convert: " + plan.items[*plan.first_unknown].path +
+                               ": unknown extension; use kol, kos, map or scn, or give "
+                               "--command\n");
+        return kUsageError;
     }
-    // A folder with nothing to convert is only a note while other files convert; when the
-    // arguments give no file at all, the run has failed.
-    if (!any_file) {
-        for (BatchItem& item : items)
-            item.error = true;
-    }
+    const std::vector<BatchItem>& items = plan.items;
+    const std::vector<std::optional<Conversion>>& conversions = plan.conversions;
+    const std::vector<std::string> files = plan.paths();
+    const std::size_t converting = plan.converting;
 
     Progress progress(!quiet && files.size() > 1 && stderr_is_terminal(), files.size());
     bool all_ok = true;

@@ -1,12 +1,17 @@
 // The converter dialog: a read-only report box and six buttons, each of which asks for a source
-// file and runs one conversion.
+// file and runs one conversion; files and folders dropped on it convert as a batch.
 #include "shell/converter_dialog.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
 
 #include "shell/dialog_units.h"
 #include "shell/program_icon.h"
@@ -18,10 +23,35 @@ QString ascii_text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The local files of a drag, in their order, as this system's file names; empty when it
+// carries anything else.
+std::vector<std::string> dropped_files(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (data == nullptr || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.push_back(encode_file_name(url.toLocalFile()));
+    }
+    return paths;
+}
+
+// How often the report box shows the progress and a waiting warning box is looked for.
+constexpr int kBatchTickMilliseconds = 100;
+
 }  // namespace
 
 ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& commands, QWidget* parent)
-    : QDialog(parent), core_(chooser, commands, *this) {
+    : ConverterDialog(chooser, commands, own_boxes_, parent) {}
+
+ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& commands,
+                                 ReaderBoxes& boxes, QWidget* parent)
+    : QDialog(parent), core_(chooser, commands, *this, boxes) {
+    setAcceptDrops(true);
+    batch_timer_ = new QTimer(this);
+    batch_timer_->setInterval(kBatchTickMilliseconds);
+    connect(batch_timer_, &QTimer::timeout, this, [this] { batch_tick(); });
     // Caption, system menu, minimize and close box; a fixed frame that cannot be resized.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -66,8 +96,48 @@ ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& comman
     centre_on_screen();
 }
 
+ConverterDialog::~ConverterDialog() {
+    core_.abandon_batch();
+    if (worker_.joinable())
+        worker_.join();
+}
+
 void ConverterDialog::command(int id) {
     core_.command(id);
+}
+
+void ConverterDialog::convert_paths(std::vector<std::string> paths) {
+    // The worker asks for a tick when it waits for a warning box; the queued call runs on the
+    // dialog's thread.
+    const bool started = core_.start_batch(std::move(paths), [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { batch_tick(); }, Qt::QueuedConnection);
+    });
+    if (!started)
+        return;
+    batch_timer_->start();
+    worker_ = std::thread([this] { core_.run_batch(); });
+}
+
+void ConverterDialog::batch_tick() {
+    if (!core_.batch_tick())
+        return;
+    batch_timer_->stop();
+    worker_.join();
+    core_.end_batch();
+}
+
+void ConverterDialog::dragEnterEvent(QDragEnterEvent* event) {
+    if (!core_.busy() && !dropped_files(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void ConverterDialog::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths = dropped_files(event->mimeData());
+    if (core_.busy() || paths.empty())
+        return;
+    event->acceptProposedAction();
+    convert_paths(std::move(paths));
 }
 
 QPushButton* ConverterDialog::button(int id) const {
@@ -106,6 +176,13 @@ void ConverterDialog::show_report(std::string_view report) {
 
 void ConverterDialog::end_dialog(int result) {
     done(result);
+}
+
+void ConverterDialog::enable_commands(bool enabled) {
+    for (const auto& [id, widget] : controls_) {
+        if (id != ID_REPORT_BOX)
+            widget->setEnabled(enabled);
+    }
 }
 
 void ConverterDialog::centre_on_screen() {

@@ -1,9 +1,10 @@
 // The converter dialog: a read-only report box and six buttons, each of which asks for a source
-// file and runs one conversion.
+// file and runs one conversion; files and folders dropped on it convert as a batch.
 #pragma once
 
 #include <QDialog>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,17 +13,32 @@
 #include "shell/dialog_core.h"
 #include "shell/dialog_table.h"
 #include "shell/file_chooser.h"
+#include "shell/message_box_sink.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 /// The converter dialog: the dialog core's commands on Qt widgets.
 class ConverterDialog : public QDialog, private DialogView {
     Q_OBJECT
 
   public:
+    /// A batch's warning boxes are shown in boxes, or in the dialog's own message boxes.
     ConverterDialog(FileChooser& chooser, ConverterCommands& commands, QWidget* parent = nullptr);
+    ConverterDialog(FileChooser& chooser, ConverterCommands& commands, ReaderBoxes& boxes,
+                    QWidget* parent = nullptr);
+    /// Stops a batch that runs after the file in progress and waits for it.
+    ~ConverterDialog() override;
+
+    /// Converts files and folders as a batch on the dialog's worker thread, as when they are
+    /// dropped on the dialog; does nothing while a conversion or a batch runs.
+    void convert_paths(std::vector<std::string> paths);
+    /// True while a conversion or a batch runs.
+    bool busy() const { return core_.busy(); }
 
     /// Carries out a command: ID_CANCEL ends the dialog with 0, the six button ids run their
     /// conversion, every other id (ID_OK among them) does nothing.
@@ -44,14 +60,22 @@ class ConverterDialog : public QDialog, private DialogView {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void show_caption(std::string_view file_name) override;
     void show_report(std::string_view report) override;
     void end_dialog(int result) override;
+    void enable_commands(bool enabled) override;
     void centre_on_screen();
+    void batch_tick();
 
+    MessageBoxSink own_boxes_{nullptr};
     DialogCore core_;
+    QTimer* batch_timer_ = nullptr;
+    // The one thread that runs a batch; started for each batch and joined when it ends.
+    std::thread worker_;
     QPlainTextEdit* report_box_ = nullptr;
     std::vector<std::pair<int, QWidget*>> controls_;
 };

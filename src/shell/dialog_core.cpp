@@ -11,9 +11,18 @@ void DialogCore::start() {
     view_.show_report(kGreeting);
 }
 
+DialogCore::~DialogCore() = default;
+
 void DialogCore::command(int id) {
     if (converting_)
         return;
+    if (batch_) {
+        if (id == ID_CANCEL) {
+            batch_->stop();
+            batch_tick();
+        }
+        return;
+    }
     if (id == ID_CANCEL) {
         view_.end_dialog(0);
         return;
@@ -43,6 +52,56 @@ void DialogCore::run_command(const DialogCommand& entry) {
     // The report text itself stays the conversion's; the box adds the lines that say why it
     // failed and what the reader found.
     view_.show_report(report_box_text(report_text_.str(), outcome, entry.conversion));
+}
+
+bool DialogCore::start_batch(std::vector<std::string> dropped, std::function<void()> wake) {
+    if (busy() || dropped.empty())
+        return false;
+    batch_ = std::make_unique<DialogBatch>(std::move(dropped));
+    wake_ = wake;
+    relay_ = std::make_unique<BoxRelay>(std::move(wake));
+    view_.enable_commands(false);
+    shown_progress_.clear();
+    batch_tick();
+    return true;
+}
+
+void DialogCore::run_batch() {
+    if (!batch_)
+        return;
+    batch_->run(*relay_);
+    // The dialog shows the lines at once, not at its next tick.
+    wake_();
+}
+
+bool DialogCore::batch_tick() {
+    if (!batch_)
+        return false;
+    // The progress first: a warning box shown next stays open over the file it names.
+    std::string progress = batch_->progress_text();
+    if (progress != shown_progress_) {
+        shown_progress_ = std::move(progress);
+        view_.show_report(shown_progress_);
+    }
+    relay_->serve(boxes_);
+    return batch_->finished();
+}
+
+void DialogCore::end_batch() {
+    if (!batch_)
+        return;
+    view_.show_caption(batch_->caption());
+    view_.show_report(batch_->report());
+    batch_.reset();
+    relay_.reset();
+    view_.enable_commands(true);
+}
+
+void DialogCore::abandon_batch() {
+    if (!batch_)
+        return;
+    batch_->stop();
+    relay_->close();
 }
 
 namespace {

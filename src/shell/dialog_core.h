@@ -1,13 +1,18 @@
 // What every realisation of the converter dialog does the same way, with no windowing system's
 // type: the flow from a button to the file chooser, the conversion and the report box, the
-// caption rule, and the refusal of every command while a conversion runs.
+// caption rule, the refusal of every command while a conversion runs, and the batches of dropped
+// files and folders.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/report_text.h"
 #include "shell/converter_commands.h"
+#include "shell/dialog_batch.h"
 #include "shell/dialog_table.h"
 #include "shell/file_chooser.h"
 
@@ -21,14 +26,19 @@ class DialogView {
     virtual void show_report(std::string_view report) = 0;
     /// Ends the dialog with result.
     virtual void end_dialog(int result) = 0;
+    /// Enables or disables the six buttons (disabled while a batch runs).
+    virtual void enable_commands(bool enabled) = 0;
 };
 
 /// The dialog's state and its commands. It keeps the directory and the file name of the last
 /// choice and the report text for as long as it lives.
 class DialogCore {
   public:
-    DialogCore(FileChooser& chooser, ConverterCommands& commands, DialogView& view)
-        : chooser_(chooser), commands_(commands), view_(view) {}
+    /// boxes: where a batch's warning boxes are shown, on the dialog's thread.
+    DialogCore(FileChooser& chooser, ConverterCommands& commands, DialogView& view,
+               ReaderBoxes& boxes)
+        : chooser_(chooser), commands_(commands), view_(view), boxes_(boxes) {}
+    ~DialogCore();
 
     /// The dialog's start: no directory or file name yet, the greeting in the report box.
     void start();
@@ -36,11 +46,33 @@ class DialogCore {
     /// Carries out a command: ID_CANCEL ends the dialog with 0, the six button ids run their
     /// conversion, every other id (ID_OK among them) does nothing. While a conversion runs (a
     /// warning box of the conversion leaves the dialog's buttons live) every command does
-    /// nothing.
+    /// nothing; while a batch runs ID_CANCEL (Escape, the close box) stops it after the file in
+    /// progress and every other command does nothing.
     void command(int id);
 
-    /// True while a conversion runs.
-    bool busy() const { return converting_; }
+    /// A batch of dropped files and folders (or the program's arguments). Unless a conversion or
+    /// a batch runs already (then it returns false and does nothing), disables the six buttons
+    /// and shows the progress; the dialog then starts its worker thread, which calls run_batch,
+    /// and calls batch_tick on its own thread at least every half second and whenever wake asks
+    /// it to (the worker calls it when it waits for a warning box and when the batch has ended).
+    bool start_batch(std::vector<std::string> dropped, std::function<void()> wake);
+    /// On the dialog's worker thread: runs the batch started.
+    void run_batch();
+    /// On the dialog's thread: shows a warning box the worker waits for and the progress.
+    /// Returns true once the worker has finished the batch: the dialog joins its worker and calls
+    /// end_batch.
+    bool batch_tick();
+    /// On the dialog's thread, after its worker has ended: the caption names the batch, the
+    /// report box holds a line per file and the summary, the buttons work again.
+    void end_batch();
+    /// The dialog goes away while a batch runs: the batch stops after the file in progress and
+    /// every box the worker asks for is answered OK unseen; the dialog then joins its worker.
+    void abandon_batch();
+    /// The batch running or finished but not yet ended; null when there is none.
+    const DialogBatch* batch() const { return batch_.get(); }
+
+    /// True while a conversion or a batch runs.
+    bool busy() const { return converting_ || batch_ != nullptr; }
     const std::string& directory_text() const { return directory_text_; }
     const std::string& file_name_text() const { return file_name_text_; }
     const ReportText& report_text() const { return report_text_; }
@@ -51,6 +83,11 @@ class DialogCore {
     FileChooser& chooser_;
     ConverterCommands& commands_;
     DialogView& view_;
+    ReaderBoxes& boxes_;
+    std::unique_ptr<DialogBatch> batch_;
+    std::unique_ptr<BoxRelay> relay_;
+    std::function<void()> wake_;
+    std::string shown_progress_;
     std::string directory_text_;
     std::string file_name_text_;
     ReportText report_text_;

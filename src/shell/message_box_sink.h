@@ -12,7 +12,7 @@ class MessageBoxSink : public ReaderBoxes {
     /// owner: the hidden owner window, owner of the load error box; it must outlive the sink.
     explicit MessageBoxSink(QWidget* owner) : owner_(owner) {}
 
-    WarningAnswer warning_box(std::string_view text) override;
+    WarningAnswer warning_box(std::string_view text, std::string_view caption) override;
     void load_error_box(std::string_view caption, std::string_view text) override;
 
   private:

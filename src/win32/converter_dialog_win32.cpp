@@ -1,12 +1,35 @@
 // The converter dialog on the Windows dialog manager.
 #include "win32/converter_dialog_win32.h"
 
+#include <shellapi.h>
+
+#include <thread>
+
 #include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
+#include "win32/message_boxes_win32.h"
 
 namespace {
 
 constexpr wchar_t kOwnerClass[] = L"KOLTMapScn";
+
+// While a batch runs: the timer that shows its progress and looks for a warning box the worker
+// waits for, and the message the worker posts when it asks for one.
+constexpr UINT_PTR kBatchTimer = 1;
+constexpr UINT kBatchTickMilliseconds = 100;
+constexpr UINT kBatchWake = WM_APP + 1;
+
+// The paths of a drop, in UTF-8.
+std::vector<std::string> dropped_files(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        paths.push_back(utf8_from_utf16(path));
+    }
+    return paths;
+}
 
 // The program icon's picture of the size the system shows for metric (SM_CXICON: the caption's
 // and the task switcher's, SM_CXSMICON: the small one), scaled by the system when the icon has
@@ -21,8 +44,19 @@ HICON program_icon(HINSTANCE instance, int metric) {
 class Win32Dialog : public DialogView {
   public:
     Win32Dialog(FileChooser& chooser, ConverterCommands& commands,
-                const std::function<void(HWND)>& started)
-        : core_(chooser, commands, *this), started_(started) {}
+                const std::function<void(HWND)>& started, HWND owner, ReaderBoxes* boxes,
+                std::vector<std::string> paths)
+        : own_boxes_(owner),
+          own_boxes_used_(boxes == nullptr),
+          core_(chooser, commands, *this, boxes != nullptr ? *boxes : own_boxes_),
+          started_(started),
+          paths_(std::move(paths)) {}
+    // A batch still running stops after the file in progress and is waited for.
+    ~Win32Dialog() override {
+        core_.abandon_batch();
+        if (worker_.joinable())
+            worker_.join();
+    }
 
     void initialise(HWND window) {
         window_ = window;
@@ -32,11 +66,36 @@ class Win32Dialog : public DialogView {
                      reinterpret_cast<LPARAM>(program_icon(instance, SM_CXICON)));
         SendMessageW(window, WM_SETICON, ICON_SMALL,
                      reinterpret_cast<LPARAM>(program_icon(instance, SM_CXSMICON)));
+        if (own_boxes_used_)
+            own_boxes_.show_over(window);
+        DragAcceptFiles(window, TRUE);
         core_.start();
         if (started_)
             started_(window);
+        convert_paths(std::move(paths_));
     }
     void command(int id) { core_.command(id); }
+
+    void convert_paths(std::vector<std::string> paths) {
+        const HWND window = window_;
+        if (!core_.start_batch(std::move(paths),
+                               [window] { PostMessageW(window, kBatchWake, 0, 0); }))
+            return;
+        SetTimer(window_, kBatchTimer, kBatchTickMilliseconds, nullptr);
+        worker_ = std::thread([this] { core_.run_batch(); });
+    }
+    void drop(HDROP drop) {
+        std::vector<std::string> paths = dropped_files(drop);
+        DragFinish(drop);
+        convert_paths(std::move(paths));
+    }
+    void batch_tick() {
+        if (!core_.batch_tick())
+            return;
+        KillTimer(window_, kBatchTimer);
+        worker_.join();
+        core_.end_batch();
+    }
 
   private:
     void show_caption(std::string_view file_name) override {
@@ -48,10 +107,21 @@ class Win32Dialog : public DialogView {
         SetDlgItemTextW(window_, ID_REPORT_BOX, text.c_str());
     }
     void end_dialog(int result) override { EndDialog(window_, result); }
+    void enable_commands(bool enabled) override {
+        for (const DialogControl& control : kDialogControls) {
+            if (control.id != ID_REPORT_BOX)
+                EnableWindow(GetDlgItem(window_, control.id), enabled ? TRUE : FALSE);
+        }
+    }
 
+    Win32ReaderBoxes own_boxes_;
+    bool own_boxes_used_;
     DialogCore core_;
     const std::function<void(HWND)>& started_;
+    std::vector<std::string> paths_;
     HWND window_ = nullptr;
+    // The one thread that runs a batch; started for each batch and joined when it ends.
+    std::thread worker_;
 };
 
 INT_PTR CALLBACK converter_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -65,6 +135,15 @@ INT_PTR CALLBACK converter_dialog_proc(HWND window, UINT message, WPARAM wparam,
             if (auto* dialog = reinterpret_cast<Win32Dialog*>(GetWindowLongPtrW(window, DWLP_USER)))
                 dialog->command(LOWORD(wparam));
             break;
+        case WM_DROPFILES:
+            if (auto* dialog = reinterpret_cast<Win32Dialog*>(GetWindowLongPtrW(window, DWLP_USER)))
+                dialog->drop(reinterpret_cast<HDROP>(wparam));
+            return TRUE;
+        case WM_TIMER:
+        case kBatchWake:
+            if (auto* dialog = reinterpret_cast<Win32Dialog*>(GetWindowLongPtrW(window, DWLP_USER)))
+                dialog->batch_tick();
+            return TRUE;
         default:
             break;
     }
@@ -90,9 +169,21 @@ HWND create_owner_window(HINSTANCE instance) {
 }
 
 INT_PTR run_converter_dialog(HINSTANCE instance, HWND owner, FileChooser& chooser,
-                             ConverterCommands& commands,
-                             const std::function<void(HWND)>& started) {
-    Win32Dialog dialog(chooser, commands, started);
+                             ConverterCommands& commands, const std::function<void(HWND)>& started,
+                             ReaderBoxes* boxes, std::vector<std::string> paths) {
+    Win32Dialog dialog(chooser, commands, started, owner, boxes, std::move(paths));
     return DialogBoxParamW(instance, MAKEINTRESOURCEW(kDialogResource), owner,
                            converter_dialog_proc, reinterpret_cast<LPARAM>(&dialog));
+}
+
+std::vector<std::string> program_arguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (argv == nullptr)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(utf8_from_utf16(argv[i]));
+    LocalFree(argv);
+    return arguments;
 }

@@ -15,10 +15,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     commands.show_maps_in(&map_window);
     // The open-file dialog and the boxes open over the converter dialog once it shows. The
     // program's exit code is the dialog's result: 0 for Escape and the close box.
-    return static_cast<int>(
-        run_converter_dialog(instance, owner_window, chooser, commands, [&](HWND dialog) {
+    // Files and folders dropped on the program's icon, or given as arguments, convert as a batch
+    // as soon as the dialog shows.
+    return static_cast<int>(run_converter_dialog(
+        instance, owner_window, chooser, commands,
+        [&](HWND dialog) {
             chooser.show_over(dialog);
             boxes.show_over(dialog);
             map_window.belong_to(dialog);
-        }));
+        },
+        &boxes, program_arguments()));
 }

@@ -21,8 +21,9 @@ Win32ReaderBoxes::Win32ReaderBoxes(HWND owner) : owner_(owner) {
     InitCommonControlsEx(&controls);
 }
 
-WarningAnswer Win32ReaderBoxes::warning_box(std::string_view text) {
+WarningAnswer Win32ReaderBoxes::warning_box(std::string_view text, std::string_view caption) {
     const std::wstring content = shown(text);
+    const std::wstring title = caption.empty() ? std::wstring(L"Error") : shown(caption);
     const TASKDIALOG_BUTTON buttons[] = {{IDOK, L"OK"}, {kIgnoreAllButton, L"Ignore All"}};
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
@@ -31,7 +32,7 @@ WarningAnswer Win32ReaderBoxes::warning_box(std::string_view text) {
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
     if (warning_owner_ != nullptr)
         config.dwFlags |= TDF_POSITION_RELATIVE_TO_WINDOW;
-    config.pszWindowTitle = L"Error";
+    config.pszWindowTitle = title.c_str();
     config.pszMainIcon = TD_ERROR_ICON;
     config.pszContent = content.c_str();
     config.cButtons = static_cast<UINT>(std::size(buttons));

@@ -1,6 +1,6 @@
 // The command-line tool's building blocks: the conversion a name or an extension asks for, mask
 // parsing, directory expansion and the ordered parallel runner.
-#include "cli/batch.h"
+#include "batch/batch.h"
 
 #include <gtest/gtest.h>
 
@@ -261,4 +261,75 @@ TEST(cli_batch, failure_reasons_read_the_same_on_every_system) {
     for (const auto& c : cases)
         EXPECT_EQ(reason_for(std::make_error_code(c.code)), c.reason) << c.reason;
     EXPECT_EQ(reason_for({}), "");
+}
+
+TEST(cli_batch, a_plan_gives_each_file_its_conversion_and_finds_what_cannot_convert) {
+    TempDir dir;
+    std::filesystem::create_directories(test_support::path_of(dir.file("maps")));
+    write_file(dir.file("maps/a.kol"), "x");
+    write_file(dir.file("maps/b.SCN"), "x");
+    write_file(dir.file("notes.txt"), "x");
+    std::filesystem::create_directories(test_support::path_of(dir.file("empty")));
+    const std::string maps = dir.file("maps");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::optional<Conversion> command;
+        std::vector<std::optional<Conversion>> conversions;
+        std::vector<std::string> problems;
+        std::optional<std::size_t> first_unknown;
+        std::size_t converting;
+    } cases[] = {
+        {"a folder and a file",
+         {maps, dir.file("x.kos")},
+         std::nullopt,
+         // x.kos is not there, but its extension names a conversion: it fails as it converts.
+         {kKoltMap, kVarnScenario, kKoltScenario},
+         {"", "", ""},
+         std::nullopt,
+         3},
+        {"an unknown extension",
+         {dir.file("notes.txt"), maps},
+         std::nullopt,
+         {std::nullopt, kKoltMap, kVarnScenario},
+         {"", "", ""},
+         0,
+         2},
+        {"an unknown extension that is not there",
+         {dir.file("gone.txt")},
+         std::nullopt,
+         {std::nullopt},
+         {"no such file"},
+         std::nullopt,
+         0},
+        {"the command named",
+         {dir.file("notes.txt"), dir.file("gone.txt")},
+         kVarnMap,
+         {kVarnMap, kVarnMap},
+         {"", ""},
+         std::nullopt,
+         2},
+        {"an empty folder beside a file",
+         {dir.file("empty"), maps},
+         std::nullopt,
+         {std::nullopt, kKoltMap, kVarnScenario},
+         {"no files to convert", "", ""},
+         std::nullopt,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchPlan plan = plan_batch(c.arguments, true, c.command);
+        EXPECT_EQ(plan.conversions, c.conversions);
+        ASSERT_EQ(plan.items.size(), c.problems.size());
+        for (std::size_t i = 0; i < plan.items.size(); ++i)
+            EXPECT_EQ(plan.items[i].problem, c.problems[i]) << i;
+        EXPECT_EQ(plan.first_unknown, c.first_unknown);
+        EXPECT_EQ(plan.converting, c.converting);
+        EXPECT_EQ(plan.files, c.conversions.size() - (c.problems.front() == "no files to convert"));
+        EXPECT_EQ(plan.paths().size(), plan.items.size());
+    }
+    // A folder with nothing to convert is an error only when no file is given at all.
+    EXPECT_FALSE(plan_batch({dir.file("empty"), maps}, true).items[0].error);
+    EXPECT_TRUE(plan_batch({dir.file("empty")}, true).items[0].error);
 }

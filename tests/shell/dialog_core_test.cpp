@@ -49,7 +49,7 @@ class ScriptedBoxes : public ReaderBoxes {
     std::vector<std::string> warnings;
     std::vector<std::string> load_errors;
 
-    WarningAnswer warning_box(std::string_view text) override {
+    WarningAnswer warning_box(std::string_view text, std::string_view) override {
         warnings.emplace_back(text);
         const std::size_t index = warnings.size() - 1;
         return index < answers.size() ? answers[index] : WarningAnswer::ok;

@@ -3,15 +3,19 @@
 // boxes over it, each button converting a bundled example, the keys, and Ignore All on the warning
 // boxes of a damaged file.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/wide_text_win32.h"
+#include "shell/dialog_batch.h"
 #include "shell/dialog_core.h"
 #include "shell/dialog_table.h"
 #include "shell/reader_boxes.h"
@@ -25,6 +29,7 @@
 #include "win32/map_window_win32.h"
 #include "win32/message_boxes_win32.h"
 
+using test_support::file_exists;
 using test_support::read_file;
 using test_support::RecordingSink;
 using test_support::TempDir;
@@ -572,4 +577,151 @@ TEST(win32_dialog, the_icon_resource_holds_pictures_of_16_32_48_and_256_pixels) 
     for (std::size_t i = 0; i < count; ++i)
         sides.push_back(group[6 + 14 * i] == 0 ? 256 : group[6 + 14 * i]);
     EXPECT_EQ(sides, (std::vector<int>{16, 32, 48, 256}));
+}
+
+namespace {
+
+// A drop as the shell delivers it: the paths in a block of global memory, which the dialog frees.
+HDROP drop_of(const std::vector<std::string>& paths) {
+    std::wstring list;
+    for (const std::string& path : paths) {
+        list += utf16_from_utf8(path);
+        list += L'\0';
+    }
+    list += L'\0';
+    const std::size_t bytes = list.size() * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + bytes);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), list.data(), bytes);
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+bool buttons_enabled(HWND dialog, bool enabled) {
+    for (const DialogControl& control : kDialogControls) {
+        if (control.id != ID_REPORT_BOX &&
+            (IsWindowEnabled(GetDlgItem(dialog, control.id)) != FALSE) != enabled)
+            return false;
+    }
+    return true;
+}
+
+// The consistency warnings a damaged scenario raises.
+std::size_t warnings_of_damaged_scenario() {
+    TempDir dir;
+    write_file(dir.file("d.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+    RecordingSink all;
+    ReportText report;
+    RealConverterCommands(all).convert({SourceFormat::varn, Document::scenario}, dir.file("d.scn"),
+                                       report);
+    return all.checks().size();
+}
+
+}  // namespace
+
+TEST(win32_dialog, files_and_folders_dropped_on_it_convert_with_a_line_each_and_a_summary) {
+    TempDir dir;
+    std::filesystem::create_directories(test_support::path_of(dir.file("maps")));
+    write_file(dir.file("maps\\island.kol"), read_file(source_file("island.kol")));
+    write_file(dir.file("conquest.kos"), read_file(source_file("conquest.kos")));
+    write_file(dir.file("notes.txt"), "x");
+    ScriptedChooser chooser;
+    RecordingSink sink;
+    RealConverterCommands commands(sink);
+    run_dialog(chooser, commands, [&](HWND dialog) {
+        PostMessageW(dialog, WM_DROPFILES,
+                     reinterpret_cast<WPARAM>(drop_of(
+                         {dir.file("conquest.kos"), dir.file("maps"), dir.file("notes.txt")})),
+                     0);
+        const std::string lines =
+            "conquest.kos: converted\nmaps\\island.kol: converted\nnotes.txt: skipped, not a "
+            "kol, kos, map or scn file\n" +
+            batch_summary({2, 0, 0, 1, 0});
+        const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
+        EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(lines); }))
+            << narrow(text_of(report_box));
+        EXPECT_EQ(narrow(text_of(dialog)), "3 files");
+        EXPECT_TRUE(wait_for([&] { return buttons_enabled(dialog, true); }));
+    });
+    EXPECT_TRUE(file_exists(dir.file("conquest_YORL_SCN")));
+    EXPECT_TRUE(file_exists(dir.file("maps\\island_YORL")));
+    EXPECT_TRUE(chooser.titles.empty());
+}
+
+TEST(win32_dialog, a_batchs_warning_box_names_its_file_and_escape_stops_after_that_file) {
+    TempDir dir;
+    for (const char* name : {"a.scn", "b.scn"})
+        write_file(dir.file(name), test_support::varn_scenario_with_wrong_unit_counts());
+    const std::size_t warnings = warnings_of_damaged_scenario();
+    ASSERT_GE(warnings, 10u);
+    ScriptedChooser chooser;
+    RecordingSink sink;
+    RealConverterCommands commands(sink);
+    run_dialog(chooser, commands, [&](HWND dialog) {
+        PostMessageW(dialog, WM_DROPFILES,
+                     reinterpret_cast<WPARAM>(drop_of({dir.file("a.scn"), dir.file("b.scn")})), 0);
+        HWND box = nullptr;
+        ASSERT_TRUE(wait_for([&] {
+            const std::vector<HWND> open = boxes_of(dialog);
+            box = open.empty() ? nullptr : open.front();
+            return box != nullptr;
+        })) << "no warning box";
+        EXPECT_EQ(narrow(text_of(box)), "a.scn");
+        EXPECT_EQ(text_of(GetDlgItem(dialog, ID_REPORT_BOX)),
+                  shown("Converting file 1 of 2: a.scn\n\nPress Escape to stop after this file."));
+        EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+        EXPECT_TRUE(buttons_enabled(dialog, false));
+        // Escape, then Ignore All: the file in progress ends, the next one does not start.
+        PostMessageW(dialog, WM_COMMAND, ID_CANCEL, 0);
+        const HWND ignore_all = child_with_text(box, L"Ignore All");
+        ASSERT_NE(ignore_all, nullptr);
+        click(ignore_all);
+        const std::string lines = "a.scn: converted, " + std::to_string(warnings) +
+                                  " warnings repaired\nStopped after file 1 of 2.\n" +
+                                  batch_summary({0, 1, 0, 0, 1});
+        const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
+        EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(lines); }))
+            << narrow(text_of(report_box));
+        EXPECT_TRUE(IsWindow(dialog)) << "a stop does not end the dialog";
+        EXPECT_TRUE(boxes_of(dialog).empty());
+        EXPECT_TRUE(wait_for([&] { return buttons_enabled(dialog, true); }));
+    });
+    EXPECT_TRUE(file_exists(dir.file("a_YORL_SCN")));
+    EXPECT_FALSE(file_exists(dir.file("b_YORL_SCN")));
+}
+
+TEST(win32_dialog, the_program_started_with_files_converts_them) {
+    TempDir dir;
+    std::filesystem::create_directories(test_support::path_of(dir.file("maps")));
+    write_file(dir.file("island.kol"), read_file(source_file("island.kol")));
+    write_file(dir.file("maps\\continent.map"), read_file(source_file("continent.map")));
+    std::string program = YORL_CONVERTER_EXE;
+    if (program.front() == '/')
+        program = "Z:" + program;
+    std::wstring command_line = L"\"" + utf16_from_utf8(program) + L"\" \"" +
+                                utf16_from_utf8(dir.file("island.kol")) + L"\" \"" +
+                                utf16_from_utf8(dir.file("maps")) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process));
+    // The batch names its two files in the caption once it has ended.
+    HWND window = nullptr;
+    EXPECT_TRUE(wait_for([&] { return (window = FindWindowW(nullptr, L"2 files")) != nullptr; }));
+    EXPECT_TRUE(file_exists(dir.file("island_YORL")));
+    EXPECT_TRUE(file_exists(dir.file("maps\\continent_YORL")));
+    if (window != nullptr)
+        PostMessageW(window, WM_COMMAND, ID_CANCEL, 0);
+    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the program did not end";
+        TerminateProcess(process.hProcess, 1);
+    }
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
 }

@@ -1,5 +1,5 @@
 // Mask parsing, directory expansion, one conversion, and the ordered parallel runner.
-#include "cli/batch.h"
+#include "batch/batch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -119,6 +119,49 @@ std::vector<BatchItem> expand_arguments(const std::vector<std::string>& argument
         }
     }
     return items;
+}
+
+std::vector<std::string> BatchPlan::paths() const {
+    std::vector<std::string> paths;
+    paths.reserve(items.size());
+    for (const BatchItem& item : items)
+        paths.push_back(item.path);
+    return paths;
+}
+
+BatchPlan plan_batch(const std::vector<std::string>& arguments, bool recursive,
+                     std::optional<Conversion> command) {
+    BatchPlan plan;
+    plan.items = expand_arguments(arguments, recursive);
+    plan.conversions.reserve(plan.items.size());
+    bool any_file = false;
+    for (std::size_t i = 0; i < plan.items.size(); ++i) {
+        BatchItem& item = plan.items[i];
+        if (!item.is_file()) {
+            plan.conversions.emplace_back();
+            continue;
+        }
+        any_file = true;
+        ++plan.files;
+        const auto conversion = command ? command : conversion_for_path(item.path);
+        if (!conversion && nothing_at(item.path)) {
+            // Whatever its name, a file that is not there fails as one.
+            item.problem = "no such file";
+            item.error = true;
+        } else if (!conversion && !plan.first_unknown) {
+            plan.first_unknown = i;
+        }
+        plan.conversions.push_back(item.is_file() ? conversion : std::nullopt);
+        if (plan.conversions.back())
+            ++plan.converting;
+    }
+    // A folder with nothing to convert is only a note while other files convert; when the
+    // arguments give no file at all, the run has failed.
+    if (!any_file) {
+        for (BatchItem& item : plan.items)
+            item.error = true;
+    }
+    return plan;
 }
 
 ConversionResult convert_one(Conversion conversion, const std::string& path,

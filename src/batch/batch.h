@@ -1,5 +1,6 @@
-// Batch conversion for the command-line tool: parsing the scramble mask, collecting the
-// files of directories, and running conversions in parallel with their output kept in order.
+// Batch conversion, for the command-line tool and the dialogs alike: parsing the scramble mask,
+// collecting the files of directories, the conversion each file is given, and running
+// conversions in parallel with their output kept in order.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,29 @@ struct BatchItem {
 /// item with the error's reason; a directory argument without a file to convert is an item that
 /// says so.
 std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive);
+
+/// The items of a batch with what each of them is converted with.
+struct BatchPlan {
+    std::vector<BatchItem> items;
+    /// For each item, its conversion; none for an item that is not a file to convert, for a file
+    /// that is not there ("no such file") and for a file whose extension names no conversion.
+    std::vector<std::optional<Conversion>> conversions;
+    /// The first file whose extension names no conversion (its index), or none.
+    std::optional<std::size_t> first_unknown;
+    /// How many items are files with a conversion.
+    std::size_t converting = 0;
+    /// How many items are files (the others are folders that give none).
+    std::size_t files = 0;
+
+    std::vector<std::string> paths() const;
+};
+
+/// expand_arguments, then each file's conversion: the command given, or else the one its
+/// extension names. A file whose extension names none and that is not there is "no such file",
+/// an error; one that is there is left without a conversion (the tool refuses the run, the dialog
+/// skips the file). When the arguments give no file at all, every folder's problem is an error.
+BatchPlan plan_batch(const std::vector<std::string>& arguments, bool recursive,
+                     std::optional<Conversion> command = std::nullopt);
 
 /// What one item of a batch left for the terminal.
 struct ConversionResult {

@@ -1,0 +1,167 @@
+// Files and folders dropped on the Qt dialog: the drop converts them on the dialog's worker while
+// the buttons are disabled; the warning boxes open on the dialog's thread captioned with their
+// file; Escape and the close box stop the batch after the file in progress.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <string>
+
+#include "shell/converter_dialog.h"
+#include "shell/dialog_batch.h"
+#include "shell/message_boxes.h"
+#include "shell/shell_text.h"
+#include "stand_ins.h"
+#include "support/files.h"
+#include "support/varn_builder.h"
+
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+namespace {
+
+std::string example(const char* name) {
+    return read_file(std::string(YORL_SOURCE_DIR) + "/examples/" + name);
+}
+
+// Drags paths onto the dialog and drops them there, as the window system delivers a drop.
+// Returns whether the dialog accepted the drag.
+bool drop_on(ConverterDialog& dialog, const std::vector<std::string>& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& path : paths)
+        urls.push_back(QUrl::fromLocalFile(decode_file_name(path)));
+    data.setUrls(urls);
+    const QPoint at = dialog.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &drop);
+    return drop.isAccepted();
+}
+
+bool buttons_enabled(const ConverterDialog& dialog, bool enabled) {
+    for (const auto& [id, widget] : dialog.controls()) {
+        if (id != ID_REPORT_BOX && widget->isEnabled() != enabled)
+            return false;
+    }
+    return true;
+}
+
+struct DropFixture {
+    shell_test::ScriptedChooser chooser;
+    shell_test::RecordingCommands commands;
+    ConverterDialog dialog{chooser, commands};
+    DropFixture() { dialog.show(); }
+    // Waits until the batch has ended.
+    bool finished() {
+        return QTest::qWaitFor([this] { return !dialog.busy(); }, 30000);
+    }
+};
+
+}  // namespace
+
+TEST(batch_drop, a_drop_converts_its_files_and_folders_with_the_buttons_disabled) {
+    TempDir dir;
+    std::filesystem::create_directories(test_support::path_of(dir.file("maps")));
+    write_file(dir.file("maps/island.kol"), example("island.kol"));
+    write_file(dir.file("maps/continent.map"), example("continent.map"));
+    write_file(dir.file("conquest.kos"), example("conquest.kos"));
+    write_file(dir.file("notes.txt"), "x");
+    DropFixture f;
+    ASSERT_TRUE(
+        drop_on(f.dialog, {dir.file("conquest.kos"), dir.file("maps"), dir.file("notes.txt")}));
+    EXPECT_TRUE(f.dialog.busy());
+    EXPECT_TRUE(buttons_enabled(f.dialog, false));
+    // A second drag meanwhile is refused, and so is a button.
+    EXPECT_FALSE(drop_on(f.dialog, {dir.file("conquest.kos")}));
+    ASSERT_TRUE(f.finished());
+    EXPECT_TRUE(buttons_enabled(f.dialog, true));
+    EXPECT_TRUE(f.commands.calls.empty()) << "the batch runs the engine, not the buttons";
+    EXPECT_EQ(f.dialog.windowTitle(), "4 files");
+    EXPECT_EQ(f.dialog.report_box()->toPlainText(),
+              "conquest.kos: converted\nmaps/continent.map: converted\nmaps/island.kol: "
+              "converted\nnotes.txt: skipped, not a kol, kos, map or scn file\n" +
+                  QString::fromStdString(batch_summary({3, 0, 0, 1, 0})));
+    for (const char* document : {"conquest_YORL_SCN", "maps/continent_YORL", "maps/island_YORL"})
+        EXPECT_TRUE(file_exists(dir.file(document))) << document;
+
+    // The buttons work as before.
+    f.chooser.answers = {"/maps/a.kol"};
+    QTest::mouseClick(f.dialog.button(ID_KOLT_MAP), Qt::LeftButton);
+    ASSERT_EQ(f.commands.calls.size(), 1u);
+    EXPECT_EQ(f.commands.calls[0].path, "/maps/a.kol");
+}
+
+TEST(batch_drop, a_drag_of_anything_but_local_files_is_refused) {
+    DropFixture f;
+    QMimeData data;
+    data.setUrls({QUrl("https://example.org/a.kol")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f.dialog, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QMimeData text;
+    text.setText("a.kol");
+    QDragEnterEvent text_enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f.dialog, &text_enter);
+    EXPECT_FALSE(text_enter.isAccepted());
+    EXPECT_FALSE(f.dialog.busy());
+}
+
+TEST(batch_drop, warning_boxes_name_their_file_and_escape_or_the_close_box_stop_the_batch) {
+    TempDir dir;
+    for (const char* name : {"a.scn", "b.scn", "c.scn"})
+        write_file(dir.file(name), test_support::varn_scenario_with_wrong_unit_counts());
+    const struct {
+        const char* what;
+        bool escape;
+    } cases[] = {{"Escape", true}, {"the close box", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DropFixture f;
+        QString caption;
+        QString progress;
+        bool gui_thread = false;
+        shell_test::when_opens<QMessageBox>([&](QMessageBox& box) {
+            caption = box.windowTitle();
+            progress = f.dialog.report_box()->toPlainText();
+            gui_thread = box.thread() == qApp->thread();
+            // The batch is in its first file: stopping it lets that file end.
+            if (c.escape)
+                QTest::keyClick(&f.dialog, Qt::Key_Escape);
+            else
+                f.dialog.close();
+            ignore_all_button(box)->click();
+        });
+        ASSERT_TRUE(drop_on(f.dialog, {dir.file("a.scn"), dir.file("b.scn"), dir.file("c.scn")}));
+        ASSERT_TRUE(f.finished());
+        EXPECT_EQ(caption, "a.scn");
+        EXPECT_EQ(progress,
+                  "Converting file 1 of 3: a.scn\n\nPress Escape to stop after this file.");
+        EXPECT_TRUE(gui_thread);
+        EXPECT_TRUE(f.dialog.isVisible()) << "a stop does not end the dialog";
+        const QStringList lines = f.dialog.report_box()->toPlainText().split('\n');
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines[0].startsWith("a.scn: converted, ")) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], "Stopped after file 1 of 3.");
+        EXPECT_EQ(lines[2], QString::fromStdString(batch_summary({0, 1, 0, 0, 2})));
+        EXPECT_TRUE(file_exists(dir.file("a_YORL_SCN")));
+        EXPECT_FALSE(file_exists(dir.file("b_YORL_SCN")));
+        std::filesystem::remove(test_support::path_of(dir.file("a_YORL_SCN")));
+        // Escape ends the dialog again once the batch is over.
+        QTest::keyClick(&f.dialog, Qt::Key_Escape);
+        EXPECT_FALSE(f.dialog.isVisible());
+    }
+}

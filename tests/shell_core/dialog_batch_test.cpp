@@ -1,0 +1,406 @@
+// A batch of dropped files and folders as the dialog core converts it, without any window: the
+// lines and the summary of dropped lists, stopping in the middle, Ignore All across the files,
+// the relay of the worker's boxes to the dialog's thread, and the core's flow from a drop to the
+// report.
+#include "shell/dialog_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands/convert.h"
+#include "shell/dialog_core.h"
+#include "support/files.h"
+#include "support/varn_builder.h"
+
+using test_support::file_exists;
+using test_support::joined;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+namespace {
+
+std::string example(const char* name) {
+    return read_file(std::string(YORL_SOURCE_DIR) + "/examples/" + name);
+}
+
+void make_folder(const std::string& path) {
+    std::filesystem::create_directories(test_support::path_of(path));
+}
+
+// Warning boxes answered from a script (OK once it has run out), recording captions and texts.
+class ScriptedBoxes : public ReaderBoxes {
+  public:
+    std::vector<WarningAnswer> answers;
+    std::vector<std::string> captions;
+    std::vector<std::string> texts;
+    std::vector<std::string> load_errors;
+
+    WarningAnswer warning_box(std::string_view text, std::string_view caption) override {
+        texts.emplace_back(text);
+        captions.emplace_back(caption);
+        return texts.size() <= answers.size() ? answers[texts.size() - 1] : WarningAnswer::ok;
+    }
+    void load_error_box(std::string_view, std::string_view text) override {
+        load_errors.emplace_back(text);
+    }
+};
+
+// The number of warnings a damaged scenario raises, counted by a conversion of its own.
+std::size_t warnings_of_damaged_scenario() {
+    TempDir dir;
+    write_file(dir.file("d.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+    ScriptedBoxes boxes;
+    DialogBatch batch({dir.file("d.scn")});
+    batch.run(boxes);
+    return boxes.texts.size();
+}
+
+// The lines of a finished batch's report, the summary the last.
+std::vector<std::string> lines_of(const std::string& report) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = report.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(report.substr(start, end - start));
+    lines.push_back(report.substr(start));
+    return lines;
+}
+
+// A collection of maps and scenarios as a map maker keeps them, with a few that cannot convert.
+struct Collection {
+    TempDir dir;
+    std::size_t damaged_warnings = 0;
+    Collection() {
+        make_folder(dir.file("maps/sub"));
+        make_folder(dir.file("empty"));
+        write_file(dir.file("maps/island.kol"), example("island.kol"));
+        write_file(dir.file("maps/notes.txt"), "not listed: a folder gives only its maps");
+        write_file(dir.file("maps/sub/continent.MAP"), example("continent.map"));
+        write_file(dir.file("conquest.kos"), example("conquest.kos"));
+        write_file(dir.file("broken.kol"), "not a map");
+        write_file(dir.file("readme.txt"), "x");
+        write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+    }
+};
+
+}  // namespace
+
+TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_caption) {
+    Collection c;
+    const std::size_t warnings = warnings_of_damaged_scenario();
+    ASSERT_GE(warnings, 10u);
+    const std::string maps = c.dir.file("maps");
+    const std::string sub = joined(maps, "sub");
+    const std::string s(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    const struct {
+        const char* name;
+        std::vector<std::string> dropped;
+        std::string caption;
+        std::vector<std::string> lines;
+        BatchCounts counts;
+        std::vector<std::string> documents;
+    } cases[] = {
+        {"a folder, with its subfolders",
+         {maps},
+         "maps",
+         {"maps" + s + "island.kol: converted",
+          "maps" + s + "sub" + s + "continent.MAP: converted"},
+         {2, 0, 0, 0, 0},
+         {joined(maps, "island_YORL"), joined(sub, "continent_YORL")}},
+        {"files that convert, fail and are skipped",
+         {c.dir.file("conquest.kos"), c.dir.file("broken.kol"), c.dir.file("readme.txt"),
+          c.dir.file("missing.kol"), c.dir.file("gone.txt")},
+         "5 files",
+         {"conquest.kos: converted",
+          "broken.kol: not a KOLT file: the stream ends inside the header",
+          "readme.txt: skipped, not a kol, kos, map or scn file", "missing.kol: no such file",
+          "gone.txt: no such file"},
+         {1, 0, 3, 1, 0},
+         {c.dir.file("conquest_YORL_SCN")}},
+        {"a damaged scenario and an empty folder",
+         {c.dir.file("damaged.scn"), c.dir.file("empty")},
+         "1 file",
+         {"damaged.scn: converted, " + std::to_string(warnings) + " warnings repaired",
+          "empty: no files to convert"},
+         {0, 1, 0, 1, 0},
+         {c.dir.file("damaged_YORL_SCN")}},
+        {"one file",
+         {c.dir.file("broken.kol")},
+         "broken.kol",
+         {"broken.kol: not a KOLT file: the stream ends inside the header"},
+         {0, 0, 1, 0, 0},
+         {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        for (const std::string& document : row.documents)
+            std::filesystem::remove(test_support::path_of(document));
+        ScriptedBoxes boxes;
+        boxes.answers = {WarningAnswer::ignore_all};
+        DialogBatch batch(row.dropped);
+        EXPECT_FALSE(batch.finished());
+        batch.run(boxes);
+        EXPECT_TRUE(batch.finished());
+        EXPECT_EQ(batch.caption(), row.caption);
+        EXPECT_EQ(batch.counts(), row.counts);
+        std::vector<std::string> expected = row.lines;
+        expected.push_back(batch_summary(row.counts));
+        EXPECT_EQ(lines_of(batch.report()), expected);
+        for (const std::string& document : row.documents)
+            EXPECT_TRUE(file_exists(document)) << document;
+    }
+}
+
+TEST(dialog_batch, the_summary_counts_each_kind_of_ending) {
+    const struct {
+        BatchCounts counts;
+        const char* line;
+    } cases[] = {
+        {{3, 1, 1, 2, 0}, "3 converted, 1 converted with warnings repaired, 1 failed, 2 skipped"},
+        {{0, 0, 0, 0, 0}, "0 converted, 0 converted with warnings repaired, 0 failed, 0 skipped"},
+        {{1, 0, 0, 0, 5},
+         "1 converted, 0 converted with warnings repaired, 0 failed, 0 skipped, 5 not converted "
+         "(stopped)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(batch_summary(c.counts), c.line);
+}
+
+TEST(dialog_batch, the_lines_name_files_below_the_folder_every_dropped_path_shares) {
+    const std::string s(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    const struct {
+        std::vector<std::string> dropped;
+        std::string folder;
+        std::string caption;
+    } cases[] = {
+        {{s + "home" + s + "maps" + s + "a.kol", s + "home" + s + "maps" + s + "old" + s},
+         s + "home" + s + "maps" + s,
+         "2 files"},
+        {{s + "home" + s + "maps" + s}, s + "home" + s, "maps"},
+        {{s + "home" + s + "mapsA" + s + "a.kol", s + "home" + s + "mapsB" + s + "b.kol"},
+         s + "home" + s,
+         "2 files"},
+        {{"a.kol", "maps"}, "", "2 files"},
+        {{"a.kol"}, "", "a.kol"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(common_folder(c.dropped), c.folder) << c.dropped.front();
+        EXPECT_EQ(batch_caption(c.dropped, 2), c.caption) << c.dropped.front();
+    }
+}
+
+TEST(dialog_batch, a_stopped_batch_ends_after_the_file_in_progress) {
+    TempDir dir;
+    const char* names[] = {"a.kol", "b.kol", "c.kol", "d.kol", "e.kol"};
+    for (const char* name : names)
+        write_file(dir.file(name), example("island.kol"));
+    DialogBatch batch({dir.path()});
+    int started = 0;
+    batch.convert = [&](Conversion conversion, const std::string& path, MessageSink& sink) {
+        // Stopped while the second file converts: it still ends, and none after it starts.
+        if (++started == 2)
+            batch.stop();
+        ReportText report;
+        return convert_with_outcome(conversion, path, report, sink);
+    };
+    std::vector<std::string> reported;
+    batch.converted = [&](Conversion, const std::string& path) { reported.push_back(path); };
+    ScriptedBoxes boxes;
+    batch.run(boxes);
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(batch.counts(), (BatchCounts{2, 0, 0, 0, 3}));
+    EXPECT_EQ(reported, (std::vector<std::string>{dir.file("a.kol"), dir.file("b.kol")}));
+    const std::vector<std::string> lines = lines_of(batch.report());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "Stopped after file 2 of 5.");
+    EXPECT_EQ(lines[3], batch_summary({2, 0, 0, 0, 3}));
+    // The documents of the files converted are whole; no other was started.
+    EXPECT_EQ(read_file(dir.file("b_YORL")), read_file(dir.file("a_YORL")));
+    EXPECT_FALSE(file_exists(dir.file("c_YORL")));
+    EXPECT_FALSE(file_exists(dir.file("e_YORL")));
+}
+
+TEST(dialog_batch, ignore_all_ignores_the_warnings_of_the_rest_of_the_batch) {
+    TempDir dir;
+    for (const char* name : {"first.scn", "second.scn", "third.scn"})
+        write_file(dir.file(name), test_support::varn_scenario_with_wrong_unit_counts());
+    const std::size_t warnings = warnings_of_damaged_scenario();
+    const std::vector<std::string> dropped = {dir.file("first.scn"), dir.file("second.scn"),
+                                              dir.file("third.scn")};
+    {
+        // Answered in the second file's boxes: the third file shows none.
+        ScriptedBoxes boxes;
+        boxes.answers.assign(warnings + 1, WarningAnswer::ok);
+        boxes.answers.push_back(WarningAnswer::ignore_all);
+        DialogBatch batch(dropped);
+        batch.run(boxes);
+        ASSERT_EQ(boxes.captions.size(), warnings + 2);
+        EXPECT_EQ(boxes.captions.front(), "first.scn");
+        EXPECT_EQ(boxes.captions[warnings - 1], "first.scn");
+        EXPECT_EQ(boxes.captions[warnings], "second.scn");
+        EXPECT_EQ(boxes.captions.back(), "second.scn");
+        // Every warning is counted all the same.
+        EXPECT_EQ(batch.counts(), (BatchCounts{0, 3, 0, 0, 0}));
+        EXPECT_EQ(lines_of(batch.report())[2],
+                  "third.scn: converted, " + std::to_string(warnings) + " warnings repaired");
+    }
+    {
+        // Answered OK throughout: every file shows every warning under its own name.
+        ScriptedBoxes boxes;
+        DialogBatch batch(dropped);
+        batch.run(boxes);
+        ASSERT_EQ(boxes.captions.size(), 3 * warnings);
+        EXPECT_EQ(boxes.captions.back(), "third.scn");
+    }
+}
+
+TEST(dialog_batch, the_relay_shows_the_workers_boxes_on_the_dialogs_thread) {
+    ScriptedBoxes shown;
+    shown.answers = {WarningAnswer::ignore_all, WarningAnswer::ok};
+    std::atomic<int> wakes{0};
+    BoxRelay relay([&] { ++wakes; });
+    std::vector<WarningAnswer> answers;
+    std::thread worker([&] {
+        answers.push_back(relay.warning_box("first", "a.scn"));
+        answers.push_back(relay.warning_box("second", "b.scn"));
+        relay.load_error_box("Load", "cannot load");
+    });
+    // This thread serves until the worker has had its three boxes.
+    int served = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (served < 3 && std::chrono::steady_clock::now() < until) {
+        if (relay.serve(shown))
+            ++served;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_EQ(served, 3);
+    EXPECT_EQ(wakes.load(), 3);
+    EXPECT_EQ(answers, (std::vector<WarningAnswer>{WarningAnswer::ignore_all, WarningAnswer::ok}));
+    EXPECT_EQ(shown.texts, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(shown.captions, (std::vector<std::string>{"a.scn", "b.scn"}));
+    EXPECT_EQ(shown.load_errors, (std::vector<std::string>{"cannot load"}));
+    EXPECT_FALSE(relay.serve(shown)) << "nothing is asked any more";
+}
+
+TEST(dialog_batch, a_closed_relay_answers_ok_unseen_also_to_a_waiting_worker) {
+    std::atomic<bool> asked{false};
+    BoxRelay relay([&] { asked = true; });
+    WarningAnswer answer = WarningAnswer::ignore_all;
+    std::thread worker([&] { answer = relay.warning_box("text", "a.scn"); });
+    while (!asked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    relay.close();
+    worker.join();
+    EXPECT_EQ(answer, WarningAnswer::ok);
+    ScriptedBoxes shown;
+    EXPECT_EQ(relay.warning_box("later", "b.scn"), WarningAnswer::ok);
+    EXPECT_FALSE(relay.serve(shown));
+    EXPECT_TRUE(shown.texts.empty());
+}
+
+namespace {
+
+class NoChooser : public FileChooser {
+  public:
+    int calls = 0;
+    int choose_source_file(std::string&, std::string&, const FileFilter&, std::string_view,
+                           std::string_view) override {
+        ++calls;
+        return 0;
+    }
+};
+
+class NoCommands : public ConverterCommands {
+  public:
+    ConversionOutcome convert(Conversion, const std::string&, ReportText&) override {
+        ADD_FAILURE() << "a button's conversion ran";
+        return {};
+    }
+};
+
+class RecordingView : public DialogView {
+  public:
+    std::vector<std::string> captions;
+    std::vector<std::string> reports;
+    std::vector<bool> enabled;
+    int ended = -1;
+    void show_caption(std::string_view name) override { captions.emplace_back(name); }
+    void show_report(std::string_view report) override { reports.emplace_back(report); }
+    void end_dialog(int result) override { ended = result; }
+    void enable_commands(bool on) override { enabled.push_back(on); }
+};
+
+// The core and its view as a dialog holds them.
+struct CoreDialog {
+    NoChooser chooser;
+    NoCommands commands;
+    RecordingView view;
+    ScriptedBoxes boxes;
+    DialogCore core{chooser, commands, view, boxes};
+
+    // Runs the batch started on a worker thread, ticking as the dialog's timer would, and ends it.
+    void run_to_the_end() {
+        std::thread worker([this] { core.run_batch(); });
+        while (!core.batch_tick())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        worker.join();
+        core.end_batch();
+    }
+};
+
+}  // namespace
+
+TEST(dialog_batch, the_core_disables_the_buttons_shows_progress_then_the_lines_and_the_caption) {
+    TempDir dir;
+    write_file(dir.file("island.kol"), example("island.kol"));
+    write_file(dir.file("broken.kol"), "x");
+    CoreDialog d;
+    d.core.start();
+    ASSERT_TRUE(d.core.start_batch({dir.file("island.kol"), dir.file("broken.kol")}, [] {}));
+    EXPECT_TRUE(d.core.busy());
+    EXPECT_EQ(d.view.enabled, std::vector<bool>{false});
+    EXPECT_EQ(d.view.reports.back(), "Looking for files to convert...");
+    // While it runs, a second drop and every button are refused.
+    EXPECT_FALSE(d.core.start_batch({dir.file("island.kol")}, [] {}));
+    d.core.command(ID_KOLT_MAP);
+    EXPECT_EQ(d.chooser.calls, 0);
+
+    d.run_to_the_end();
+    EXPECT_FALSE(d.core.busy());
+    EXPECT_EQ(d.view.enabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(d.view.captions, std::vector<std::string>{"2 files"});
+    EXPECT_EQ(
+        d.view.reports.back(),
+        "island.kol: converted\nbroken.kol: not a KOLT file: the stream ends inside the header\n" +
+            batch_summary({1, 0, 1, 0, 0}));
+    EXPECT_TRUE(file_exists(dir.file("island_YORL")));
+    // The buttons work again.
+    d.core.command(ID_KOLT_MAP);
+    EXPECT_EQ(d.chooser.calls, 1);
+}
+
+TEST(dialog_batch, escape_stops_the_batch_and_leaves_the_dialog_open) {
+    TempDir dir;
+    write_file(dir.file("island.kol"), example("island.kol"));
+    CoreDialog d;
+    d.core.start();
+    ASSERT_TRUE(d.core.start_batch({dir.file("island.kol")}, [] {}));
+    d.core.command(ID_CANCEL);
+    EXPECT_EQ(d.view.ended, -1);
+    d.run_to_the_end();
+    EXPECT_EQ(d.view.ended, -1);
+    EXPECT_FALSE(file_exists(dir.file("island_YORL")));
+    EXPECT_EQ(d.view.reports.back(),
+              "Stopped before the first file.\n" + batch_summary({0, 0, 0, 0, 1}));
+    // Without a batch Escape ends the dialog as before.
+    d.core.command(ID_CANCEL);
+    EXPECT_EQ(d.view.ended, 0);
+}
