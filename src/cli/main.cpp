@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kUsageError = 2;
+// Where the help's descriptions start.
+constexpr std::size_t kHelpColumn = 24;
 
 // A one-line progress bar on standard error, redrawn in place; cleared before any other text
 // goes to standard error so the two never mix on one line.
@@ -44,8 +46,8 @@ constexpr const char* kExamples =
     "  yorl-convert island.kol\n"
     "      writes the map document island_YORL beside the file\n"
     "  yorl-convert --recursive --quiet maps\n"
-    "      converts every .kol, .kos, .map and .scn file in the folder maps and its subfolders,\n"
-    "      printing only the failures\n"
+    "      converts every .kol, .kos, .map and .scn file in the folder maps and in\n"
+    "      its subfolders, printing only the failures\n"
     "  yorl-convert --command varn-map-from-scenario invasion.scn\n"
     "      writes the scenario's map alone: invasion_YORL_SCN_M";
 
@@ -53,8 +55,8 @@ std::string help_footer() {
     return std::string(
                "Exit status:\n"
                "  0  every file converted\n"
-               "  1  a file could not be converted (standard error says why), or there "
-               "was no file to convert\n"
+               "  1  a file could not be converted (standard error says why), or there was\n"
+               "     no file to convert\n"
                "  2  a mistake on the command line\n"
                "\n"
                "Examples:\n") +
@@ -81,7 +83,7 @@ void take_windows_arguments(std::vector<std::string>& arguments) {
 int run(std::vector<std::string> program_arguments) {
     use_binary_standard_streams();
     CLI::App app{
-        "Converts VARN and KOLT maps and scenarios into YORL documents, written next to "
+        "Converts VARN and KOLT maps and scenarios into YORL documents, written next to\n"
         "each source file.",
         "yorl-convert"};
     // The options are the same on every system: an argument "/x" is a path, never an option (the
@@ -89,6 +91,9 @@ int run(std::vector<std::string> program_arguments) {
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("yorl-convert ") + YORL_VERSION);
     app.footer(help_footer());
+    // The help reads in an 80-column terminal: each option's value has a name of its own, and the
+    // descriptions are broken into lines that start in one column.
+    app.get_formatter()->column_width(kHelpColumn);
 
     std::string command_text;
     std::string mask_text;
@@ -102,31 +107,44 @@ int run(std::vector<std::string> program_arguments) {
     }
 
     app.add_option("--command", command_text,
-                   "kolt-map, kolt-scenario, kolt-map-from-scenario, varn-map, varn-scenario or "
-                   "varn-map-from-scenario (default: from each file's extension: kol, kos, map, "
-                   "scn)")
+                   "the conversion: kolt-map, kolt-scenario,\n"
+                   "kolt-map-from-scenario, varn-map, varn-scenario or\n"
+                   "varn-map-from-scenario (default: from each file's\n"
+                   "extension: kol, kos, map, scn)")
+        ->option_text("CMD")
         ->check(CLI::IsMember(conversion_names));
     CLI::Option* mask_option =
         app.add_option("--scramble-mask", mask_text,
-                       "scramble mask of packed VARN chunks, 0 to 127, decimal or 0x-hex (default: "
-                       "the build's setting, or for a file whose check values fail with it, the "
-                       "mask found from them)");
-    app.add_option("--jobs,-j", jobs, "conversions run at once (default: the number of cores)")
+                       "scramble mask of packed VARN chunks, 0 to 127,\n"
+                       "decimal or 0x-hex (default: the build's setting, or\n"
+                       "for a file whose check values fail with it, the mask\n"
+                       "found from them)");
+    mask_option->option_text("MASK");
+    app.add_option("--jobs,-j", jobs,
+                   "conversions run at once, 1 to 1024 (default: the\n"
+                   "number of cores)")
+        ->option_text("N")
         ->check(CLI::Range(1u, 1024u));
     app.add_flag("--quiet,-q", quiet, "print only the failures");
     app.add_flag("--recursive,-r", recursive, "descend into subdirectories of directory arguments");
     PictureRequest picture;
-    CLI::Option* picture_option = app.add_flag(
-        "--picture", picture.wanted,
-        "also write a PNG picture of the map beside each document (its name plus .png)");
+    CLI::Option* picture_option = app.add_flag("--picture", picture.wanted,
+                                               "also write a PNG picture of the map beside each\n"
+                                               "document (its name plus .png)");
     app.add_option("--picture-size", picture.fit,
-                   "fit the picture within N x N pixels (default: up to 512 pixels for a small "
-                   "map, one pixel a square for a large one, at most 4096 a side)")
+                   "with --picture: fit the picture within N x N pixels,\n"
+                   "1 to 4096 (default: up to 512 pixels for a small map,\n"
+                   "one pixel a square for a large one, at most 4096 a\n"
+                   "side)")
+        ->option_text("N")
         ->check(CLI::Range(1, 4096))
         ->needs(picture_option);
     // A file that does not exist or cannot be opened is not a usage error: its conversion fails
     // with its own report, as the dialog's would, and the other files still convert.
-    app.add_option("FILE", arguments, "files to convert, or directories whose files to convert")
+    app.add_option("FILE", arguments,
+                   "files to convert, or directories whose files to\n"
+                   "convert")
+        ->option_text("...")
         ->required();
 
     // Started by a double-click, the tool would flash a window that closes at once: it shows

@@ -676,6 +676,30 @@ TEST(yorl_convert, help_ends_with_the_exit_statuses_and_three_examples) {
     EXPECT_EQ(commands, 3u) << run.out.substr(examples);
 }
 
+// The help reads in an 80-column terminal: no line wider, and each option shows what its value
+// is (a name, not the parser's type) before what it does.
+TEST(yorl_convert, help_fits_in_80_columns_and_names_the_values) {
+    const RunResult run = run_tool({"--help"});
+    EXPECT_EQ(run.status, 0);
+    std::size_t start = 0;
+    while (start < run.out.size()) {
+        std::size_t end = run.out.find('\n', start);
+        if (end == std::string::npos)
+            end = run.out.size();
+        std::string line = run.out.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        EXPECT_LE(line.size(), 80u) << line;
+        start = end + 1;
+    }
+    for (const char* option :
+         {"--command CMD", "--scramble-mask MASK", "--jobs N", "--picture-size N", "FILE..."}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option << "\n" << run.out;
+    }
+    for (const char* parser_word : {"TEXT", "UINT", "INT:", "REQUIRED"})
+        EXPECT_EQ(run.out.find(parser_word), std::string::npos) << parser_word << "\n" << run.out;
+}
+
 TEST(yorl_convert, slash_question_mark_is_the_help_on_windows_only) {
     const RunResult run = run_tool({"/?"});
 #ifdef _WIN32
