@@ -395,9 +395,10 @@ std::int32_t PictureRows::height() const {
     return state_ ? state_->down.pixels : 0;
 }
 
-const std::vector<Rgb>& PictureRows::colours() const {
-    static const std::vector<Rgb> none;
-    return state_ ? state_->colours.colours() : none;
+std::span<const Rgb> PictureRows::colours() const {
+    if (!state_)
+        return {};
+    return state_->colours.colours();
 }
 
 void PictureRows::draw_row(std::int32_t y, std::uint32_t* row) {
@@ -486,7 +487,7 @@ std::optional<Picture> draw_picture(const YORLData& model, const PictureOptions&
     std::uint8_t* out = picture.rgb.data();
     for (std::int32_t y = 0; y < picture.height; ++y) {
         rows.draw_row(y, row.data());
-        const std::vector<Rgb>& colours = rows.colours();
+        const std::span<const Rgb> colours = rows.colours();
         for (const std::uint32_t i : row) {
             const Rgb c = colours[i];
             *out++ = c.r;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,8 @@ class PictureRows {
     std::int32_t height() const;
     /// Draws pixel row y (0 .. height() - 1, in any order) into row, width() pixels.
     void draw_row(std::int32_t y, std::uint32_t* row);
-    /// The colours of the pixels drawn so far.
-    const std::vector<Rgb>& colours() const;
+    /// The colours of the pixels drawn so far (valid until the next row is drawn).
+    std::span<const Rgb> colours() const;
 
   private:
     struct Mark;

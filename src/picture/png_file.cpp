@@ -2,11 +2,11 @@
 // file: with a palette when the picture has at most 256 colours, each row stored as its
 // difference from the row above (a map's rows mostly repeat the one above) and compressed as runs
 // (zlib's run-length deflate: the differences are mostly runs of zeros, and it is faster than a
-// search for matches). The
-// Windows edition, which ships no further library, encodes the whole picture with stb's image
-// writer.
+// search for matches). The Windows edition, which ships no further library, encodes the whole
+// picture with stb's image writer.
 #include "picture/png_file.h"
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -30,21 +30,24 @@ namespace {
 #ifdef YORL_PICTURE_LIBPNG
 
 // libpng reports its errors by a long jump back to the function that called it. Each call below
-// is made from a function of its own that holds no object with a destructor.
+// is made from a function of its own that holds no object with a destructor. Its warnings
+// (nothing that stops the picture) are not shown.
+void on_png_error(png_structp png, png_const_charp /*message*/) {
+    png_longjmp(png, 1);
+}
+void on_png_warning(png_structp /*png*/, png_const_charp /*message*/) {}
+
 struct PngWrite {
     png_structp png = nullptr;
     png_infop info = nullptr;
     PngWrite() {
-        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
         if (png != nullptr)
             info = png_create_info_struct(png);
     }
     ~PngWrite() { png_destroy_write_struct(&png, &info); }
     PngWrite(const PngWrite&) = delete;
     PngWrite& operator=(const PngWrite&) = delete;
-
-    static void on_error(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
-    static void on_warning(png_structp /*png*/, png_const_charp /*message*/) {}
 };
 
 void put_bytes(png_structp png, png_bytep data, png_size_t size) {
@@ -55,7 +58,7 @@ void put_bytes(png_structp png, png_bytep data, png_size_t size) {
 void flush_nothing(png_structp /*png*/) {}
 
 bool start_png(PngWrite& w, TextOut& out, std::int32_t width, std::int32_t height,
-               const std::vector<Rgb>* palette) {
+               const std::span<const Rgb>* palette) {
     if (setjmp(png_jmpbuf(w.png)))
         return false;
     png_set_write_fn(w.png, &out, put_bytes, flush_nothing);
@@ -98,7 +101,7 @@ bool encode_png(PictureRows& rows, TextOut& out) {
     std::vector<std::uint32_t> row(width);
     for (std::int32_t y = 0; y < rows.height(); ++y)
         rows.draw_row(y, row.data());
-    const std::vector<Rgb>& colours = rows.colours();
+    const std::span<const Rgb> colours = rows.colours();
     const bool indexed = colours.size() <= 256;
 
     PngWrite w;
