@@ -11,37 +11,17 @@ for program in "$tool" "$dialog"; do
   [ -x "$program" ] || { echo "dialog_batch: $program is not built"; exit 1; }
 done
 
+. "$root/bench/small_files.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-samples=("$root"/examples/*.kol "$root"/examples/*.kos "$root"/examples/*.map "$root"/examples/*.scn)
-n=0
-while [ $n -lt 2000 ]; do
-  for s in "${samples[@]}"; do
-    ext="${s##*.}"
-    cp "$s" "$work/file$(printf %05d $n).$ext"
-    n=$((n + 1))
-    [ $n -ge 2000 ] && break
-  done
-done
-
-run_once() {  # command... -> seconds
-  local start end
-  find "$work" -name '*_YORL*' -delete
-  sync
-  start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 || true
-  end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }'
-}
+make_small_files "$work"
 
 # The fastest of seven runs each, taking turns, as bench/cli_jobs.sh does.
 run_once "$tool" --quiet --jobs 1 "$work" >/dev/null
 t1="" t2=""
 for _ in 1 2 3 4 5 6 7; do
-  a=$(run_once "$tool" --quiet --jobs 1 "$work")
-  b=$(run_once "$dialog" "$work")
-  t1=$(awk -v a="$a" -v b="${t1:-$a}" 'BEGIN { print (a < b ? a : b) }')
-  t2=$(awk -v a="$b" -v b="${t2:-$b}" 'BEGIN { print (a < b ? a : b) }')
+  t1=$(faster_of "$t1" "$(run_once "$tool" --quiet --jobs 1 "$work")")
+  t2=$(faster_of "$t2" "$(run_once "$dialog" "$work")")
 done
 # The dialog's batch converted every file.
 "$dialog" "$work" | grep -q '^2000 converted, 0 converted with warnings repaired, 0 failed' ||
