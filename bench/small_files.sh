@@ -3,9 +3,8 @@
 #
 # make_small_files DIR: fills DIR with 2,000 copies of the bundled examples, file00000.kol on.
 # run_once COMMAND...: one timed run of COMMAND in seconds, as a user first converts the folder
-#   $work:
-#   the documents of the previous run are removed first (replacing existing documents adds the
-#   file system's own flush on rename), and the removals are flushed before the clock starts.
+#   $work: the documents of the previous run are removed first (replacing existing documents adds
+#   the file system's own flush on rename), and the removals are flushed before the clock starts.
 # faster_of OLD NEW: the smaller of two times (OLD empty for the first).
 
 make_small_files() {
