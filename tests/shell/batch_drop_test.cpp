@@ -21,18 +21,16 @@
 #include "shell/shell_text.h"
 #include "stand_ins.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/varn_builder.h"
 
+using test_support::example_bytes;
 using test_support::file_exists;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
 namespace {
-
-std::string example(const char* name) {
-    return read_file(std::string(YORL_SOURCE_DIR) + "/examples/" + name);
-}
 
 // Drags paths onto the dialog and drops them there, as the window system delivers a drop.
 // Returns whether the dialog accepted the drag.
@@ -76,9 +74,9 @@ struct DropFixture {
 TEST(batch_drop, a_drop_converts_its_files_and_folders_with_the_buttons_disabled) {
     TempDir dir;
     std::filesystem::create_directories(test_support::path_of(dir.file("maps")));
-    write_file(dir.file("maps/island.kol"), example("island.kol"));
-    write_file(dir.file("maps/continent.map"), example("continent.map"));
-    write_file(dir.file("conquest.kos"), example("conquest.kos"));
+    write_file(dir.file("maps/island.kol"), example_bytes("island.kol"));
+    write_file(dir.file("maps/continent.map"), example_bytes("continent.map"));
+    write_file(dir.file("conquest.kos"), example_bytes("conquest.kos"));
     write_file(dir.file("notes.txt"), "x");
     DropFixture f;
     ASSERT_TRUE(

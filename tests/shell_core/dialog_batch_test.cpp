@@ -16,8 +16,10 @@
 #include "commands/convert.h"
 #include "shell/dialog_core.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/varn_builder.h"
 
+using test_support::example_bytes;
 using test_support::file_exists;
 using test_support::joined;
 using test_support::read_file;
@@ -25,10 +27,6 @@ using test_support::TempDir;
 using test_support::write_file;
 
 namespace {
-
-std::string example(const char* name) {
-    return read_file(std::string(YORL_SOURCE_DIR) + "/examples/" + name);
-}
 
 void make_folder(const std::string& path) {
     std::filesystem::create_directories(test_support::path_of(path));
@@ -79,10 +77,10 @@ struct Collection {
     Collection() {
         make_folder(dir.file("maps/sub"));
         make_folder(dir.file("empty"));
-        write_file(dir.file("maps/island.kol"), example("island.kol"));
+        write_file(dir.file("maps/island.kol"), example_bytes("island.kol"));
         write_file(dir.file("maps/notes.txt"), "not listed: a folder gives only its maps");
-        write_file(dir.file("maps/sub/continent.MAP"), example("continent.map"));
-        write_file(dir.file("conquest.kos"), example("conquest.kos"));
+        write_file(dir.file("maps/sub/continent.MAP"), example_bytes("continent.map"));
+        write_file(dir.file("conquest.kos"), example_bytes("conquest.kos"));
         write_file(dir.file("broken.kol"), "not a map");
         write_file(dir.file("readme.txt"), "x");
         write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
@@ -199,7 +197,7 @@ TEST(dialog_batch, a_stopped_batch_ends_after_the_file_in_progress) {
     TempDir dir;
     const char* names[] = {"a.kol", "b.kol", "c.kol", "d.kol", "e.kol"};
     for (const char* name : names)
-        write_file(dir.file(name), example("island.kol"));
+        write_file(dir.file(name), example_bytes("island.kol"));
     DialogBatch batch({dir.path()});
     int started = 0;
     batch.convert = [&](Conversion conversion, const std::string& path, MessageSink& sink) {
@@ -360,7 +358,7 @@ struct CoreDialog {
 
 TEST(dialog_batch, the_core_disables_the_buttons_shows_progress_then_the_lines_and_the_caption) {
     TempDir dir;
-    write_file(dir.file("island.kol"), example("island.kol"));
+    write_file(dir.file("island.kol"), example_bytes("island.kol"));
     write_file(dir.file("broken.kol"), "x");
     CoreDialog d;
     d.core.start();
@@ -389,7 +387,7 @@ TEST(dialog_batch, the_core_disables_the_buttons_shows_progress_then_the_lines_a
 
 TEST(dialog_batch, escape_stops_the_batch_and_leaves_the_dialog_open) {
     TempDir dir;
-    write_file(dir.file("island.kol"), example("island.kol"));
+    write_file(dir.file("island.kol"), example_bytes("island.kol"));
     CoreDialog d;
     d.core.start();
     ASSERT_TRUE(d.core.start_batch({dir.file("island.kol")}, [] {}));

@@ -23,6 +23,11 @@ inline bool env_set(const char* name) {
     return v != nullptr && std::string(v) == "1";
 }
 
+/// The bytes of the bundled example examples/name.
+inline std::string example_bytes(const std::string& name) {
+    return read_file(source_dir() + "/examples/" + name);
+}
+
 /// Checks that examples/name holds bytes, as the builder makes them.
 inline void check_example(const std::string& name, const std::string& bytes) {
     const std::string path = source_dir() + "/examples/" + name;
