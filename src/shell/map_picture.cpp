@@ -1,6 +1,8 @@
 // The map window's picture, drawn from the model a conversion filled.
 #include "shell/map_picture.h"
 
+#include <algorithm>
+
 #include "commands/convert.h"
 #include "writer/output_file.h"
 
@@ -28,4 +30,23 @@ ConversionOutcome convert_showing_map(Conversion conversion, const std::string& 
     if (outcome.status == ConversionStatus::converted && map)
         view->show_map(*map);
     return outcome;
+}
+
+ScreenRect map_window_place(const ScreenRect& dialog, const ScreenRect& work) {
+    const int usual = std::min(kMapWindowWidth, work.width());
+    const int height = std::min(kMapWindowHeight, work.height());
+    const int right_room = work.right - dialog.right - kMapWindowGap;
+    const int left_room = dialog.left - work.left - kMapWindowGap;
+    const bool right = right_room >= usual || (left_room < usual && right_room >= left_room);
+    const int room = right ? right_room : left_room;
+    int width = usual;
+    int left = 0;
+    if (room >= std::min(usual, kMapWindowNarrowest)) {
+        width = std::min(usual, room);
+        left = right ? dialog.right + kMapWindowGap : dialog.left - kMapWindowGap - width;
+    } else {
+        left = right ? work.right - width : work.left;
+    }
+    const int top = std::clamp(dialog.top, work.top, work.bottom - height);
+    return ScreenRect{left, top, left + width, top + height};
 }

@@ -40,7 +40,7 @@ MapWindow::MapWindow(QWidget* dialog) : QWidget(dialog, Qt::Window) {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(picture_, 1);
     layout->addWidget(legend_);
-    resize(760, 520);
+    resize(kMapWindowWidth, kMapWindowHeight);
 }
 
 void MapWindow::show_map(const MapPicture& map) {
@@ -54,21 +54,19 @@ void MapWindow::show_map(const MapPicture& map) {
     for (const LegendEntry& e : map.legend)
         legend_->addItem(new QListWidgetItem(swatch(e.colour), QString::fromStdString(e.meaning)));
     if (!placed_ && parentWidget() != nullptr) {
-        // The first time, beside the dialog on the side of the screen with more room, as wide
-        // as that room up to its usual width (and no narrower than 240 pixels or
-        // what its legend needs).
+        // The first time, beside the dialog (map_window_place).
         const QRect dialog = parentWidget()->frameGeometry();
         QRect work = dialog;
         if (const QScreen* screen = parentWidget()->screen())
             work = screen->availableGeometry();
-        const int right_room = work.right() - dialog.right() - 8;
-        const int left_room = dialog.left() - work.left() - 8;
-        const int narrowest = std::max(240, minimumSizeHint().width());
-        resize(std::max(narrowest, std::min(760, std::max(right_room, left_room))), height());
-        const QPoint at(right_room >= left_room ? dialog.right() + 8
-                                                : dialog.left() - 8 - frameGeometry().width(),
-                        dialog.top());
-        move(at);
+        const auto screen_rect = [](const QRect& r) {
+            return ScreenRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+        };
+        const ScreenRect at = map_window_place(screen_rect(dialog), screen_rect(work));
+        // The place is the frame's; the size set is the inside's.
+        const QSize frame = frameGeometry().size() - size();
+        resize(at.width() - frame.width(), at.height() - frame.height());
+        move(at.left, at.top);
         placed_ = true;
     }
     scale_picture();

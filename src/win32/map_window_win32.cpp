@@ -12,7 +12,6 @@ namespace {
 constexpr int kLegendWidth = 230;
 constexpr int kLegendLine = 18;
 constexpr int kMargin = 8;
-constexpr int kNarrowest = 240;
 
 COLORREF colour_ref(Rgb c) {
     return RGB(c.r, c.g, c.b);
@@ -55,22 +54,20 @@ void Win32MapWindow::show_map(const MapPicture& map) {
     legend_ = map.legend;
     const std::wstring caption = utf16_from_utf8(display_utf8(map.document_name));
     if (window_ == nullptr) {
-        // The first time, beside the dialog on the side of the screen with more room, as wide
-        // as that room up to its usual width (and no narrower than kNarrowest).
+        // The first time, beside the dialog (map_window_place).
         RECT dialog{0, 0, 0, 0};
         if (dialog_ != nullptr)
             GetWindowRect(dialog_, &dialog);
         RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        const int right_room = static_cast<int>(work.right - dialog.right) - kMargin;
-        const int left_room = static_cast<int>(dialog.left - work.left) - kMargin;
-        const int width = std::max(kNarrowest, std::min(760, std::max(right_room, left_room)));
-        const int height = 520;
-        const int x = right_room >= left_room ? static_cast<int>(dialog.right) + kMargin
-                                              : static_cast<int>(dialog.left) - kMargin - width;
-        window_ = CreateWindowExW(
-            0, kMapWindowClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x,
-            static_cast<int>(dialog.top), width, height, dialog_, nullptr, instance_, this);
+        const auto screen_rect = [](const RECT& r) {
+            return ScreenRect{static_cast<int>(r.left), static_cast<int>(r.top),
+                              static_cast<int>(r.right), static_cast<int>(r.bottom)};
+        };
+        const ScreenRect at = map_window_place(screen_rect(dialog), screen_rect(work));
+        window_ = CreateWindowExW(0, kMapWindowClass, caption.c_str(),
+                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, at.left, at.top,
+                                  at.width(), at.height(), dialog_, nullptr, instance_, this);
         if (window_ == nullptr)
             return;
     } else {

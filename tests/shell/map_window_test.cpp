@@ -7,7 +7,9 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -138,10 +140,21 @@ TEST(map_window, each_conversion_shows_its_map_and_the_next_replaces_it) {
     EXPECT_EQ(island.picture.width, 512);
     EXPECT_EQ(island.picture.at(260, 132), (Rgb{255, 255, 255}));
     expect_shows(*window, island, "island_YORL");
-    // A window of its own beside the dialog, which keeps its size.
+    // A window of its own where map_window_place puts it (beside the dialog where the screen
+    // has room, its usual size inside the screen where it has not), and the dialog keeps its size.
     EXPECT_TRUE(window->isWindow());
-    EXPECT_FALSE(window->frameGeometry().intersects(dialog.frameGeometry()))
-        << window->frameGeometry().x() << " " << dialog.frameGeometry().x();
+    const auto screen_rect = [](const QRect& r) {
+        return ScreenRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+    };
+    const QRect work = dialog.screen()->availableGeometry();
+    const ScreenRect placed =
+        map_window_place(screen_rect(dialog.frameGeometry()), screen_rect(work));
+    // The frame's own width is known only once the window is shown: the size may differ by it.
+    const QRect frame = window->frameGeometry();
+    EXPECT_EQ(frame.topLeft(), QPoint(placed.left, placed.top));
+    EXPECT_NEAR(frame.width(), placed.width(), 8);
+    EXPECT_NEAR(frame.height(), placed.height(), 40);
+    EXPECT_GE(window->width(), std::min(kMapWindowNarrowest, work.width()));
     EXPECT_EQ(dialog.size(), dialog_size);
 
     run(ID_KOLT_SCENARIO, dir.file("world.kos"));

@@ -282,11 +282,21 @@ TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_nam
             const HWND first = shown_map("island_YORL");
             ASSERT_NE(first, nullptr);
             EXPECT_EQ(GetWindow(first, GW_OWNER), dialog);
+            // Where map_window_place puts it: beside the dialog where the screen has room, its
+            // usual size inside the screen where it has not.
             RECT map_rect;
             RECT dialog_rect;
+            RECT work;
             GetWindowRect(first, &map_rect);
             GetWindowRect(dialog, &dialog_rect);
-            EXPECT_TRUE(map_rect.left >= dialog_rect.right || map_rect.right <= dialog_rect.left);
+            SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+            const auto screen_rect = [](const RECT& r) {
+                return ScreenRect{static_cast<int>(r.left), static_cast<int>(r.top),
+                                  static_cast<int>(r.right), static_cast<int>(r.bottom)};
+            };
+            EXPECT_EQ(screen_rect(map_rect),
+                      map_window_place(screen_rect(dialog_rect), screen_rect(work)));
+            EXPECT_TRUE(map_rect.left >= work.left && map_rect.right <= work.right);
             click(GetDlgItem(dialog, ID_KOLT_SCENARIO));
             EXPECT_EQ(shown_map("conquest_YORL_SCN"), first);
             PostMessageW(first, WM_CLOSE, 0, 0);
