@@ -28,6 +28,10 @@ QIcon swatch(Rgb c) {
 
 }  // namespace
 
+ScreenRect screen_rect(const QRect& r) {
+    return ScreenRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
 MapWindow::MapWindow(QWidget* dialog) : QWidget(dialog, Qt::Window) {
     picture_ = new QLabel(this);
     picture_->setAlignment(Qt::AlignCenter);
@@ -59,9 +63,6 @@ void MapWindow::show_map(const MapPicture& map) {
         QRect work = dialog;
         if (const QScreen* screen = parentWidget()->screen())
             work = screen->availableGeometry();
-        const auto screen_rect = [](const QRect& r) {
-            return ScreenRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
-        };
         const ScreenRect at = map_window_place(screen_rect(dialog), screen_rect(work));
         // The place is the frame's; the size set is the inside's.
         const QSize frame = frameGeometry().size() - size();

@@ -12,6 +12,9 @@
 class QLabel;
 class QListWidget;
 
+/// A Qt rectangle as the map window's placement rule takes it.
+ScreenRect screen_rect(const QRect& r);
+
 class MapWindow : public QWidget, public MapView {
     Q_OBJECT
 

@@ -19,6 +19,11 @@ COLORREF colour_ref(Rgb c) {
 
 }  // namespace
 
+ScreenRect screen_rect(const RECT& r) {
+    return ScreenRect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
+                      static_cast<int>(r.bottom)};
+}
+
 Win32MapWindow::Win32MapWindow(HINSTANCE instance) : instance_(instance) {
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
@@ -60,10 +65,6 @@ void Win32MapWindow::show_map(const MapPicture& map) {
             GetWindowRect(dialog_, &dialog);
         RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        const auto screen_rect = [](const RECT& r) {
-            return ScreenRect{static_cast<int>(r.left), static_cast<int>(r.top),
-                              static_cast<int>(r.right), static_cast<int>(r.bottom)};
-        };
         const ScreenRect at = map_window_place(screen_rect(dialog), screen_rect(work));
         window_ = CreateWindowExW(0, kMapWindowClass, caption.c_str(),
                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, at.left, at.top,

@@ -14,6 +14,9 @@
 
 #include "shell/map_picture.h"
 
+/// A Windows rectangle as the map window's placement rule takes it.
+ScreenRect screen_rect(const RECT& r);
+
 /// The window class of the map window.
 inline constexpr wchar_t kMapWindowClass[] = L"YORLMapWindow";
 

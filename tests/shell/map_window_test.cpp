@@ -143,9 +143,6 @@ TEST(map_window, each_conversion_shows_its_map_and_the_next_replaces_it) {
     // A window of its own where map_window_place puts it (beside the dialog where the screen
     // has room, its usual size inside the screen where it has not), and the dialog keeps its size.
     EXPECT_TRUE(window->isWindow());
-    const auto screen_rect = [](const QRect& r) {
-        return ScreenRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
-    };
     const QRect work = dialog.screen()->availableGeometry();
     const ScreenRect placed =
         map_window_place(screen_rect(dialog.frameGeometry()), screen_rect(work));

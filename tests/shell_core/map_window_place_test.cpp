@@ -2,7 +2,14 @@
 // that a centred dialog leaves on a small display.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "shell/map_picture.h"
+
+// Failures print the rectangles as their edges.
+static void PrintTo(const ScreenRect& r, std::ostream* out) {
+    *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
 
 TEST(map_window_place, beside_the_dialog_where_there_is_room_else_over_part_of_it) {
     const struct {
@@ -43,10 +50,6 @@ TEST(map_window_place, beside_the_dialog_where_there_is_room_else_over_part_of_i
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ScreenRect at = map_window_place(c.dialog, c.work);
-        EXPECT_EQ(at.left, c.expected.left);
-        EXPECT_EQ(at.top, c.expected.top);
-        EXPECT_EQ(at.right, c.expected.right);
-        EXPECT_EQ(at.bottom, c.expected.bottom);
+        EXPECT_EQ(map_window_place(c.dialog, c.work), c.expected);
     }
 }

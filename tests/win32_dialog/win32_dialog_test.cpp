@@ -290,10 +290,6 @@ TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_nam
             GetWindowRect(first, &map_rect);
             GetWindowRect(dialog, &dialog_rect);
             SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-            const auto screen_rect = [](const RECT& r) {
-                return ScreenRect{static_cast<int>(r.left), static_cast<int>(r.top),
-                                  static_cast<int>(r.right), static_cast<int>(r.bottom)};
-            };
             EXPECT_EQ(screen_rect(map_rect),
                       map_window_place(screen_rect(dialog_rect), screen_rect(work)));
             EXPECT_TRUE(map_rect.left >= work.left && map_rect.right <= work.right);
