@@ -7,6 +7,9 @@
 #
 # Needs: logs (the folder of the logs). Keeps: passed, failed (the counts of the summary),
 # failed_stages and stage_failed (the stages that failed).
+# shellcheck shell=bash
+
+: "${logs:?the folder of the logs is not set}"
 
 passed=0
 failed=0
