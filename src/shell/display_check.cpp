@@ -3,6 +3,8 @@
 
 namespace {
 
+constexpr std::string_view kCommandLine = "; yorl-convert converts on the command line";
+
 /// The platform's name without its options ("xcb:nograb" is xcb).
 std::string_view platform_name(std::string_view platform) {
     return platform.substr(0, platform.find(':'));
@@ -18,7 +20,7 @@ std::optional<std::string> missing_display_message(const DisplaySettings& settin
     if (chosen.find(';') != std::string_view::npos)
         return std::nullopt;
     const std::string_view name = platform_name(chosen);
-    const std::string tail = "; yorl-convert converts on the command line";
+    const std::string tail(kCommandLine);
     if (name.empty()) {
         // The toolkit's own choice: the X display, or a Wayland session's.
         if (!settings.display.empty() || !settings.wayland_display.empty())
@@ -32,4 +34,11 @@ std::optional<std::string> missing_display_message(const DisplaySettings& settin
     // Wayland finds its default socket without WAYLAND_DISPLAY; the other platforms (offscreen,
     // a frame buffer) need no display named here.
     return std::nullopt;
+}
+
+std::string unreachable_display_message(std::string_view display) {
+    std::string line = "yorl-converter: cannot connect to the display";
+    if (!display.empty())
+        line.append(" ").append(display);
+    return line.append(kCommandLine);
 }

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-/// What the dialog reads to decide: the `-platform` argument, if any, and the environment's
-/// QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY (empty when unset).
+/// What the dialog reads to decide: the `-platform` argument, if any, the environment's
+/// QT_QPA_PLATFORM, the X display (the `-display` argument, or DISPLAY) and WAYLAND_DISPLAY
+/// (empty when unset).
 struct DisplaySettings {
     std::optional<std::string_view> platform_argument;
     std::string_view platform_variable;
@@ -18,3 +19,7 @@ struct DisplaySettings {
 /// toolkit would look for an X or Wayland display that the environment does not name;
 /// otherwise nothing (another platform, or a display named, which the toolkit then tries).
 std::optional<std::string> missing_display_message(const DisplaySettings& settings);
+
+/// The one line for an X display that is named but cannot be reached (":5" where no X server
+/// listens), said in place of the toolkit's abort.
+std::string unreachable_display_message(std::string_view display);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # no_display.sh PROGRAM: the dialog started where the toolkit would look for a display that the
-# environment does not name prints one line saying so and naming the command-line tool, and
-# exits 1 (not the toolkit's abort); given a platform that needs no display, it starts.
+# environment does not name, or cannot reach the X display named, prints one line saying so and
+# naming the command-line tool, and exits 1 (not the toolkit's abort); given a platform that
+# needs no display, it starts.
 set -uo pipefail
 program=$1
 work=$(mktemp -d)
@@ -40,6 +41,26 @@ check QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY=wayland-9 "|"         "|" "$no_x"
 check QT_QPA_PLATFORM=offscreen        "|" -platform xcb        "|" "$no_x"
 check QT_QPA_PLATFORM=offscreen        "|" --platform xcb a.kol "|" "$no_x"
 check                                  "|" a.kol maps/          "|" "$neither"
+
+# A display that is named but where no X server listens.
+unused=:4711
+[ ! -e "/tmp/.X11-unix/X${unused#:}" ] || { echo "display $unused is in use here" >&2; exit 1; }
+unreachable="yorl-converter: cannot connect to the display $unused$tail"
+check DISPLAY=$unused                  "|"                      "|" "$unreachable"
+check QT_QPA_PLATFORM=xcb DISPLAY=$unused "|" a.kol             "|" "$unreachable"
+check QT_QPA_PLATFORM=xcb              "|" -display $unused     "|" "$unreachable"
+check DISPLAY=:0                       "|" --display $unused    "|" "$unreachable"
+
+# A platform that does not exist is the toolkit's own failure, not a missing display.
+# (The braces keep the shell's note of the abort out of the test's output.)
+status=0
+{ env -u WAYLAND_DISPLAY DISPLAY=$unused QT_QPA_PLATFORM=no-such-platform \
+    timeout 20 "$program" >"$work/out" 2>"$work/err" </dev/null; } 2>/dev/null || status=$?
+if [ "$status" -eq 0 ] || [ "$status" -eq 1 ] || grep -q "yorl-convert converts" "$work/err"; then
+    echo "FAILED: an unknown platform was taken for a missing display (exit $status)" >&2
+    sed 's/^/  got: /' "$work/err" >&2
+    failures=$((failures + 1))
+fi
 
 # A platform that needs no display: the dialog starts and is still open after a few seconds.
 status=0
