@@ -31,32 +31,39 @@ stage_progress() {  # log: the count the log shows last, " [n/N]" or " [n/N test
 
 now_ms() { local now=${EPOCHREALTIME/./}; echo $((now / 1000)); }
 
-run_with_progress() {  # name, log, command...: the command's status
-  local name=$1 log=$2
-  shift 2
-  local start shown shown_ms now seconds terminal=0 status=0
-  start=$(now_ms)
-  shown=$start
-  shown_ms=-1
+progress_lines() {  # name, log, start (ms), pid of scripts/test: until stopped or the script ends
+  local name=$1 log=$2 start=$3 script=$4 terminal=0 shown=$3 shown_second=-1 now seconds
   [ -t 1 ] && terminal=1
-  "$@" </dev/null >"$log" 2>&1 &
-  local pid=$!
-  while kill -0 "$pid" 2>/dev/null; do
+  # Stopped between two lines, never inside one.
+  trap 'exit 0' TERM
+  while kill -0 "$script" 2>/dev/null; do
     sleep 0.2
     now=$(now_ms)
     seconds=$(((now - start) / 1000))
     if [ $terminal -eq 1 ]; then
       # Once a second.
-      [ $seconds -ne $shown_ms ] || continue
-      shown_ms=$seconds
+      [ $seconds -ne $shown_second ] || continue
+      shown_second=$seconds
       printf '\r%-22s working %4d s%s\033[K' "$name" $seconds "$(stage_progress "$log")"
     elif [ $((now - shown)) -ge $((progress_seconds * 1000)) ]; then
       shown=$now
       printf '%-22s working %4d s%s\n' "$name" $seconds "$(stage_progress "$log")"
     fi
   done
-  wait "$pid" || status=$?
-  [ $terminal -eq 0 ] || printf '\r\033[K'
+}
+
+run_with_progress() {  # name, log, command...: the command's status
+  local name=$1 log=$2
+  shift 2
+  local status=0 lines
+  # The stage runs in the foreground, so that an interrupt reaches it; the progress lines come
+  # from beside it and end with it (or with this script, when it is interrupted).
+  progress_lines "$name" "$log" "$(now_ms)" $$ &
+  lines=$!
+  "$@" </dev/null >"$log" 2>&1 || status=$?
+  kill "$lines" 2>/dev/null
+  wait "$lines" 2>/dev/null
+  [ ! -t 1 ] || printf '\r\033[K'
   return $status
 }
 
