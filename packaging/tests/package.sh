@@ -48,6 +48,16 @@ cat >"$expected" <<'FILES'
 /usr/share/doc/yorl-converter/README.md
 /usr/share/doc/yorl-converter/changelog.Debian.gz
 /usr/share/doc/yorl-converter/copyright
+/usr/share/doc/yorl-converter/docs/conquest.png
+/usr/share/doc/yorl-converter/docs/continent.png
+/usr/share/doc/yorl-converter/docs/development.md
+/usr/share/doc/yorl-converter/docs/dialog-windows.png
+/usr/share/doc/yorl-converter/docs/dialog.png
+/usr/share/doc/yorl-converter/docs/guarantees.md
+/usr/share/doc/yorl-converter/docs/invasion.png
+/usr/share/doc/yorl-converter/docs/island.png
+/usr/share/doc/yorl-converter/docs/map-window.png
+/usr/share/doc/yorl-converter/docs/users-guide.md
 /usr/share/icons/hicolor/128x128/apps/yorl-converter.png
 /usr/share/icons/hicolor/16x16/apps/yorl-converter.png
 /usr/share/icons/hicolor/256x256/apps/yorl-converter.png

@@ -1,17 +1,93 @@
 // The converter program: the converter dialog, run until the user ends it.
 #include <QApplication>
 #include <QWidget>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "shell/converter_dialog.h"
 #include "shell/dialog_file_chooser.h"
+#include "shell/display_check.h"
 #include "shell/map_window.h"
 #include "shell/message_box_sink.h"
 #include "shell/program_icon.h"
 #include "shell/reader_boxes.h"
 #include "shell/shell_text.h"
 
+namespace {
+
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+/// The value of the toolkit's argument `-NAME VALUE` (also `--NAME VALUE`), if given.
+std::optional<std::string_view> toolkit_argument(int argc, char** argv, std::string_view name) {
+    std::optional<std::string_view> value;
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.starts_with("--"))
+            argument.remove_prefix(1);
+        if (argument.starts_with('-') && argument.substr(1) == name)
+            value = argv[++i];
+    }
+    return value;
+}
+
+/// The X display the toolkit connects to: its `-display` argument, or DISPLAY.
+std::string_view x_display(int argc, char** argv) {
+    return toolkit_argument(argc, argv, "display").value_or(environment("DISPLAY"));
+}
+
+// While the toolkit starts: the X display it tries, and whether its X platform said it cannot
+// connect to it. Set before the toolkit starts and by its messages, which reach a plain function.
+std::string_view tried_display;
+bool display_unreachable = false;
+
+/// The toolkit's messages while it starts: the X platform's complaint that it cannot connect to
+/// the display, and the abort that follows it, become one line and exit status 1; every other
+/// message is the toolkit's own.
+void startup_messages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("could not connect to display"))) {
+        display_unreachable = true;
+        return;
+    }
+    if (display_unreachable) {
+        if (type == QtFatalMsg) {
+            const std::string line = unreachable_display_message(tried_display);
+            std::fprintf(stderr, "%s\n", line.c_str());
+            std::_Exit(1);
+        }
+        // The plugin loader's note that the platform it found did not start.
+        if (text.startsWith(QLatin1String("Could not load the Qt platform")))
+            return;
+    }
+    qInstallMessageHandler(nullptr);
+    qt_message_output(type, context, text);
+    qInstallMessageHandler(startup_messages);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Without a display the toolkit would print its own messages and abort; one line says what
+    // is missing and what converts without a display.
+    const std::optional<std::string> missing = missing_display_message(
+        {toolkit_argument(argc, argv, "platform"), environment("QT_QPA_PLATFORM"),
+         x_display(argc, argv), environment("WAYLAND_DISPLAY")});
+    if (missing) {
+        std::fprintf(stderr, "%s\n", missing->c_str());
+        return 1;
+    }
+
+    // A display that is named but cannot be reached is known only once the toolkit tries it.
+    tried_display = x_display(argc, argv);
+    qInstallMessageHandler(startup_messages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
     QApplication::setWindowIcon(program_icon());
 
     // Never shown: the owner of the file dialog and of the load error boxes, so that the file
