@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <new>
+#include <stdexcept>
 
 int MemoryFileOps::create(const std::string& path) {
     if (named_.contains(path)) {
