@@ -146,6 +146,11 @@ EMSCRIPTEN_KEEPALIVE char* yorl_batch_caption(const WebBatch* batch) {
     return handed_over(batch->caption());
 }
 
+/// The name the line of the item at index shows, for the page to free.
+EMSCRIPTEN_KEEPALIVE char* yorl_batch_name(const WebBatch* batch, int index) {
+    return handed_over(batch->shown_name(static_cast<std::size_t>(index)));
+}
+
 /// The item at index converted (its picture to the page when picture is not 0), or null when
 /// memory ran out.
 EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert(WebBatch* batch, int index, int picture) {
