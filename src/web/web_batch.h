@@ -28,6 +28,9 @@ struct WebItem {
     bool failed = false;
     /// The report text, byte for byte; empty for an item that was not converted.
     std::string report;
+    /// The standard output of the command-line tool for the same file: the report with this
+    /// system's line breaks.
+    std::string output;
     /// The consistency warnings, each as the tool prints it.
     std::vector<std::string> warnings;
     /// The text of a scenario's load error, when there was one.

@@ -78,6 +78,7 @@ std::string item_json(const WebItem& item) {
     append_number(out, "converted", item.converted ? 1 : 0);
     append_number(out, "failed", item.failed ? 1 : 0);
     append_field(out, "report", item.report);
+    append_field(out, "output", item.output);
     append_number(out, "warningCount", item.warning_count);
     append_field(out, "warningsText", item.warnings_text);
     append_field(out, "maskNote", item.mask_note);
