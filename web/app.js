@@ -9,6 +9,7 @@ let ready = false;
 let running = false;
 let waiting = null;  // a batch asked for before the worker was ready
 let batch = null;    // {caption, folderDropped, results: [{item, document, picture, canvas}]}
+const kOpenMaps = 8;  // the most files of a batch whose maps are shown open
 
 // ---- Gathering what was dropped or chosen ------------------------------------------------
 
@@ -174,7 +175,7 @@ function addResult(message) {
     for (const text of item.warnings) list.append(element('pre', {}, text));
     if (item.loadError) list.append(element('pre', {}, item.loadError));
     const title = item.warningsText || 'Load error';
-    li.append(element('details', {className: 'warning-list'},
+    li.append(element('details', {className: 'warning-list', open: true},
                       element('summary', {}, title), list));
   }
   if (item.maskNote) li.append(element('div', {className: 'mask'}, item.maskNote));
@@ -203,7 +204,9 @@ function addResult(message) {
     const save_picture = element('button', {type: 'button', className: 'small'},
                                  'Download picture (PNG)');
     save_picture.onclick = async () => save(await pictureBlob(canvas), item.documentName + '.png');
-    li.append(element('details', {className: 'picture'}, element('summary', {}, 'Map'),
+    // The maps of a few files are shown at once; those of a long batch open on demand.
+    const open = batch.results.length <= kOpenMaps;
+    li.append(element('details', {className: 'picture', open}, element('summary', {}, 'Map'),
                       element('div', {className: 'map'}, canvas, legend),
                       element('div', {}, save_picture)));
     result.picture = null;  // its pixels live in the canvas now

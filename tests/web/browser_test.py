@@ -157,10 +157,8 @@ def main():
         if SHOTS:
             def screenshots():
                 os.makedirs(SHOTS, exist_ok=True)
-                driver.execute_script(
-                    "document.querySelector('#lines > li:nth-child(4) details.picture').open = true")
                 height = driver.execute_script("return document.body.scrollHeight")
-                driver.set_window_size(1280, max(900, height + 40))
+                driver.set_window_size(1280, height + 200)
                 driver.save_screenshot(os.path.join(SHOTS, "web-edition.png"))
                 driver.set_window_size(390, 1600)
                 width = driver.execute_script("return document.documentElement.scrollWidth")
