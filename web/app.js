@@ -75,7 +75,8 @@ function start(gathered) {
   }
   running = true;
   const mapFromScenario = document.querySelector('input[name=scenario]:checked').value === 'map';
-  batch = {caption: '', folderDropped: gathered.folderDropped, results: []};
+  batch = {caption: '', folderDropped: gathered.folderDropped, results: [],
+           started: performance.now()};
   $('lines').replaceChildren();
   $('summary').textContent = '';
   $('caption').textContent = '';
@@ -109,6 +110,9 @@ worker.onmessage = (event) => {
       break;
     case 'progress':
       showProgress(`Converting file ${message.index + 1} of ${message.total}: ${message.name}`);
+      break;
+    case 'document':
+      documentReady(message);
       break;
     case 'item':
       addResult(message);
@@ -159,8 +163,17 @@ function pictureBlob(canvas) {
   return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
 }
 
+// A file's document, handed over as soon as it was written (its map is drawn after it).
+function documentReady(message) {
+  batch.pending = {index: message.index, document: message.document,
+                   readyMs: Math.round(performance.now() - batch.started)};
+}
+
 function addResult(message) {
-  const {item, document: bytes, picture} = message;
+  const {item, picture} = message;
+  const pending = batch.pending && batch.pending.index === message.index ? batch.pending : null;
+  batch.pending = null;
+  const bytes = message.document || (pending && pending.document);
   const result = {item, document: bytes, picture, canvas: null};
   batch.results.push(result);
   const kind = item.failed ? 'failed'
@@ -168,6 +181,10 @@ function addResult(message) {
                : item.warningCount > 0 ? 'warned' : 'converted';
   const li = element('li', {className: kind});
   li.dataset.kind = kind;
+  // How long the batch had run when this file's document was ready to download, and when its
+  // line was shown with its map (for the benchmark).
+  li.dataset.shownMs = String(Math.round(performance.now() - batch.started));
+  li.dataset.readyMs = String(pending ? pending.readyMs : li.dataset.shownMs);
   li.append(element('div', {className: 'line'}, item.line));
 
   if (item.warningCount > 0 || item.loadError) {

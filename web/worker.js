@@ -7,6 +7,12 @@
 importScripts('yorl-web.js');
 
 const modulePromise = createYorlModule({
+  // The document of the file being converted, as soon as it is written (before its picture).
+  onDocument(bytes) {
+    const copy = bytes.slice().buffer;
+    postMessage({type: 'document', index: current, document: copy}, [copy]);
+    documentSent = true;
+  },
   // The picture of the file being converted, as the module draws it row by row.
   onPictureBegin(width, height, legend) {
     picture = {width, height, legend, pixels: new Uint8ClampedArray(width * height * 4)};
@@ -17,6 +23,8 @@ const modulePromise = createYorlModule({
 });
 
 let picture = null;
+let current = -1;
+let documentSent = false;
 let stopAsked = false;
 const folder = '/files';
 
@@ -66,6 +74,8 @@ async function convert(request) {
     postMessage({type: 'progress', index: next, total,
                  name: takeText(module, module._yorl_batch_name(batch, next))});
     picture = null;
+    current = next;
+    documentSent = false;
     const box = module._yorl_batch_convert(batch, next, 1);
     if (!box) {
       postMessage({type: 'item', index: next, item: {line: 'out of memory', failed: 1}});
@@ -74,7 +84,8 @@ async function convert(request) {
     const item = JSON.parse(module.UTF8ToString(module._yorl_item_json(box)));
     const at = module._yorl_item_document(box);
     const length = module._yorl_item_document_size(box);
-    const document = item.documentName ? module.HEAPU8.slice(at, at + length).buffer : null;
+    const document = item.documentName && !documentSent
+        ? module.HEAPU8.slice(at, at + length).buffer : null;
     module._yorl_item_free(box);
     const shown = item.converted ? picture : null;
     picture = null;

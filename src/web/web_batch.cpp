@@ -122,9 +122,14 @@ WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture)
     ConvertOptions options;
     options.scramble_mask = scramble_mask_;
     options.file_ops = &files_;
+    // The document, taken as soon as it is written: handed over first, and its map drawn after.
+    std::optional<std::string> written;
     if (picture != nullptr) {
-        options.after_document = [picture](Conversion done, const YORLData& model,
-                                           const std::string&, std::string&) {
+        options.after_document = [&](Conversion done, const YORLData& model, const std::string&,
+                                     std::string&) {
+            written = files_.take(target);
+            if (written && picture->document)
+                picture->document(target.substr(file_name_at(target)), *written);
             hand_over_picture(done.writes_scenario_document(), model, *picture);
             return true;
         };
@@ -156,8 +161,10 @@ WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture)
     }
     item.converted = true;
     ++(outcome.warnings > 0 ? counts_.with_warnings : counts_.converted);
-    if (std::optional<std::string> document = files_.take(target)) {
-        item.document = std::move(*document);
+    if (!written)
+        written = files_.take(target);
+    if (written) {
+        item.document = std::move(*written);
         item.document_name = target.substr(file_name_at(target));
     }
     return item;

@@ -43,7 +43,8 @@ struct WebItem {
     std::string mask_note;
     /// After a failure, why.
     std::string reason;
-    /// The document's file name (as the tool names it) and its bytes; empty when none was written.
+    /// The document's file name (as the tool names it) and its bytes; empty when none was written
+    /// (the bytes also when the sink's document call was handed them).
     std::string document_name;
     std::string document;
     /// The standard error of the command-line tool for the same file (its messages, less the
@@ -51,9 +52,11 @@ struct WebItem {
     std::string messages;
 };
 
-/// Receives a converted map's picture: begin with its size and legend, then its rows in order,
-/// each width pixels of four bytes (red, green, blue, 255).
+/// Receives a converted file's document as soon as it is written, before its map's picture is
+/// drawn; then the picture: begin with its size and legend, then its rows in order, each width
+/// pixels of four bytes (red, green, blue, 255).
 struct WebPictureSink {
+    std::function<void(const std::string& name, const std::string& bytes)> document;
     std::function<void(std::int32_t width, std::int32_t height,
                        const std::vector<LegendEntry>& legend)>
         begin;

@@ -116,6 +116,11 @@ EM_JS(void, yorl_picture_row, (int y, const std::uint8_t* rgba, int width), {
         Module.onPictureRow(y, HEAPU8.subarray(rgba, rgba + width * 4));
 });
 
+EM_JS(void, yorl_document_ready, (const char* bytes, int size), {
+    if (Module.onDocument)
+        Module.onDocument(HEAPU8.subarray(bytes, bytes + size));
+});
+
 extern "C" {
 
 /// A batch of the dropped paths, one a line; null when memory ran out.
@@ -158,29 +163,32 @@ EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert(WebBatch* batch, int index, int
     try {
         auto box = std::make_unique<ItemBox>();
         std::int32_t picture_width = 0;
-        const WebPictureSink rows{[&picture_width](std::int32_t width, std::int32_t height,
-                                                   const std::vector<LegendEntry>& legend) {
-                                      picture_width = width;
-                                      std::string out = "[";
-                                      for (const LegendEntry& entry : legend) {
-                                          if (out.size() > 1)
-                                              out += ',';
-                                          char colour[16];
-                                          std::snprintf(colour, sizeof colour, "\"#%02x%02x%02x\"",
-                                                        entry.colour.r, entry.colour.g,
-                                                        entry.colour.b);
-                                          out += "{\"colour\":";
-                                          out += colour;
-                                          out += ",\"meaning\":";
-                                          append_json_string(out, entry.meaning);
-                                          out += '}';
-                                      }
-                                      out += ']';
-                                      yorl_picture_begin(width, height, out.c_str());
-                                  },
-                                  [&picture_width](std::int32_t y, const std::uint8_t* rgba) {
-                                      yorl_picture_row(y, rgba, picture_width);
-                                  }};
+        const WebPictureSink rows{
+            [](const std::string&, const std::string& bytes) {
+                yorl_document_ready(bytes.data(), static_cast<int>(bytes.size()));
+            },
+            [&picture_width](std::int32_t width, std::int32_t height,
+                             const std::vector<LegendEntry>& legend) {
+                picture_width = width;
+                std::string out = "[";
+                for (const LegendEntry& entry : legend) {
+                    if (out.size() > 1)
+                        out += ',';
+                    char colour[16];
+                    std::snprintf(colour, sizeof colour, "\"#%02x%02x%02x\"", entry.colour.r,
+                                  entry.colour.g, entry.colour.b);
+                    out += "{\"colour\":";
+                    out += colour;
+                    out += ",\"meaning\":";
+                    append_json_string(out, entry.meaning);
+                    out += '}';
+                }
+                out += ']';
+                yorl_picture_begin(width, height, out.c_str());
+            },
+            [&picture_width](std::int32_t y, const std::uint8_t* rgba) {
+                yorl_picture_row(y, rgba, picture_width);
+            }};
         box->item = batch->convert(static_cast<std::size_t>(index), picture != 0 ? &rows : nullptr);
         box->json = item_json(box->item);
         return box.release();

@@ -178,7 +178,7 @@ std::vector<std::uint8_t> png_pixels(const std::string& bytes, int& width, int& 
     return rgb;
 }
 
-TEST(web_batch, hands_over_the_pictures_the_tool_writes_row_by_row) {
+TEST(web_batch, hands_over_the_document_then_the_picture_the_tool_writes_row_by_row) {
     ExamplesFolder examples;
     for (const bool map_from_scenario : {false, true}) {
         SCOPED_TRACE(map_from_scenario ? "maps from the scenarios" : "each file's own document");
@@ -189,7 +189,13 @@ TEST(web_batch, hands_over_the_pictures_the_tool_writes_row_by_row) {
             std::vector<LegendEntry> legend;
             std::vector<std::uint8_t> rgb;
             std::int32_t next_row = 0;
+            std::string handed_name, handed_bytes;
             const WebPictureSink sink{
+                [&](const std::string& name, const std::string& bytes) {
+                    EXPECT_EQ(width, 0) << "the document comes before its picture";
+                    handed_name = name;
+                    handed_bytes = bytes;
+                },
                 [&](std::int32_t w, std::int32_t h, const std::vector<LegendEntry>& l) {
                     width = w;
                     height = h;
@@ -204,6 +210,8 @@ TEST(web_batch, hands_over_the_pictures_the_tool_writes_row_by_row) {
                 }};
             const WebItem item = batch.convert(i, &sink);
             ASSERT_TRUE(item.converted);
+            EXPECT_EQ(handed_name, item.document_name);
+            EXPECT_TRUE(handed_bytes == item.document);
             EXPECT_EQ(next_row, height);
             EXPECT_GE(legend.size(), 5u);  // the terrain letters, then the marks
 
