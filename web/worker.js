@@ -7,10 +7,21 @@
 importScripts('yorl-web.js');
 
 const modulePromise = createYorlModule({
-  // The document of the file being converted, as soon as it is written (before its picture).
-  onDocument(bytes) {
-    const copy = bytes.slice().buffer;
-    postMessage({type: 'document', index: current, document: copy}, [copy]);
+  // A document, piece by piece into one buffer outside the module's memory.
+  onDocumentBegin(size) {
+    documentBytes = new Uint8Array(size);
+    documentFilled = 0;
+  },
+  onDocumentPiece(piece) {
+    documentBytes.set(piece, documentFilled);
+    documentFilled += piece.length;
+  },
+  onDocumentEnd() {
+    if (handingOver) return;
+    // The document of the file being converted, as soon as it is written (before its picture).
+    const bytes = documentBytes.buffer;
+    documentBytes = null;
+    postMessage({type: 'document', index: current, document: bytes}, [bytes]);
     documentSent = true;
   },
   // The picture of the file being converted, as the module draws it row by row.
@@ -25,6 +36,9 @@ const modulePromise = createYorlModule({
 let picture = null;
 let current = -1;
 let documentSent = false;
+let documentBytes = null;
+let documentFilled = 0;
+let handingOver = false;  // the document is asked for after its conversion
 let stopAsked = false;
 const folder = '/files';
 
@@ -82,10 +96,14 @@ async function convert(request) {
       continue;
     }
     const item = JSON.parse(module.UTF8ToString(module._yorl_item_json(box)));
-    const at = module._yorl_item_document(box);
-    const length = module._yorl_item_document_size(box);
-    const document = item.documentName && !documentSent
-        ? module.HEAPU8.slice(at, at + length).buffer : null;
+    let document = null;
+    if (item.documentName && !documentSent) {
+      handingOver = true;
+      module._yorl_item_document(box);
+      handingOver = false;
+      document = documentBytes.buffer;
+      documentBytes = null;
+    }
     module._yorl_item_free(box);
     const shown = item.converted ? picture : null;
     picture = null;

@@ -11,9 +11,9 @@ int MemoryFileOps::create(const std::string& path) {
         return -1;
     }
     try {
-        named_.emplace(path, std::string());
+        named_.emplace(path, MemoryFile());
         const int fd = next_fd_++;
-        open_.emplace(fd, Open{std::string(), path});
+        open_.emplace(fd, Open{MemoryFile(), path});
         return fd;
     } catch (const std::bad_alloc&) {
         named_.erase(path);
@@ -29,7 +29,8 @@ bool MemoryFileOps::write(int fd, const char* data, std::size_t size) {
         return false;
     }
     try {
-        file->second.bytes.append(data, size);
+        if (size > 0)
+            file->second.bytes.pieces.emplace_back(data, size);
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return false;
@@ -89,7 +90,7 @@ bool MemoryFileOps::link(int fd, const std::string& path) {
         return false;
     }
     try {
-        named_.emplace(path, std::string());
+        named_.emplace(path, MemoryFile());
         file->second.name = path;
     } catch (const std::bad_alloc&) {
         named_.erase(path);
@@ -125,11 +126,11 @@ void MemoryFileOps::remove(const std::string& path) {
     }
 }
 
-std::optional<std::string> MemoryFileOps::take(const std::string& path) {
+std::optional<MemoryFile> MemoryFileOps::take(const std::string& path) {
     const auto file = named_.find(path);
     if (file == named_.end())
         return std::nullopt;
-    std::string bytes = std::move(file->second);
+    MemoryFile bytes = std::move(file->second);
     named_.erase(file);
     return bytes;
 }

@@ -7,8 +7,30 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/output_files.h"
+
+/// The bytes of a file in memory, in the pieces they were written in: a large document grows
+/// without ever being copied to a larger buffer.
+struct MemoryFile {
+    std::vector<std::string> pieces;
+
+    std::size_t size() const {
+        std::size_t total = 0;
+        for (const std::string& piece : pieces)
+            total += piece.size();
+        return total;
+    }
+    /// The bytes in one string.
+    std::string joined() const {
+        std::string bytes;
+        bytes.reserve(size());
+        for (const std::string& piece : pieces)
+            bytes += piece;
+        return bytes;
+    }
+};
 
 /// The output layer's file calls on files that live in memory. A failed allocation fails the
 /// write with ENOMEM, which the conversion reports as "out of memory"; the earlier file of the
@@ -25,7 +47,7 @@ class MemoryFileOps : public FileOps {
     void remove(const std::string& path) override;
 
     /// The bytes of the file named path, taken out of the table; none when there is none.
-    std::optional<std::string> take(const std::string& path);
+    std::optional<MemoryFile> take(const std::string& path);
     /// Whether a file of that name exists.
     bool exists(const std::string& path) const { return named_.contains(path); }
     /// How many files are named or open.
@@ -33,10 +55,10 @@ class MemoryFileOps : public FileOps {
 
   private:
     struct Open {
-        std::string bytes;
+        MemoryFile bytes;
         std::optional<std::string> name;  // none for an unnamed file
     };
-    std::map<std::string, std::string> named_;
+    std::map<std::string, MemoryFile> named_;
     std::map<int, Open> open_;
     int next_fd_ = 3;
 };

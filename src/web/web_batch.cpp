@@ -123,7 +123,7 @@ WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture)
     options.scramble_mask = scramble_mask_;
     options.file_ops = &files_;
     // The document, taken as soon as it is written: handed over first, and its map drawn after.
-    std::optional<std::string> written;
+    std::optional<MemoryFile> written;
     if (picture != nullptr) {
         options.after_document = [&](Conversion done, const YORLData& model, const std::string&,
                                      std::string&) {

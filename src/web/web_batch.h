@@ -46,7 +46,7 @@ struct WebItem {
     /// The document's file name (as the tool names it) and its bytes; empty when none was written
     /// (the bytes also when the sink's document call was handed them).
     std::string document_name;
-    std::string document;
+    MemoryFile document;
     /// The standard error of the command-line tool for the same file (its messages, less the
     /// warnings themselves when quiet).
     std::string messages;
@@ -56,7 +56,7 @@ struct WebItem {
 /// drawn; then the picture: begin with its size and legend, then its rows in order, each width
 /// pixels of four bytes (red, green, blue, 255).
 struct WebPictureSink {
-    std::function<void(const std::string& name, const std::string& bytes)> document;
+    std::function<void(const std::string& name, const MemoryFile& bytes)> document;
     std::function<void(std::int32_t width, std::int32_t height,
                        const std::vector<LegendEntry>& legend)>
         begin;

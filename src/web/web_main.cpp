@@ -116,10 +116,30 @@ EM_JS(void, yorl_picture_row, (int y, const std::uint8_t* rgba, int width), {
         Module.onPictureRow(y, HEAPU8.subarray(rgba, rgba + width * 4));
 });
 
-EM_JS(void, yorl_document_ready, (const char* bytes, int size), {
-    if (Module.onDocument)
-        Module.onDocument(HEAPU8.subarray(bytes, bytes + size));
+// The page's side of a document: its size, then its pieces in order.
+EM_JS(void, yorl_document_begin, (double size), {
+    if (Module.onDocumentBegin)
+        Module.onDocumentBegin(size);
 });
+EM_JS(void, yorl_document_piece, (const char* bytes, int size), {
+    if (Module.onDocumentPiece)
+        Module.onDocumentPiece(HEAPU8.subarray(bytes, bytes + size));
+});
+EM_JS(void, yorl_document_end, (), {
+    if (Module.onDocumentEnd)
+        Module.onDocumentEnd();
+});
+
+namespace {
+
+void hand_over_document(const MemoryFile& document) {
+    yorl_document_begin(static_cast<double>(document.size()));
+    for (const std::string& piece : document.pieces)
+        yorl_document_piece(piece.data(), static_cast<int>(piece.size()));
+    yorl_document_end();
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -164,9 +184,7 @@ EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert(WebBatch* batch, int index, int
         auto box = std::make_unique<ItemBox>();
         std::int32_t picture_width = 0;
         const WebPictureSink rows{
-            [](const std::string&, const std::string& bytes) {
-                yorl_document_ready(bytes.data(), static_cast<int>(bytes.size()));
-            },
+            [](const std::string&, const MemoryFile& bytes) { hand_over_document(bytes); },
             [&picture_width](std::int32_t width, std::int32_t height,
                              const std::vector<LegendEntry>& legend) {
                 picture_width = width;
@@ -200,11 +218,9 @@ EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert(WebBatch* batch, int index, int
 EMSCRIPTEN_KEEPALIVE const char* yorl_item_json(const ItemBox* box) {
     return box->json.c_str();
 }
-EMSCRIPTEN_KEEPALIVE const char* yorl_item_document(const ItemBox* box) {
-    return box->item.document.data();
-}
-EMSCRIPTEN_KEEPALIVE int yorl_item_document_size(const ItemBox* box) {
-    return static_cast<int>(box->item.document.size());
+/// Hands the item's document to the page (onDocumentBegin, onDocumentPiece, onDocumentEnd).
+EMSCRIPTEN_KEEPALIVE void yorl_item_document(const ItemBox* box) {
+    hand_over_document(box->item.document);
 }
 EMSCRIPTEN_KEEPALIVE void yorl_item_free(ItemBox* box) {
     delete box;

@@ -16,6 +16,9 @@ const [distWeb, tool, fixtures, sourceDir] = process.argv.slice(2).map((p) => pa
 const createYorlModule = require(path.join(distWeb, 'yorl-web.js'));
 
 let failures = 0;
+// The document the module handed over last, piece by piece.
+let handed = null;
+let filled = 0;
 function check(what, test) {
   try {
     test();
@@ -45,8 +48,8 @@ function webBatch(module, dropped, mapFromScenario) {
   for (let i = 0; i < total; ++i) {
     const box = module._yorl_batch_convert(batch, i, 0);
     const item = JSON.parse(module.UTF8ToString(module._yorl_item_json(box)));
-    const at = module._yorl_item_document(box);
-    item.document = Buffer.from(module.HEAPU8.slice(at, at + module._yorl_item_document_size(box)));
+    module._yorl_item_document(box);
+    item.document = Buffer.from(handed.buffer, 0, handed.length);
     module._yorl_item_free(box);
     items.push(item);
   }
@@ -74,7 +77,19 @@ async function main() {
       for (const dir of [webDir, nativeDir]) fs.copyFileSync(s.from, path.join(dir, s.name));
     }
 
-    const module = await createYorlModule();
+    const module = await createYorlModule({
+      onDocumentBegin(size) {
+        handed = new Uint8Array(size);
+        filled = 0;
+      },
+      onDocumentPiece(piece) {
+        handed.set(piece, filled);
+        filled += piece.length;
+      },
+      onDocumentEnd() {
+        assert.strictEqual(filled, handed.length);
+      },
+    });
     module.FS.mkdir('/files');
     module.FS.mount(module.FS.filesystems.NODEFS, {root: webDir}, '/files');
 

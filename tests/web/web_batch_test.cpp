@@ -98,7 +98,7 @@ TEST(web_batch, converts_a_dropped_folder_as_the_golden_files_hold_it) {
             EXPECT_TRUE(item.converted);
             EXPECT_FALSE(item.failed);
             EXPECT_EQ(item.document_name, want.document);
-            EXPECT_TRUE(item.document == golden(want.golden_case, want.document));
+            EXPECT_TRUE(item.document.joined() == golden(want.golden_case, want.document));
             EXPECT_EQ(with_dir_placeholder(item.report, examples.folder),
                       golden(want.golden_case, want.report));
             EXPECT_EQ(item.warning_count, 0u);
@@ -133,7 +133,7 @@ TEST(web_batch, tells_warnings_failures_and_skipped_files_as_the_dialogs_do) {
         EXPECT_TRUE(warning.starts_with("Assertion Failed:\n")) << warning;
     EXPECT_TRUE(damaged.converted);
     EXPECT_EQ(damaged.document_name, "damaged_YORL_SCN");
-    EXPECT_FALSE(damaged.document.empty());
+    EXPECT_GT(damaged.document.size(), 0u);
     EXPECT_TRUE(damaged.messages.ends_with("yorl-convert: " + dir.file("damaged.scn") + ": " +
                                            damaged.warnings_text + "\n"))
         << damaged.messages;
@@ -143,7 +143,7 @@ TEST(web_batch, tells_warnings_failures_and_skipped_files_as_the_dialogs_do) {
     EXPECT_FALSE(cut.converted);
     ASSERT_FALSE(cut.reason.empty());
     EXPECT_EQ(cut.line, "short.kol: " + cut.reason);
-    EXPECT_TRUE(cut.document.empty());
+    EXPECT_EQ(cut.document.size(), 0u);
     EXPECT_TRUE(cut.document_name.empty());
     EXPECT_EQ(cut.messages, "yorl-convert: " + dir.file("short.kol") + ": " + cut.reason + "\n");
 
@@ -191,10 +191,10 @@ TEST(web_batch, hands_over_the_document_then_the_picture_the_tool_writes_row_by_
             std::int32_t next_row = 0;
             std::string handed_name, handed_bytes;
             const WebPictureSink sink{
-                [&](const std::string& name, const std::string& bytes) {
+                [&](const std::string& name, const MemoryFile& bytes) {
                     EXPECT_EQ(width, 0) << "the document comes before its picture";
                     handed_name = name;
-                    handed_bytes = bytes;
+                    handed_bytes = bytes.joined();
                 },
                 [&](std::int32_t w, std::int32_t h, const std::vector<LegendEntry>& l) {
                     width = w;
@@ -211,7 +211,7 @@ TEST(web_batch, hands_over_the_document_then_the_picture_the_tool_writes_row_by_
             const WebItem item = batch.convert(i, &sink);
             ASSERT_TRUE(item.converted);
             EXPECT_EQ(handed_name, item.document_name);
-            EXPECT_TRUE(handed_bytes == item.document);
+            EXPECT_TRUE(handed_bytes == item.document.joined());
             EXPECT_EQ(next_row, height);
             EXPECT_GE(legend.size(), 5u);  // the terrain letters, then the marks
 
@@ -244,7 +244,9 @@ TEST(web_batch, memory_files_replace_a_document_whole_and_leave_no_temporary) {
     ASSERT_TRUE(write("first\n"));
     ASSERT_TRUE(write("second\n"));
     EXPECT_EQ(files.count(), 1u);
-    EXPECT_EQ(files.take("/out/doc_YORL"), "second\n");
+    const std::optional<MemoryFile> taken = files.take("/out/doc_YORL");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->joined(), "second\n");
     EXPECT_FALSE(files.take("/out/doc_YORL").has_value());
     EXPECT_EQ(files.count(), 0u);
 }
