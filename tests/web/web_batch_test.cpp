@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,26 @@ TEST(web_batch, hands_over_the_document_then_the_picture_the_tool_writes_row_by_
             EXPECT_TRUE(rgb == expected);
         }
     }
+}
+
+TEST(web_batch, running_out_of_memory_fails_that_file_and_the_batch_goes_on) {
+    ExamplesFolder examples;
+    WebBatch batch({examples.folder}, false);
+    // The picture of the first map cannot be had: its allocation fails.
+    const WebPictureSink failing{
+        nullptr,
+        [](std::int32_t, std::int32_t, const std::vector<LegendEntry>&) { throw std::bad_alloc(); },
+        nullptr};
+    const WebItem first = batch.convert(0, &failing);
+    EXPECT_TRUE(first.failed);
+    EXPECT_EQ(first.reason, "out of memory");
+    EXPECT_EQ(first.line, "examples/conquest.kos: out of memory");
+    const WebItem second = batch.convert(1);
+    EXPECT_EQ(second.line, "examples/continent.map: converted");
+    EXPECT_TRUE(second.document.joined() == golden("varn_continent", "continent_YORL"));
+    EXPECT_EQ(batch.summary(2),
+              "1 converted, 0 converted with warnings repaired, 1 failed, 0 "
+              "skipped, 2 not converted (stopped)");
 }
 
 TEST(web_batch, memory_files_replace_a_document_whole_and_leave_no_temporary) {
