@@ -6,7 +6,8 @@ file as a whole program. The best of a few rounds each; the verdict holds the we
 most 3 times the native time.
 
 Usage: bench/web_large_map.py DIST_WEB YORL_CONVERT LARGE_KOL [ROUNDS]
-(scripts/bench-web builds everything and writes the map.)"""
+(scripts/build-web makes DIST_WEB; build/release/tests/web/make_web_fixtures DIR --large writes
+the map as DIR/large.kol.)"""
 
 import functools
 import http.server
