@@ -62,6 +62,7 @@ def web_seconds(dist, source, rounds):
                               service=ChromeService(executable_path="/usr/bin/chromedriver"))
     try:
         best = float("inf")
+        shown = float("inf")
         for _ in range(rounds):
             driver.get("http://127.0.0.1:%d/index.html" % server.server_address[1])
             # The module loaded first, as it is long before a person has picked a file.
@@ -75,7 +76,8 @@ def web_seconds(dist, source, rounds):
             while True:
                 ms = driver.execute_script(
                     "const li = document.querySelector('#lines > li');"
-                    " return li ? [li.dataset.kind, Number(li.dataset.readyMs)] : null")
+                    " return li ? [li.dataset.kind, Number(li.dataset.readyMs),"
+                    "              Number(li.dataset.shownMs)] : null")
                 if ms:
                     break
                 if time.monotonic() > end:
@@ -84,7 +86,8 @@ def web_seconds(dist, source, rounds):
             if ms[0] != "converted":
                 raise RuntimeError("the map did not convert: " + ms[0])
             best = min(best, ms[1] / 1000.0)
-        return best
+            shown = min(shown, ms[2] / 1000.0)
+        return best, shown
     finally:
         driver.quit()
         server.shutdown()
@@ -97,12 +100,13 @@ def main():
     dist, tool, source = (os.path.abspath(p) for p in sys.argv[1:4])
     rounds = int(sys.argv[4]) if len(sys.argv) == 5 else 3
     native = native_seconds(tool, source, rounds)
-    web = web_seconds(dist, source, rounds)
+    web, shown = web_seconds(dist, source, rounds)
     ratio = web / native
     print("large KOLT map (4000 x 4000), best of %d:" % rounds)
     print("  native yorl-convert   %6.2f s" % native)
     print("  web edition (Chromium) %5.2f s  = %.1f x native (limit %.0f x): %s"
           % (web, ratio, LIMIT, "ok" if ratio <= LIMIT else "TOO SLOW"))
+    print("  (its line shown with the map's picture drawn: %.2f s)" % shown)
     return 0 if ratio <= LIMIT else 1
 
 
