@@ -244,6 +244,29 @@ def main():
         check("a folder chosen: its files with their subfolder's, the zip named after it",
               folder_chosen)
 
+        def large_sparse_maps_and_stop():
+            folder = os.path.join(work, "sparse")
+            os.makedirs(folder)
+            for name in ["a.kol", "b.kol", "c.kol"]:  # one 1 GB file of holes, three names
+                os.link(os.path.join(FIXTURES, "sparse.kol"), os.path.join(folder, name))
+            start_batch(driver)
+            driver.find_element(By.ID, "choose-folder").send_keys(folder)
+            wait_until(driver, "return document.getElementById('progress-text').textContent"
+                       ".startsWith('Converting file 1 of 3: sparse/a.kol')", 30)
+            driver.find_element(By.ID, "stop").click()
+            wait_done(driver)
+            got = [g["line"] for g in lines(driver)]
+            assert got[0] == "sparse/a.kol: converted", got
+            print("     (the first 1 GB map: %s ms)" % driver.execute_script(
+                "return document.querySelector('#lines > li').dataset.readyMs"))
+            assert len(got) < 3, got
+            summary = driver.find_element(By.ID, "summary").text
+            assert summary.endswith(" not converted (stopped)"), summary
+            memory = int(driver.execute_script("return document.body.dataset.memory"))
+            assert memory < 64 * 1024 * 1024, "module memory %d bytes" % memory
+        check("1 GB maps read a slice at a time in under 64 MB of module memory; Stop after the "
+              "file being converted", large_sparse_maps_and_stop)
+
         def only_the_pages_own_requests():
             urls = []
             for entry in driver.get_log("performance"):
