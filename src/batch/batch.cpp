@@ -13,6 +13,7 @@
 #include "commands/convert.h"
 #include "picture/png_file.h"
 #include "platform/folder_listing.h"
+#include "platform/std_compat.h"
 #include "writer/output_file.h"
 
 namespace fs = std::filesystem;
@@ -307,7 +308,7 @@ void run_in_order(std::size_t count, unsigned jobs,
         }
     };
 
-    std::vector<std::jthread> pool;
+    std::vector<JoiningThread> pool;
     for (unsigned t = 1; t < threads; ++t)
         pool.emplace_back(worker);
     worker();

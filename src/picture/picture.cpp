@@ -265,8 +265,8 @@ void Canvas::tint(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_
 // where it does not) and the cities. Each mark holds all that drawing it needs, so that the marks
 // of a row are read one after the other.
 struct PictureRows::Mark {
-    enum Kind : std::uint8_t { kDetail, kUnit, kCity };
-    enum Detail : std::uint8_t { kRoad = 1, kMine = 2, kResource = 4, kWasteland = 8 };
+    enum Kind : std::uint8_t { kDetail, kUnit, kCityMark };
+    enum Detail : std::uint8_t { kRoadBit = 1, kMineBit = 2, kResourceBit = 4, kWastelandBit = 8 };
     // The place of the mark in the drawing order (a model of 2^32 marks would take far more
     // memory than a conversion has).
     std::uint32_t order;
@@ -351,10 +351,10 @@ PictureRows::PictureRows(const YORLData& model, const PictureOptions& options) {
                 add(m);
         };
         for (const SquareDetail& d : model.square_details()) {
-            const auto bits = static_cast<std::uint8_t>((d.road != 0 ? Mark::kRoad : 0) |
-                                                        (d.mine != 0 ? Mark::kMine : 0) |
-                                                        (d.resource != 0 ? Mark::kResource : 0) |
-                                                        (d.wasteland != 0 ? Mark::kWasteland : 0));
+            const auto bits = static_cast<std::uint8_t>(
+                (d.road != 0 ? Mark::kRoadBit : 0) | (d.mine != 0 ? Mark::kMineBit : 0) |
+                (d.resource != 0 ? Mark::kResourceBit : 0) |
+                (d.wasteland != 0 ? Mark::kWastelandBit : 0));
             put(Mark{0, d.x, d.y, Mark::kDetail, bits, {}});
         }
         auto units = [&] {
@@ -369,7 +369,7 @@ PictureRows::PictureRows(const YORLData& model, const PictureOptions& options) {
             Rgb colour = kCity;
             if (const auto owner = owner_of.find(city.gid); owner != owner_of.end())
                 colour = player_colour(model, owner->second);
-            put(Mark{0, city.x, city.y, Mark::kCity, 0, colour});
+            put(Mark{0, city.x, city.y, Mark::kCityMark, 0, colour});
         }
         if (units_inside)
             units();
@@ -446,17 +446,17 @@ void PictureRows::draw_row(std::int32_t y, std::uint32_t* row) {
         switch (m.kind) {
             case Mark::kDetail: {
                 SquareDetail d;
-                d.road = (m.details & Mark::kRoad) != 0 ? 1 : 0;
-                d.mine = (m.details & Mark::kMine) != 0 ? 1 : 0;
-                d.resource = (m.details & Mark::kResource) != 0 ? 1 : 0;
-                d.wasteland = (m.details & Mark::kWasteland) != 0 ? 1 : 0;
+                d.road = (m.details & Mark::kRoadBit) != 0 ? 1 : 0;
+                d.mine = (m.details & Mark::kMineBit) != 0 ? 1 : 0;
+                d.resource = (m.details & Mark::kResourceBit) != 0 ? 1 : 0;
+                d.wasteland = (m.details & Mark::kWastelandBit) != 0 ? 1 : 0;
                 draw_detail(canvas, c, d);
                 break;
             }
             case Mark::kUnit:
                 draw_unit(canvas, c, m.colour);
                 break;
-            case Mark::kCity:
+            case Mark::kCityMark:
                 draw_city(canvas, c, m.colour);
                 break;
         }

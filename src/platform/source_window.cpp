@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/source_file.h"
+#include "platform/std_compat.h"
 
 std::unique_ptr<SourceFile> SystemSourceFiles::open(const std::string& path,
                                                     std::error_code& error) {
@@ -21,7 +22,7 @@ SourceWindow::SourceWindow(SourceFile& source, std::size_t window)
     // No more than the file holds, so that a small file is read whole in one call.
     window_size_ = static_cast<std::size_t>(std::min<std::uint64_t>(
         std::max<std::size_t>(window, 1), std::max<std::uint64_t>(size_, 1)));
-    window_ = std::make_unique_for_overwrite<std::uint8_t[]>(window_size_);
+    window_ = make_array_for_overwrite<std::uint8_t>(window_size_);
     begin_ = at_ = end_ = window_.get();
 }
 
@@ -45,7 +46,7 @@ bool SourceWindow::refill(std::size_t n) {
     if (n > window_size_) {
         // One take larger than the window: a window of exactly that size, which the file's own
         // length allows (n is no more than what remains of it).
-        auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(n);
+        auto larger = make_array_for_overwrite<std::uint8_t>(n);
         std::memcpy(larger.get(), at_, kept);
         window_ = std::move(larger);
         window_size_ = n;

@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "platform/std_compat.h"
+
 TextOut::TextOut(ByteSink& sink)
-    : sink_(sink), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+    : sink_(sink), buffer_(make_array_for_overwrite<char>(kBufferSize)) {}
 
 void TextOut::drain() {
     if (used_ == 0)

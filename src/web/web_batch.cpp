@@ -1,0 +1,178 @@
+// One file of a dropped batch at a time, with the dialogs' words and the documents in memory.
+#include "web/web_batch.h"
+
+#include <new>
+#include <utility>
+
+#include "commands/convert.h"
+#include "model/report_text.h"
+#include "varn/message_sink.h"
+#include "writer/output_file.h"
+
+namespace {
+
+// Keeps the reader's messages of one file: each warning on its own, and the tool's standard
+// error in order.
+class KeepingSink : public MessageSink {
+  public:
+    explicit KeepingSink(WebItem& item) : item_(item) {}
+    void warning(std::string_view check, std::string_view file, int line) override {
+        item_.warnings.push_back(assertion_text(check, file, line));
+        item_.messages += item_.warnings.back();
+        item_.messages += '\n';
+    }
+    void load_error(std::string_view, std::string_view text) override {
+        item_.load_error.append(text);
+        item_.messages.append(text);
+        item_.messages += '\n';
+    }
+
+  private:
+    WebItem& item_;
+};
+
+// Draws the map's picture row by row into sink, as the picture beside a document is drawn.
+void hand_over_picture(bool scenario, const YORLData& model, const WebPictureSink& sink) {
+    PictureOptions options;
+    options.scenario = scenario;
+    PictureRows rows(model, options);
+    if (rows.empty())
+        return;
+    const std::int32_t width = rows.width();
+    const std::int32_t height = rows.height();
+    if (sink.begin)
+        sink.begin(width, height, picture_legend(model, options));
+    std::vector<std::uint32_t> indices(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4);
+    for (std::int32_t y = 0; y < height; ++y) {
+        rows.draw_row(y, indices.data());
+        const auto colours = rows.colours();
+        for (std::size_t x = 0; x < indices.size(); ++x) {
+            const Rgb colour = colours[indices[x]];
+            rgba[x * 4] = colour.r;
+            rgba[x * 4 + 1] = colour.g;
+            rgba[x * 4 + 2] = colour.b;
+            rgba[x * 4 + 3] = 255;
+        }
+        if (sink.row)
+            sink.row(y, rgba.data());
+    }
+}
+
+}  // namespace
+
+WebBatch::WebBatch(std::vector<std::string> dropped, bool map_from_scenario,
+                   std::optional<std::uint8_t> scramble_mask)
+    : dropped_(std::move(dropped)), scramble_mask_(scramble_mask) {
+    // The dialogs' plan: the command-line tool's with its folders' subfolders, where a file of
+    // another extension is skipped.
+    plan_ = plan_batch(dropped_, true);
+    if (map_from_scenario) {
+        for (std::optional<Conversion>& conversion : plan_.conversions) {
+            if (conversion && conversion->document == Document::scenario)
+                conversion->document = Document::map_from_scenario;
+        }
+    }
+    folder_ = common_folder(dropped_);
+    caption_ = batch_caption(dropped_, plan_.files);
+}
+
+std::string WebBatch::shown_name(std::size_t index) const {
+    const std::string& path = plan_.items.at(index).path;
+    return path.starts_with(folder_) ? path.substr(folder_.size()) : path;
+}
+
+WebItem WebBatch::convert(std::size_t index, const WebPictureSink* picture) {
+    try {
+        return convert_item(index, picture);
+    } catch (const std::bad_alloc&) {
+        // Whatever the conversion held is freed by now: the file fails, the batch goes on.
+        WebItem item;
+        item.name = shown_name(index);
+        item.reason = "out of memory";
+        item.line = item.name + ": " + item.reason;
+        item.failed = true;
+        ++counts_.failed;
+        return item;
+    }
+}
+
+WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture) {
+    WebItem item;
+    const BatchItem& batch_item = plan_.items.at(index);
+    item.name = shown_name(index);
+    if (!batch_item.is_file()) {
+        item.line = item.name + ": " + batch_item.problem;
+        item.failed = batch_item.error;
+        ++(item.failed ? counts_.failed : counts_.skipped);
+        item.messages = folder_result(batch_item).messages;
+        return item;
+    }
+    const std::optional<Conversion> conversion = plan_.conversions.at(index);
+    if (!conversion) {
+        item.line = item.name + ": skipped, not a kol, kos, map or scn file";
+        ++counts_.skipped;
+        return item;
+    }
+
+    const std::string& path = batch_item.path;
+    const std::string target = output_path(path, conversion->output_suffix());
+    ReportText report;
+    KeepingSink sink(item);
+    ConvertOptions options;
+    options.scramble_mask = scramble_mask_;
+    options.file_ops = &files_;
+    // The document, taken as soon as it is written: handed over first, and its map drawn after.
+    std::optional<MemoryFile> written;
+    if (picture != nullptr) {
+        options.after_document = [&](Conversion done, const YORLData& model, const std::string&,
+                                     std::string&) {
+            written = files_.take(target);
+            if (written && picture->document)
+                picture->document(target.substr(file_name_at(target)), *written);
+            hand_over_picture(done.writes_scenario_document(), model, *picture);
+            return true;
+        };
+    }
+    const ConversionOutcome outcome =
+        convert_with_outcome(*conversion, path, report, sink, options);
+    item.report = report.str();
+    item.output = report_output(item.report, path, false, true);
+    item.line = batch_line(item.name, *conversion, path, outcome);
+    item.warning_count = outcome.warnings;
+    item.reason = outcome.reason;
+    // The tool's standard error for the file, as its batch writes it.
+    const std::string named = "yorl-convert: " + path + ": ";
+    if (outcome.warnings > 0) {
+        item.warnings_text = consistency_warnings_text(outcome.warnings);
+        item.messages += named + item.warnings_text + "\n";
+    }
+    if (outcome.found_mask) {
+        item.mask_note = found_mask_note(*outcome.found_mask);
+        item.messages += named + item.mask_note + "\n";
+    }
+    if (outcome.status != ConversionStatus::converted) {
+        item.failed = true;
+        ++counts_.failed;
+        const std::string shown = outcome.status == ConversionStatus::output_failed ? target : path;
+        item.messages += "yorl-convert: " + shown + ": " + outcome.reason + "\n";
+        files_.take(target);  // nothing of a failed document is handed over
+        return item;
+    }
+    item.converted = true;
+    ++(outcome.warnings > 0 ? counts_.with_warnings : counts_.converted);
+    if (!written)
+        written = files_.take(target);
+    if (written) {
+        item.document = std::move(*written);
+        item.document_name = target.substr(file_name_at(target));
+    }
+    return item;
+}
+
+std::string WebBatch::summary(std::size_t next) const {
+    BatchCounts counts = counts_;
+    if (next < plan_.items.size())
+        counts.not_reached = plan_.items.size() - next;
+    return batch_summary(counts);
+}

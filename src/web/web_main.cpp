@@ -1,0 +1,238 @@
+// The web edition's module: the calls the page's worker makes, one batch and one file at a time,
+// with every text handed over as JSON and each document's bytes read straight from the module's
+// memory.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "web/web_batch.h"
+
+namespace {
+
+void append_json_string(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+void append_field(std::string& out, std::string_view name, std::string_view value) {
+    if (out.size() > 1)
+        out += ',';
+    append_json_string(out, name);
+    out += ':';
+    append_json_string(out, value);
+}
+
+void append_number(std::string& out, std::string_view name, std::uint64_t value) {
+    if (out.size() > 1)
+        out += ',';
+    append_json_string(out, name);
+    out += ':';
+    out += std::to_string(value);
+}
+
+// An item with its description for the page.
+struct ItemBox {
+    WebItem item;
+    std::string json;
+};
+
+std::string item_json(const WebItem& item) {
+    std::string out = "{";
+    append_field(out, "line", item.line);
+    append_field(out, "name", item.name);
+    append_number(out, "converted", item.converted ? 1 : 0);
+    append_number(out, "failed", item.failed ? 1 : 0);
+    append_field(out, "report", item.report);
+    append_field(out, "output", item.output);
+    append_number(out, "warningCount", item.warning_count);
+    append_field(out, "warningsText", item.warnings_text);
+    append_field(out, "maskNote", item.mask_note);
+    append_field(out, "loadError", item.load_error);
+    append_field(out, "reason", item.reason);
+    append_field(out, "documentName", item.document_name);
+    append_field(out, "messages", item.messages);
+    out += ",\"warnings\":[";
+    for (std::size_t i = 0; i < item.warnings.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        append_json_string(out, item.warnings[i]);
+    }
+    out += "]}";
+    return out;
+}
+
+// A text the page frees with _free.
+char* handed_over(const std::string& text) {
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy != nullptr)
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+}  // namespace
+
+// The page's side of a picture: its size and legend, then each row of RGBA pixels.
+EM_JS(void, yorl_picture_begin, (int width, int height, const char* legend), {
+    if (Module.onPictureBegin)
+        Module.onPictureBegin(width, height, JSON.parse(UTF8ToString(legend)));
+});
+EM_JS(void, yorl_picture_row, (int y, const std::uint8_t* rgba, int width), {
+    if (Module.onPictureRow)
+        Module.onPictureRow(y, HEAPU8.subarray(rgba, rgba + width * 4));
+});
+
+// The page's side of a document: its size, then its pieces in order.
+EM_JS(void, yorl_document_begin, (double size), {
+    if (Module.onDocumentBegin)
+        Module.onDocumentBegin(size);
+});
+EM_JS(void, yorl_document_piece, (const char* bytes, int size), {
+    if (Module.onDocumentPiece)
+        Module.onDocumentPiece(HEAPU8.subarray(bytes, bytes + size));
+});
+EM_JS(void, yorl_document_end, (), {
+    if (Module.onDocumentEnd)
+        Module.onDocumentEnd();
+});
+
+namespace {
+
+void hand_over_document(const MemoryFile& document) {
+    yorl_document_begin(static_cast<double>(document.size()));
+    for (const std::string& piece : document.pieces)
+        yorl_document_piece(piece.data(), static_cast<int>(piece.size()));
+    yorl_document_end();
+}
+
+}  // namespace
+
+extern "C" {
+
+/// A batch of the dropped paths, one a line; null when memory ran out.
+EMSCRIPTEN_KEEPALIVE WebBatch* yorl_batch_begin(const char* dropped_lines, int map_from_scenario) {
+    try {
+        std::vector<std::string> dropped;
+        std::string_view lines(dropped_lines);
+        while (!lines.empty()) {
+            const std::size_t end = lines.find('\n');
+            const std::string_view line = lines.substr(0, end);
+            if (!line.empty())
+                dropped.emplace_back(line);
+            if (end == std::string_view::npos)
+                break;
+            lines.remove_prefix(end + 1);
+        }
+        return new WebBatch(std::move(dropped), map_from_scenario != 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE int yorl_batch_size(const WebBatch* batch) {
+    return static_cast<int>(batch->size());
+}
+
+/// The batch's caption, for the page to free.
+EMSCRIPTEN_KEEPALIVE char* yorl_batch_caption(const WebBatch* batch) {
+    return handed_over(batch->caption());
+}
+
+/// The name the line of the item at index shows, for the page to free.
+EMSCRIPTEN_KEEPALIVE char* yorl_batch_name(const WebBatch* batch, int index) {
+    return handed_over(batch->shown_name(static_cast<std::size_t>(index)));
+}
+
+/// The item at index converted (its picture to the page when picture is not 0), or null when
+/// memory ran out.
+EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert(WebBatch* batch, int index, int picture) {
+    try {
+        auto box = std::make_unique<ItemBox>();
+        std::int32_t picture_width = 0;
+        const WebPictureSink rows{
+            [](const std::string&, const MemoryFile& bytes) { hand_over_document(bytes); },
+            [&picture_width](std::int32_t width, std::int32_t height,
+                             const std::vector<LegendEntry>& legend) {
+                picture_width = width;
+                std::string out = "[";
+                for (const LegendEntry& entry : legend) {
+                    if (out.size() > 1)
+                        out += ',';
+                    char colour[16];
+                    std::snprintf(colour, sizeof colour, "\"#%02x%02x%02x\"", entry.colour.r,
+                                  entry.colour.g, entry.colour.b);
+                    out += "{\"colour\":";
+                    out += colour;
+                    out += ",\"meaning\":";
+                    append_json_string(out, entry.meaning);
+                    out += '}';
+                }
+                out += ']';
+                yorl_picture_begin(width, height, out.c_str());
+            },
+            [&picture_width](std::int32_t y, const std::uint8_t* rgba) {
+                yorl_picture_row(y, rgba, picture_width);
+            }};
+        box->item = batch->convert(static_cast<std::size_t>(index), picture != 0 ? &rows : nullptr);
+        box->json = item_json(box->item);
+        return box.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* yorl_item_json(const ItemBox* box) {
+    return box->json.c_str();
+}
+/// Hands the item's document to the page (onDocumentBegin, onDocumentPiece, onDocumentEnd).
+EMSCRIPTEN_KEEPALIVE void yorl_item_document(const ItemBox* box) {
+    hand_over_document(box->item.document);
+}
+EMSCRIPTEN_KEEPALIVE void yorl_item_free(ItemBox* box) {
+    delete box;
+}
+
+/// The summary line when the batch stopped before item next, for the page to free.
+EMSCRIPTEN_KEEPALIVE char* yorl_batch_summary(const WebBatch* batch, int next) {
+    return handed_over(batch->summary(static_cast<std::size_t>(next)));
+}
+
+EMSCRIPTEN_KEEPALIVE void yorl_batch_end(WebBatch* batch) {
+    delete batch;
+}
+
+}  // extern "C"
