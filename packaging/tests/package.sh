@@ -58,6 +58,9 @@ cat >"$expected" <<'FILES'
 /usr/share/doc/yorl-converter/docs/island.png
 /usr/share/doc/yorl-converter/docs/map-window.png
 /usr/share/doc/yorl-converter/docs/users-guide.md
+/usr/share/doc/yorl-converter/docs/web-edition-phone.png
+/usr/share/doc/yorl-converter/docs/web-edition.md
+/usr/share/doc/yorl-converter/docs/web-edition.png
 /usr/share/icons/hicolor/128x128/apps/yorl-converter.png
 /usr/share/icons/hicolor/16x16/apps/yorl-converter.png
 /usr/share/icons/hicolor/256x256/apps/yorl-converter.png
