@@ -317,11 +317,20 @@ void run_in_order(std::size_t count, unsigned jobs,
                   const std::function<ConversionResult(std::size_t)>& convert,
                   const std::function<void(std::size_t, ConversionResult&)>& deliver,
                   const std::vector<std::size_t>& after) {
+    // convert says why a file failed for want of memory; where even that takes more than there
+    // is, the file has failed with no text, and deliver says why.
+    const auto convert_or_fail = [&convert](std::size_t i) {
+        try {
+            return convert(i);
+        } catch (const std::bad_alloc&) {
+            return ConversionResult{};
+        }
+    };
     const unsigned threads =
         static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
-            ConversionResult r = convert(i);
+            ConversionResult r = convert_or_fail(i);
             deliver(i, r);
         }
         return;
@@ -355,14 +364,7 @@ void run_in_order(std::size_t count, unsigned jobs,
                 std::unique_lock lock(mutex);
                 finished.wait(lock, [&] { return done[after[i]] != 0; });
             }
-            // convert says why a file failed for want of memory; where even that takes more
-            // than there is, the file has failed with no text, and deliver says why.
-            ConversionResult r;
-            try {
-                r = convert(i);
-            } catch (const std::bad_alloc&) {
-                r = ConversionResult{};
-            }
+            ConversionResult r = convert_or_fail(i);
             std::unique_lock lock(mutex);
             results[i] = std::move(r);
             done[i] = 1;

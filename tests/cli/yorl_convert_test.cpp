@@ -452,6 +452,69 @@ TEST(yorl_convert, a_bad_scramble_mask_is_named_in_the_usage_error) {
     }
 }
 
+TEST(yorl_convert, every_usage_error_is_one_line_that_names_the_tool) {
+    TempDir dir;
+    const std::string island = put_example(dir, "island.kol");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--frobnicate"}, "yorl-convert: unknown option --frobnicate\n"},
+        {{"--frobnicate", island}, "yorl-convert: unknown option --frobnicate\n"},
+        {{"-x", island}, "yorl-convert: unknown option -x\n"},
+        {{}, "yorl-convert: FILE is required: give the files or folders to convert\n"},
+        // The picture's size: a plain decimal number, and only with a picture.
+        {{"--picture", "--picture-size", " 5", island},
+         "yorl-convert: --picture-size  5: give a whole number from 1 to 4096\n"},
+        {{"--picture", "--picture-size", "0x10", island},
+         "yorl-convert: --picture-size 0x10: give a whole number from 1 to 4096\n"},
+        {{"--picture", "--picture-size", "+5", island},
+         "yorl-convert: --picture-size +5: give a whole number from 1 to 4096\n"},
+        {{"--picture", "--picture-size", "-5", island},
+         "yorl-convert: --picture-size -5: give a whole number from 1 to 4096\n"},
+        {{"--picture", "--picture-size", "0", island},
+         "yorl-convert: --picture-size 0: give a whole number from 1 to 4096\n"},
+        {{"--picture", "--picture-size", "4097", island},
+         "yorl-convert: --picture-size 4097: give a whole number from 1 to 4096\n"},
+        {{"--picture", "--picture-size", "12a", island},
+         "yorl-convert: --picture-size 12a: give a whole number from 1 to 4096\n"},
+        {{"--picture-size", "5", island}, "yorl-convert: --picture-size requires --picture\n"},
+        {{"--jobs", "0", island}, "yorl-convert: --jobs: Value 0 not in range 1 to 1024\n"},
+        {{"--command", "kolt", island},
+         "yorl-convert: --command: kolt not in {kolt-map,kolt-scenario,kolt-map-from-scenario,"
+         "varn-map,varn-scenario,varn-map-from-scenario}\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = run_tool(c.args);
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(dir.file("island_YORL"))) << testing::PrintToString(c.args);
+    }
+    // The largest size is a size.
+    const RunResult run = run_tool({"--picture", "--picture-size", "4096", island});
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+#ifndef _WIN32
+TEST(yorl_convert, control_characters_of_a_file_name_never_break_the_tools_lines) {
+    // Such names are POSIX ones: Windows refuses them.
+    TempDir dir;
+    const std::string odd = dir.file("a\nb\x1b[31m.kol");
+    fs::copy_file(example("island.kol"), odd);
+    const std::string missing = dir.file("gone\t.kol");
+    const std::string shown_dir = path_for_terminal(dir.path());
+    const RunResult run = run_tool({"--jobs=1", missing, odd});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "yorl-convert: " + shown_dir + "gone\\t.kol: no such file\n" +
+                           summary_line(2, 1, 1, 0));
+    EXPECT_NE(run.out.find("==> " + shown_dir + "a\\nb\\x1b[31m.kol <==\n"), std::string::npos)
+        << run.out;
+    // The document keeps the name, and the report its bytes.
+    EXPECT_TRUE(fs::exists(dir.file("a\nb\x1b[31m_YORL")));
+}
+#endif
+
 TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone_and_says_why) {
     // Each fails with its conversion's own report (and for a VARN scenario the load error the
     // dialog would show) and a line on standard error that says why; the files around them
