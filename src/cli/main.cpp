@@ -67,7 +67,8 @@ std::string help_footer() {
            kExamples;
 }
 
-// A usage error: its one line on standard error, and the status that says so.
+// A usage error: its one line on standard error, and the status that says so. What the user
+// typed is shown as a path is, its control characters escaped.
 int usage_error(const std::string& what) {
     write_text(stderr, "yorl-convert: " + what + "\n");
     return kUsageError;
@@ -221,18 +222,19 @@ int run(std::vector<std::string> program_arguments) {
         // --help and --version end the parse too, and print what they were asked for.
         if (e.get_exit_code() == 0)
             return app.exit(e);
-        return usage_error(e.what());
+        return usage_error(path_for_terminal(e.what()));
     }
     if (const std::vector<std::string> unknown = app.remaining(); !unknown.empty())
-        return usage_error("unknown option " + unknown.front());
+        return usage_error("unknown option " + path_for_terminal(unknown.front()));
     if (arguments.empty())
         return usage_error("FILE is required: give the files or folders to convert");
     if (picture_size_option->count() > 0) {
         const auto parsed = parse_picture_size(picture_size_text);
         if (!parsed)
-            return usage_error("--picture-size" +
-                               (picture_size_text.empty() ? "" : " " + picture_size_text) +
-                               ": give a whole number from 1 to 4096");
+            return usage_error(
+                "--picture-size" +
+                (picture_size_text.empty() ? "" : " " + path_for_terminal(picture_size_text)) +
+                ": give a whole number from 1 to 4096");
         picture.fit = *parsed;
     }
 
@@ -241,7 +243,8 @@ int run(std::vector<std::string> program_arguments) {
     if (mask_option->count() > 0) {
         const auto parsed = parse_scramble_mask(mask_text);
         if (!parsed)
-            return usage_error("--scramble-mask" + (mask_text.empty() ? "" : " " + mask_text) +
+            return usage_error("--scramble-mask" +
+                               (mask_text.empty() ? "" : " " + path_for_terminal(mask_text)) +
                                ": give a number from 0 to 127 (decimal or 0x-hex)");
         mask = parsed;
     }

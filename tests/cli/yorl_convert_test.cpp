@@ -479,6 +479,12 @@ TEST(yorl_convert, every_usage_error_is_one_line_that_names_the_tool) {
         {{"--picture", "--picture-size", "12a", island},
          "yorl-convert: --picture-size 12a: give a whole number from 1 to 4096\n"},
         {{"--picture-size", "5", island}, "yorl-convert: --picture-size requires --picture\n"},
+        // What was typed is shown on one line, its control characters escaped.
+        {{"--picture", "--picture-size", "5\n\x1b[2J", island},
+         "yorl-convert: --picture-size 5\\n\\x1b[2J: give a whole number from 1 to 4096\n"},
+        {{"--scramble-mask", "\t1", island},
+         "yorl-convert: --scramble-mask \\t1: give a number from 0 to 127 (decimal or 0x-hex)\n"},
+        {{"--bell\a", island}, "yorl-convert: unknown option --bell\\x07\n"},
         {{"--jobs", "0", island}, "yorl-convert: --jobs: Value 0 not in range 1 to 1024\n"},
         {{"--command", "kolt", island},
          "yorl-convert: --command: kolt not in {kolt-map,kolt-scenario,kolt-map-from-scenario,"
