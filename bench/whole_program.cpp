@@ -206,19 +206,30 @@ void write_sparse_kolt_units(const std::string& path) {
     std::filesystem::resize_file(path, size_of(path) + kUnits * kZeroUnitBytes);
 }
 
-// A map one column wide and 2^31 - 1 squares high, its 4 GB of codes all holes. The file ends
-// after the codes, so the conversion reads the whole grid and then fails, rather than writing a
-// 50 GB document.
-void write_sparse_tall_kolt(const std::string& path) {
-    constexpr std::int32_t kHeight = 2147483647;
+// A map of width x height squares, its codes all holes. The file ends after the codes, so the
+// conversion reads the whole grid and then fails, rather than writing a document of tens of
+// gigabytes.
+void write_sparse_kolt_grid(const std::string& path, std::int32_t width, std::int32_t height) {
     KoltMapSpec m;
     m.unit_database = test_support::KoltText::absent();
-    m.width = 1;
-    m.height = kHeight;
+    m.width = width;
+    m.height = height;
     std::string bytes = test_support::kolt_map_bytes(m);  // the header and 7 empty lists
     bytes.resize(bytes.size() - 7 * 4);
     test_support::write_file(path, bytes);
-    std::filesystem::resize_file(path, size_of(path) + std::uintmax_t{2} * kHeight);
+    std::filesystem::resize_file(path, size_of(path) + std::uintmax_t{2} *
+                                                           static_cast<std::uint32_t>(width) *
+                                                           static_cast<std::uint32_t>(height));
+}
+
+// A map one column wide and 2^31 - 1 squares high: 4 GB of codes.
+void write_sparse_tall_kolt(const std::string& path) {
+    write_sparse_kolt_grid(path, 1, 2147483647);
+}
+
+// A square map of as many squares, less 0.002 %: 46,341 x 46,340.
+void write_sparse_square_kolt(const std::string& path) {
+    write_sparse_kolt_grid(path, 46341, 46340);
 }
 
 // Peak memory of one conversion, in kB.
@@ -290,6 +301,7 @@ int main(int argc, char** argv) {
     const std::string sparse = make_sparse("sparse.map", write_sparse_varn);
     const std::string zero_units = make_sparse("zero_units.kol", write_sparse_kolt_units);
     const std::string tall = make_sparse("tall.kol", write_sparse_tall_kolt);
+    const std::string square = make_sparse("square.kol", write_sparse_square_kolt);
     // A child's peak memory counts the peak of the process that started it: after making the
     // inputs, which takes hundreds of megabytes, the measurements start again in a new process.
     if (made) {
@@ -311,13 +323,15 @@ int main(int argc, char** argv) {
             static_cast<double>(c->peak_kb) / 1024.0);
     }
 
-    double roads_seconds = 0, sparse_seconds = 0, zero_units_seconds = 0, tall_seconds = 0;
+    double roads_seconds = 0, sparse_seconds = 0, zero_units_seconds = 0, tall_seconds = 0,
+           square_seconds = 0;
     const long roads_kb = peak_of(tool, "kolt-map", roads, dir, &roads_seconds);
     const long units_kb = peak_of(tool, "kolt-map", units, dir);
     const long tiny_kb = peak_of(tool, "kolt-map", tiny, dir);
     const long sparse_kb = peak_of(tool, "varn-map", sparse, dir, &sparse_seconds);
     const long zero_units_kb = peak_of(tool, "kolt-map", zero_units, dir, &zero_units_seconds);
     const long tall_kb = peak_of(tool, "kolt-map", tall, dir, &tall_seconds);
+    const long square_kb = peak_of(tool, "kolt-map", square, dir, &square_seconds);
     std::printf(
         "  the large KOLT map with --picture: %.1f ms against %.1f ms without (%+.0f %%), peak "
         "memory %.1f MB against %.1f MB\n",
@@ -342,6 +356,10 @@ int main(int argc, char** argv) {
         "  a one-column KOLT map of height 2^31 - 1 (4 GB sparse file, ends after its "
         "terrain): %.1f MB in %.2f s, of which the grid is 2048 MB\n",
         static_cast<double>(tall_kb) / 1024.0, tall_seconds);
+    std::printf(
+        "  beside it a square KOLT map of as many squares, 46341 x 46340 (also ends after its "
+        "terrain): %.1f MB in %.2f s (the tall one %.2f x its time)\n",
+        static_cast<double>(square_kb) / 1024.0, square_seconds, tall_seconds / square_seconds);
 
     // A damaged VARN scenario against the same file intact, taking turns: the worst case with its
     // last chunk's check value changed, so that the load with the build's mask reads the whole

@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -93,6 +95,38 @@ class CollectingSink : public MessageSink {
 
 }  // namespace
 
+std::string path_for_terminal(std::string_view path) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(path.size());
+    const auto escape = [&](unsigned char byte) {
+        shown += "\\x";
+        shown += kDigits[byte >> 4];
+        shown += kDigits[byte & 0xF];
+    };
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        if (byte == '\n') {
+            shown += "\\n";
+        } else if (byte == '\t') {
+            shown += "\\t";
+        } else if (byte == '\r') {
+            shown += "\\r";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            escape(byte);
+        } else if (byte == 0xC2 && i + 1 < path.size() &&
+                   static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(path[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F: a terminal takes some of them for the start of a command.
+            escape(byte);
+            escape(static_cast<unsigned char>(path[++i]));
+        } else {
+            shown += path[i];
+        }
+    }
+    return shown;
+}
+
 std::optional<std::uint8_t> parse_scramble_mask(std::string_view text) {
     int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -165,9 +199,12 @@ BatchPlan plan_batch(const std::vector<std::string>& arguments, bool recursive,
     return plan;
 }
 
-ConversionResult convert_one(Conversion conversion, const std::string& path,
-                             std::optional<std::uint8_t> scramble_mask, bool quiet,
-                             const PictureRequest& picture) {
+namespace {
+
+// convert_one, where running out of memory throws.
+ConversionResult convert_one_file(Conversion conversion, const std::string& path,
+                                  std::optional<std::uint8_t> scramble_mask, bool quiet,
+                                  const PictureRequest& picture) {
     ConversionResult result;
     ReportText report;
     CollectingSink sink(result.messages, quiet);
@@ -183,8 +220,9 @@ ConversionResult convert_one(Conversion conversion, const std::string& path,
     }
     const ConversionOutcome outcome = convert_with_outcome(conversion, path, report, sink, options);
     result.failed = outcome.status != ConversionStatus::converted;
+    result.repaired = !result.failed && outcome.warnings > 0;
     result.report = report.str();
-    const std::string named = "yorl-convert: " + path + ": ";
+    const std::string named = "yorl-convert: " + path_for_terminal(path) + ": ";
     // The warnings name no file: this line says whose they were.
     if (outcome.warnings > 0)
         result.messages += named + consistency_warnings_text(outcome.warnings) + "\n";
@@ -194,15 +232,36 @@ ConversionResult convert_one(Conversion conversion, const std::string& path,
         const std::string shown = outcome.status == ConversionStatus::output_failed
                                       ? output_path(path, conversion.output_suffix())
                                       : path;
-        result.messages += "yorl-convert: " + shown + ": " + outcome.reason + "\n";
+        result.messages +=
+            "yorl-convert: " + path_for_terminal(shown) + ": " + outcome.reason + "\n";
     }
     return result;
+}
+
+}  // namespace
+
+ConversionResult convert_one(Conversion conversion, const std::string& path,
+                             std::optional<std::uint8_t> scramble_mask, bool quiet,
+                             const PictureRequest& picture) {
+    // The line of a file that ran out of memory is made before the conversion needs any, so
+    // that it can be given when there is none left (the conversion's memory is given back by
+    // then, but not necessarily all of what the result's texts had taken).
+    std::string out_of_memory = "yorl-convert: " + path_for_terminal(path) + ": out of memory\n";
+    try {
+        return convert_one_file(conversion, path, scramble_mask, quiet, picture);
+    } catch (const std::bad_alloc&) {
+        ConversionResult result;
+        result.failed = true;
+        result.messages = std::move(out_of_memory);
+        return result;
+    }
 }
 
 ConversionResult folder_result(const BatchItem& item) {
     ConversionResult result;
     result.failed = item.error;
-    result.messages = "yorl-convert: " + item.path + ": " + item.problem + "\n";
+    result.skipped = !item.error;
+    result.messages = "yorl-convert: " + path_for_terminal(item.path) + ": " + item.problem + "\n";
     return result;
 }
 
@@ -217,7 +276,7 @@ std::string report_output(std::string_view report, const std::string& path, bool
     if (named) {
         if (!first)
             out += kOutputLineBreak;
-        out += "==> " + path + " <==";
+        out += "==> " + path_for_terminal(path) + " <==";
         out += kOutputLineBreak;
     }
     out += with_line_breaks(report, kOutputLineBreak);
@@ -259,11 +318,20 @@ void run_in_order(std::size_t count, unsigned jobs,
                   const std::function<ConversionResult(std::size_t)>& convert,
                   const std::function<void(std::size_t, ConversionResult&)>& deliver,
                   const std::vector<std::size_t>& after) {
+    // convert says why a file failed for want of memory; where even that takes more than there
+    // is, the file has failed with no text, and deliver says why.
+    const auto convert_or_fail = [&convert](std::size_t i) {
+        try {
+            return convert(i);
+        } catch (const std::bad_alloc&) {
+            return ConversionResult{};
+        }
+    };
     const unsigned threads =
         static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
-            ConversionResult r = convert(i);
+            ConversionResult r = convert_or_fail(i);
             deliver(i, r);
         }
         return;
@@ -280,7 +348,16 @@ void run_in_order(std::size_t count, unsigned jobs,
     bool delivering = false;
     std::atomic<std::size_t> next{0};
 
-    auto worker = [&] {
+    auto worker = [&](bool started) {
+        // A started thread whose allocator finds no memory for it leaves every file to the
+        // others before it takes one (its first allocation is the one that fails then).
+        if (started) {
+            try {
+                ::operator delete(::operator new(1));
+            } catch (const std::bad_alloc&) {
+                return;
+            }
+        }
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
             if (i < after.size() && after[i] < i) {
                 // The earlier file was taken before this one and waits for nothing later, so
@@ -288,7 +365,7 @@ void run_in_order(std::size_t count, unsigned jobs,
                 std::unique_lock lock(mutex);
                 finished.wait(lock, [&] { return done[after[i]] != 0; });
             }
-            ConversionResult r = convert(i);
+            ConversionResult r = convert_or_fail(i);
             std::unique_lock lock(mutex);
             results[i] = std::move(r);
             done[i] = 1;
@@ -308,8 +385,15 @@ void run_in_order(std::size_t count, unsigned jobs,
         }
     };
 
+    // A thread that cannot be started (no memory for its stack, the system's limit of threads)
+    // leaves its files to those that run: the calling thread takes files until none is left.
     std::vector<JoiningThread> pool;
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(worker);
-    worker();
+    try {
+        pool.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t)
+            pool.emplace_back(worker, true);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    worker(false);
 }

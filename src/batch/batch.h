@@ -59,6 +59,11 @@ struct BatchPlan {
 BatchPlan plan_batch(const std::vector<std::string>& arguments, bool recursive,
                      std::optional<Conversion> command = std::nullopt);
 
+/// A path as the tool's own lines show it: its control characters (C0, DEL and the UTF-8 C1
+/// ones) escaped as \n, \t, \r or \xNN for each byte, so that a file name neither breaks a
+/// line in two nor drives a terminal; every other byte as it is.
+std::string path_for_terminal(std::string_view path);
+
 /// What one item of a batch left for the terminal.
 struct ConversionResult {
     bool failed = true;
@@ -67,8 +72,12 @@ struct ConversionResult {
     /// quiet), then the line "yorl-convert: PATH: N consistency warnings" when there were any,
     /// the line "yorl-convert: PATH: scramble mask 0xNN, found from the check values" when the
     /// mask was found, and for a failure the line "yorl-convert: PATH: REASON", each followed by
-    /// a line feed.
+    /// a line feed. PATH is shown as path_for_terminal shows it.
     std::string messages;
+    /// A conversion that repaired the file's consistency (with warnings) and converted.
+    bool repaired = false;
+    /// An item that is neither converted nor failed (a folder with nothing to convert).
+    bool skipped = false;
 };
 
 /// Whether a picture of the map is written beside each document, and within how many pixels.
@@ -102,7 +111,8 @@ inline constexpr std::string_view kOutputLineBreak = "\n";
 #endif
 
 /// A report as standard output receives it: its lines ended with kOutputLineBreak and one more
-/// after it. When several files convert (named), a line "==> PATH <==" before it, and before
+/// after it. When several files convert (named), a line "==> PATH <==" (PATH as
+/// path_for_terminal shows it) before it, and before
 /// that an empty line unless it is the first report printed.
 std::string report_output(std::string_view report, const std::string& path, bool named, bool first);
 
@@ -124,7 +134,9 @@ std::vector<std::size_t> same_output_before(
 /// of the jobs; deliver may run on any of them, but never two deliveries at once. An index i with
 /// after[i] not kNoEarlier starts converting only once index after[i] is done, so that a later
 /// file's document replaces an earlier one's, as one job at a time would leave it; after may be
-/// empty, for no such order.
+/// empty, for no such order. A file whose convert throws std::bad_alloc is delivered as a failed
+/// result without messages; a thread that cannot be started, or that finds no memory before its
+/// first file, leaves the files to the others.
 void run_in_order(std::size_t count, unsigned jobs,
                   const std::function<ConversionResult(std::size_t)>& convert,
                   const std::function<void(std::size_t, ConversionResult&)>& deliver,

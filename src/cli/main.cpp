@@ -1,9 +1,13 @@
 // yorl-convert: converts VARN and KOLT maps and scenarios from the command line, the same way the
 // dialog's six commands do, for batches of files and on machines without a display.
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -62,6 +66,54 @@ std::string help_footer() {
                "Examples:\n") +
            kExamples;
 }
+
+// A usage error: its one line on standard error, and the status that says so. What the user
+// typed is shown as a path is, its control characters escaped.
+int usage_error(const std::string& what) {
+    write_text(stderr, "yorl-convert: " + what + "\n");
+    return kUsageError;
+}
+
+// The picture's size as a plain decimal number from 1 to 4096: no sign, no space, no other base.
+std::optional<std::int32_t> parse_picture_size(std::string_view text) {
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || ec != std::errc() ||
+        end != text.data() + text.size() || value < 1 || value > 4096) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// What became of the items of a batch, counted as they are delivered.
+struct BatchCounts {
+    std::size_t items = 0;
+    std::size_t converted = 0;
+    std::size_t repaired = 0;
+    std::size_t failed = 0;
+    std::size_t skipped = 0;
+
+    void add(const ConversionResult& result) {
+        ++items;
+        if (result.failed)
+            ++failed;
+        else if (result.skipped)
+            ++skipped;
+        else
+            ++converted;
+        if (result.repaired)
+            ++repaired;
+    }
+    // "7 files: 5 converted (1 with consistency warnings repaired), 1 failed, 1 skipped"
+    std::string text() const {
+        std::string line =
+            std::to_string(items) + " files: " + std::to_string(converted) + " converted";
+        if (repaired > 0)
+            line += " (" + std::to_string(repaired) + " with consistency warnings repaired)";
+        line += ", " + std::to_string(failed) + " failed, " + std::to_string(skipped) + " skipped";
+        return line;
+    }
+};
 
 #ifdef _WIN32
 // The arguments as a Windows user means them: "/?" asks for the help, as it does of Windows' own
@@ -128,24 +180,26 @@ int run(std::vector<std::string> program_arguments) {
     app.add_flag("--quiet,-q", quiet, "print only the failures");
     app.add_flag("--recursive,-r", recursive, "descend into subdirectories of directory arguments");
     PictureRequest picture;
+    std::string picture_size_text;
     CLI::Option* picture_option = app.add_flag("--picture", picture.wanted,
                                                "also write a PNG picture of the map beside each\n"
                                                "document (its name plus .png)");
-    app.add_option("--picture-size", picture.fit,
-                   "with --picture: fit the picture within N x N pixels,\n"
-                   "1 to 4096 (default: up to 512 pixels for a small map,\n"
-                   "one pixel a square for a large one, at most 4096 a\n"
-                   "side)")
-        ->option_text("N")
-        ->check(CLI::Range(1, 4096))
-        ->needs(picture_option);
+    CLI::Option* picture_size_option =
+        app.add_option("--picture-size", picture_size_text,
+                       "with --picture: fit the picture within N x N pixels,\n"
+                       "1 to 4096 (default: up to 512 pixels for a small map,\n"
+                       "one pixel a square for a large one, at most 4096 a\n"
+                       "side)");
+    picture_size_option->option_text("N")->needs(picture_option);
     // A file that does not exist or cannot be opened is not a usage error: its conversion fails
     // with its own report, as the dialog's would, and the other files still convert.
     app.add_option("FILE", arguments,
                    "files to convert, or directories whose files to\n"
                    "convert")
-        ->option_text("...")
-        ->required();
+        ->option_text("...");
+    // An option the tool does not know is a usage error of its own, named as such; left to the
+    // parser, a lone one would read as a missing FILE.
+    app.allow_extras();
 
     // Started by a double-click, the tool would flash a window that closes at once: it shows
     // how it is used instead, until a key is pressed.
@@ -165,30 +219,41 @@ int run(std::vector<std::string> program_arguments) {
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return code == 0 ? 0 : kUsageError;
+        // --help and --version end the parse too, and print what they were asked for.
+        if (e.get_exit_code() == 0)
+            return app.exit(e);
+        return usage_error(path_for_terminal(e.what()));
+    }
+    if (const std::vector<std::string> unknown = app.remaining(); !unknown.empty())
+        return usage_error("unknown option " + path_for_terminal(unknown.front()));
+    if (arguments.empty())
+        return usage_error("FILE is required: give the files or folders to convert");
+    if (picture_size_option->count() > 0) {
+        const auto parsed = parse_picture_size(picture_size_text);
+        if (!parsed)
+            return usage_error(
+                "--picture-size" +
+                (picture_size_text.empty() ? "" : " " + path_for_terminal(picture_size_text)) +
+                ": give a whole number from 1 to 4096");
+        picture.fit = *parsed;
     }
 
     // Without the option the mask is the build's, or the one a file's check values agree with.
     std::optional<std::uint8_t> mask;
     if (mask_option->count() > 0) {
         const auto parsed = parse_scramble_mask(mask_text);
-        if (!parsed) {
-            write_text(stderr, "yorl-convert: --scramble-mask" +
-                                   (mask_text.empty() ? "" : " " + mask_text) +
-                                   ": give a number from 0 to 127 (decimal or 0x-hex)\n");
-            return kUsageError;
-        }
+        if (!parsed)
+            return usage_error("--scramble-mask" +
+                               (mask_text.empty() ? "" : " " + path_for_terminal(mask_text)) +
+                               ": give a number from 0 to 127 (decimal or 0x-hex)");
         mask = parsed;
     }
 
     const BatchPlan plan = plan_batch(
         arguments, recursive, command_text.empty() ? std::nullopt : conversion_named(command_text));
     if (plan.first_unknown) {
-        write_text(stderr, "yorl-convert: " + plan.items[*plan.first_unknown].path +
-                               ": unknown extension; use kol, kos, map or scn, or give "
-                               "--command\n");
-        return kUsageError;
+        return usage_error(path_for_terminal(plan.items[*plan.first_unknown].path) +
+                           ": unknown extension; use kol, kos, map or scn, or give --command");
     }
     const std::vector<BatchItem>& items = plan.items;
     const std::vector<std::optional<Conversion>>& conversions = plan.conversions;
@@ -197,6 +262,7 @@ int run(std::vector<std::string> program_arguments) {
 
     Progress progress(!quiet && files.size() > 1 && stderr_is_terminal(), files.size());
     bool all_ok = true;
+    BatchCounts counts;
     // With several files each report is preceded by the name of its source.
     const bool named = converting > 1;
     bool first_report = true;
@@ -208,18 +274,29 @@ int run(std::vector<std::string> program_arguments) {
         },
         [&](std::size_t i, ConversionResult& result) {
             all_ok = all_ok && !result.failed;
+            counts.add(result);
             if (!quiet || result.failed) {
                 progress.clear();
-                // Standard error is unbuffered: a file's messages, thousands of them for a
-                // damaged scenario, go out with one write. In a Windows console, file names and
-                // messages are written as the console shows them.
-                write_text(stderr, result.messages);
-                if (result.report) {
-                    const std::string out =
-                        report_output(*result.report, files[i], named, first_report);
-                    first_report = false;
-                    write_text(stdout, out);
-                    std::fflush(stdout);
+                try {
+                    // A file failed with no text only where its thread had no memory left to
+                    // say why.
+                    if (result.failed && result.messages.empty() && !result.report)
+                        result.messages =
+                            "yorl-convert: " + path_for_terminal(files[i]) + ": out of memory\n";
+                    // Standard error is unbuffered: a file's messages, thousands of them for a
+                    // damaged scenario, go out with one write. In a Windows console, file names
+                    // and messages are written as the console shows them.
+                    write_text(stderr, result.messages);
+                    if (result.report) {
+                        const std::string out =
+                            report_output(*result.report, files[i], named, first_report);
+                        first_report = false;
+                        write_text(stdout, out);
+                        std::fflush(stdout);
+                    }
+                } catch (const std::bad_alloc&) {
+                    std::fputs("yorl-convert: out of memory\n", stderr);
+                    all_ok = false;
                 }
             }
             progress.show(i + 1);
@@ -227,7 +304,22 @@ int run(std::vector<std::string> program_arguments) {
         // One job at a time converts in argument order anyway.
         jobs > 1 ? same_output_before(conversions, files) : std::vector<std::size_t>{});
     progress.clear();
+    // Several files end with what became of them all, after the last file's lines.
+    if (!quiet && files.size() > 1)
+        write_text(stderr, "yorl-convert: " + counts.text() + "\n");
     return all_ok ? 0 : 1;
+}
+
+// run, where memory that runs out outside every file's conversion (in reading the arguments,
+// listing folders or printing) ends the run with that reason instead of an abort.
+template <typename Arguments>
+int run_in_memory(const Arguments& arguments) {
+    try {
+        return run(arguments());
+    } catch (const std::bad_alloc&) {
+        std::fputs("yorl-convert: out of memory\n", stderr);
+        return 1;
+    }
 }
 
 }  // namespace
@@ -236,10 +328,10 @@ int run(std::vector<std::string> program_arguments) {
 // Windows hands the arguments over in UTF-16, which names every file; the narrow ones would be
 // in the ANSI code page.
 int wmain(int argc, wchar_t** argv) {
-    return run(utf8_arguments(argc, argv));
+    return run_in_memory([&] { return utf8_arguments(argc, argv); });
 }
 #else
 int main(int argc, char** argv) {
-    return run(std::vector<std::string>(argv, argv + argc));
+    return run_in_memory([&] { return std::vector<std::string>(argv, argv + argc); });
 }
 #endif

@@ -1,21 +1,54 @@
 // Any of the six conversions through one call.
 #include "commands/convert.h"
 
+#include <new>
+#include <string_view>
+
 #include "kolt/kolt_commands.h"
 #include "varn/varn_commands.h"
+
+namespace {
+
+// The report of a failed conversion, the same words its reader gives any failure.
+std::string_view failure_report(SourceFormat format) {
+    return format == SourceFormat::kolt ? "File Error" : "Conversion Failed\n\n";
+}
+
+}  // namespace
 
 ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
                          MessageSink& sink, const ConvertOptions& options, std::string* reason,
                          std::optional<std::uint8_t>* found_mask) {
     SystemFileOps system;
     FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
-    switch (conversion.format) {
-        case SourceFormat::kolt:
-            return convert_kolt(conversion.document, path, report, file_ops, reason,
-                                options.after_document);
-        case SourceFormat::varn:
-            return convert_varn(conversion.document, path, report, sink, options.scramble_mask,
-                                file_ops, reason, found_mask, options.after_document);
+    // Whether the document was written when memory ran out: then it stays, and the conversion
+    // failed after it (as when its picture cannot be written).
+    bool document_written = false;
+    AfterDocument after_document;
+    if (options.after_document) {
+        after_document = [&](Conversion done, const YORLData& model,
+                             const std::string& document_path, std::string& why) {
+            document_written = true;
+            return options.after_document(done, model, document_path, why);
+        };
+    }
+    // Any allocation of a conversion may fail, in the reader, in building the model, in writing
+    // the document or in what follows it: the conversion then fails with that reason, and the
+    // memory it held is given back for the next one.
+    try {
+        switch (conversion.format) {
+            case SourceFormat::kolt:
+                return convert_kolt(conversion.document, path, report, file_ops, reason,
+                                    after_document);
+            case SourceFormat::varn:
+                return convert_varn(conversion.document, path, report, sink, options.scramble_mask,
+                                    file_ops, reason, found_mask, after_document);
+        }
+    } catch (const std::bad_alloc&) {
+        report.assign(failure_report(conversion.format));
+        if (reason != nullptr)
+            *reason = "out of memory";
+        return document_written ? ConversionStatus::output_failed : ConversionStatus::source_failed;
     }
     return ConversionStatus::source_failed;
 }

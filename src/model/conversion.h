@@ -53,6 +53,7 @@ inline std::string reason_for(std::error_code error) {
         {std::errc::no_such_file_or_directory, "no such file"},
         {std::errc::too_many_symbolic_link_levels, "a link loop"},
         {std::errc::is_a_directory, "is a folder"},
+        {std::errc::not_enough_memory, "out of memory"},
 #ifdef _WIN32
         // What Windows' refusals of a file another program holds open (a sharing or lock
         // violation) and of a read-only document stand for; the C library's words for them

@@ -6,6 +6,8 @@
 // picture with stb's image writer.
 #include "picture/png_file.h"
 
+#include <new>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -166,21 +168,30 @@ std::string picture_path(const std::string& document_path) {
 
 bool write_document_picture(bool scenario, const YORLData& model, const std::string& document_path,
                             std::int32_t fit, FileOps& ops, std::string& reason) {
+    const std::string target = picture_path(document_path);
     PictureOptions options;
     options.scenario = scenario;
     options.fit = fit;
-    PictureRows rows(model, options);
-    if (rows.empty()) {
+    // The tables of a picture grow with the map's marks: a picture that does not fit in memory
+    // is not written, and says so, like one the disk refuses (the encoding itself runs inside
+    // write_output_file, which answers the same).
+    std::optional<PictureRows> rows;
+    try {
+        rows.emplace(model, options);
+    } catch (const std::bad_alloc&) {
+        reason = target + " not written: out of memory";
+        return false;
+    }
+    if (rows->empty()) {
         reason = kNoPictureReason;
         return false;
     }
-    const std::string target = picture_path(document_path);
     bool encoded = true;
     std::error_code error;
     const bool written = write_output_file(
         target,
         [&](TextOut& out) {
-            encoded = encode_png(rows, out);
+            encoded = encode_png(*rows, out);
             if (!encoded)
                 out.fail();
         },

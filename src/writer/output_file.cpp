@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <new>
+#include <system_error>
 
 #include "platform/file_names.h"
 
@@ -59,11 +61,19 @@ std::string output_path(std::string_view source_path, std::string_view suffix) {
 namespace {
 
 // Writes the document to fd and flushes it to the disk, so that once it takes the target's name a
-// power failure cannot leave an empty or partial file there; false when any of it failed.
-bool write_document(FileOps& ops, int fd, const std::function<void(TextOut&)>& write) {
+// power failure cannot leave an empty or partial file there; false when any of it failed. A
+// document whose writing runs out of memory fails like one the disk refuses (out_of_memory is set),
+// so that its caller still closes and removes what it made.
+bool write_document(FileOps& ops, int fd, const std::function<void(TextOut&)>& write,
+                    bool& out_of_memory) {
     FdSink sink(ops, fd);
     TextOut out(sink);
-    write(out);
+    try {
+        write(out);
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+        return false;
+    }
     return out.flush() && ops.sync(fd);
 }
 
@@ -121,7 +131,7 @@ bool name_unnamed_file(const std::string& target, int fd, FileOps& ops) {
 // The way without unnamed files: a new hidden temporary file, renamed onto target once written
 // and closed.
 bool write_through_temporary(const std::string& target, const std::function<void(TextOut&)>& write,
-                             FileOps& ops) {
+                             FileOps& ops, bool& out_of_memory) {
     std::string temp;
     int fd = -1;
     if (!try_temporary_names(target, temp, [&](const std::string& name) {
@@ -131,7 +141,7 @@ bool write_through_temporary(const std::string& target, const std::function<void
         return false;
     }
 
-    bool ok = write_document(ops, fd, write);
+    bool ok = write_document(ops, fd, write, out_of_memory);
     if (ok)
         ops.take_attributes(fd, target);
     ok = ops.close(fd) && ok;
@@ -210,10 +220,11 @@ bool write_output_file(const std::string& target, const std::function<void(TextO
     const std::string directory = folder.empty() ? std::string(".") : std::string(folder);
     remove_abandoned_temporaries(target, ops);
     bool ok;
+    bool out_of_memory = false;
     const int fd = ops.create_unnamed(directory);
     if (fd < 0) {
-        ok = write_through_temporary(target, write, ops);
-    } else if (!write_document(ops, fd, write)) {
+        ok = write_through_temporary(target, write, ops, out_of_memory);
+    } else if (!write_document(ops, fd, write, out_of_memory)) {
         ops.close(fd);  // the unnamed file goes with its last descriptor
         ok = false;
     } else {
@@ -224,7 +235,7 @@ bool write_output_file(const std::string& target, const std::function<void(TextO
     if (ok)
         ops.sync_directory(directory);
     if (!ok && error != nullptr)
-        *error = ops.error();
+        *error = out_of_memory ? std::make_error_code(std::errc::not_enough_memory) : ops.error();
     return ok;
 }
 

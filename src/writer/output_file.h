@@ -41,7 +41,7 @@ std::string temporary_name(std::string_view target, int slot);
 /// are unchanged for 10 seconds (FileOps::remove_if_abandoned).
 /// Returns false on any failure; then no temporary file remains and an earlier target is intact,
 /// and error (when given) receives the error of the file call that failed (empty when that call
-/// left none).
+/// left none), or std::errc::not_enough_memory when write ran out of memory.
 bool write_output_file(const std::string& target, const std::function<void(TextOut&)>& write,
                        FileOps& ops, std::error_code* error = nullptr);
 /// The same with the operating system's file calls.

@@ -6,9 +6,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <new>
+#include <string>
 #include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "support/files.h"
 
@@ -333,3 +342,115 @@ TEST(cli_batch, a_plan_gives_each_file_its_conversion_and_finds_what_cannot_conv
     EXPECT_FALSE(plan_batch({dir.file("empty"), maps}, true).items[0].error);
     EXPECT_TRUE(plan_batch({dir.file("empty")}, true).items[0].error);
 }
+
+TEST(cli_batch, control_characters_of_a_path_are_escaped_in_the_tools_lines) {
+    const struct {
+        std::string path;
+        std::string shown;
+    } cases[] = {
+        {"maps/island.kol", "maps/island.kol"},
+        {"a\nb.kol", "a\\nb.kol"},
+        {"tab\there.kol", "tab\\there.kol"},
+        {"cr\r.kol", "cr\\r.kol"},
+        {"\x1b]0;title\x07.kol", "\\x1b]0;title\\x07.kol"},
+        {std::string("nul\0.kol", 8), "nul\\x00.kol"},
+        {"del\x7f.kol", "del\\x7f.kol"},
+        // U+009B, a terminal's command introducer, and U+00E9, a letter, in UTF-8.
+        {"csi\xc2\x9b.kol", "csi\\xc2\\x9b.kol"},
+        {"\xc3\xa9t\xc3\xa9.kol", "\xc3\xa9t\xc3\xa9.kol"},
+        // A backslash of a Windows path stays as it is.
+        {"C:\\Maps\\island.kol", "C:\\Maps\\island.kol"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(path_for_terminal(c.path), c.shown) << c.shown;
+    // The tool's own lines show the path so; the line of a folder's problem and the name above
+    // a report too.
+    EXPECT_EQ(folder_result({"a\nb", "no files to convert", false}).messages,
+              "yorl-convert: a\\nb: no files to convert\n");
+    EXPECT_EQ(report_output("** Map File **\r\n", "a\tb.kol", true, true),
+              std::string("==> a\\tb.kol <==") + std::string(kOutputLineBreak) + "** Map File **" +
+                  std::string(kOutputLineBreak) + std::string(kOutputLineBreak));
+}
+
+TEST(cli_batch, a_conversion_that_throws_bad_alloc_is_a_failed_result_and_the_others_go_on) {
+    for (const unsigned jobs : {1u, 4u}) {
+        SCOPED_TRACE(jobs);
+        std::vector<std::size_t> delivered;
+        run_in_order(
+            6, jobs,
+            [](std::size_t i) -> ConversionResult {
+                if (i == 2)
+                    throw std::bad_alloc();
+                ConversionResult r;
+                r.failed = false;
+                r.report = std::to_string(i);
+                return r;
+            },
+            [&](std::size_t i, ConversionResult& r) {
+                delivered.push_back(i);
+                EXPECT_EQ(r.failed, i == 2) << i;
+                EXPECT_EQ(r.report.has_value(), i != 2) << i;
+                EXPECT_EQ(r.messages, "") << i;
+            });
+        EXPECT_EQ(delivered, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+    }
+}
+
+// The address space is limited with setrlimit, which only the POSIX systems have.
+#ifndef _WIN32
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Runs six files on four jobs in an address space that may grow by 2 MB, less than one thread's
+// stack, and ends the process: status 0 when every file converted on the calling thread, in
+// order.
+[[noreturn]] void convert_with_no_room_for_threads() {
+    std::size_t in_use = 0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0)
+            in_use = std::stoull(line.substr(7)) * 1024;
+    }
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = in_use + (std::size_t{2} << 20);
+    ::setrlimit(RLIMIT_AS, &limit);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::size_t> delivered;
+    bool all_on_caller = true;
+    run_in_order(
+        6, 4,
+        [&](std::size_t) {
+            all_on_caller = all_on_caller && std::this_thread::get_id() == caller;
+            ConversionResult r;
+            r.failed = false;
+            return r;
+        },
+        [&](std::size_t i, ConversionResult&) { delivered.push_back(i); });
+    const bool in_order = delivered == std::vector<std::size_t>{0, 1, 2, 3, 4, 5};
+    std::_Exit(in_order && all_on_caller ? 0 : 1);
+}
+}  // namespace
+
+TEST(cli_batch, threads_that_cannot_be_started_leave_their_files_to_the_calling_thread) {
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit can be set";
+    // In a child whose address space may grow by 2 MB, less than one thread's stack: every file
+    // converts on the calling thread, in order. Exit status 0 when they all did.
+    // A child of its own, started afresh: one forked from this process would find the stacks of
+    // the threads earlier tests ran kept for reuse, and start threads on them.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(convert_with_no_room_for_threads(), ::testing::ExitedWithCode(0), "");
+}
+#endif

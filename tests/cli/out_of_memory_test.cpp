@@ -1,15 +1,21 @@
 // yorl-convert with less memory than a file needs: that file fails with the reason "out of
-// memory", the others of the batch still convert, and the exit status is 1.
+// memory", the others of the batch still convert, and the exit status is 1; whatever the format,
+// the command, the picture and the number of jobs. And the tool starts in a few megabytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/kolt_builder.h"
 #include "support/run_program.h"
+#include "support/varn_builder.h"
 
 // A program's address space is limited with setrlimit, which only the POSIX systems have.
 #ifndef _WIN32
@@ -28,43 +34,274 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// A KOLT map of 16384 x 16384 squares, whose grid takes 256 MB: the file holds the codes of every
-// square (512 MB of zeros, as holes) and empty square lists.
-void write_large_map(const std::string& path) {
+constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
+
+// A KOLT map or scenario of width x height squares and nothing else: the file holds the codes of
+// every square (zeros, as holes) and empty square lists.
+void write_empty_kolt(const std::string& path, bool scenario, std::int32_t width,
+                      std::int32_t height) {
     test_support::KoltMapSpec map;
     map.unit_database = test_support::KoltText::absent();
-    map.width = 16384;
-    map.height = 16384;
+    map.width = width;
+    map.height = height;
+    std::string bytes;
+    if (scenario) {
+        test_support::KoltScenarioSpec spec;
+        spec.map = map;
+        bytes = test_support::kolt_scenario_bytes(spec);
+    } else {
+        bytes = test_support::kolt_map_bytes(map);
+    }
     // Without terrain the builder writes the header and the empty lists, all of them zero counts:
     // the codes are zeros too, so the file is the header followed by zeros.
-    test_support::write_file(path, test_support::kolt_map_bytes(map));
-    std::filesystem::resize_file(
-        path, std::filesystem::file_size(path) + std::uintmax_t{2} * 16384 * 16384);
+    test_support::write_file(path, bytes);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) +
+                                           std::uintmax_t{2} * static_cast<std::uint32_t>(width) *
+                                               static_cast<std::uint32_t>(height));
 }
+
+// The worst-case VARN scenario with every name 250 bytes long: some 32 MB of names, loaded and
+// then copied into the model.
+test_support::VarnScenarioDesc long_named_scenario() {
+    test_support::VarnScenarioDesc scenario = test_support::varn_worst_case_scenario();
+    const auto lengthen = [](std::optional<std::string>& name, char fill) {
+        if (name)
+            name->resize(250, fill);
+    };
+    for (test_support::VarnCityDesc& city : scenario.map.cities)
+        lengthen(city.name, 'c');
+    for (test_support::VarnUnitDesc& unit : scenario.units)
+        lengthen(unit.name, 'u');
+    return scenario;
+}
+
+// The sources of the table, each once in one folder, and the small files converted after them.
+struct Sources {
+    test_support::TempDir dir;
+    Sources() {
+        // A grid of 256 MB.
+        write_empty_kolt(dir.file("large.kol"), false, 16384, 16384);
+        write_empty_kolt(dir.file("large.kos"), true, 16384, 16384);
+        // One column of 2^21 squares: a model of 2 MB, a picture whose tables of rows take some
+        // 50 MB.
+        write_empty_kolt(dir.file("tall.kol"), false, 1, 1 << 21);
+        write_empty_kolt(dir.file("tall.kos"), true, 1, 1 << 21);
+        const test_support::VarnScenarioDesc scenario = long_named_scenario();
+        test_support::write_file(dir.file("long.scn"),
+                                 test_support::varn_scenario_file(scenario, {true}));
+        test_support::write_file(dir.file("long.map"),
+                                 test_support::varn_map_file(scenario.map, {true}));
+        for (const char* name : {"island.kol", "conquest.kos", "continent.map", "invasion.scn"})
+            test_support::write_file(dir.file(name), test_support::example_bytes(name));
+    }
+    // The sources and what the last run left: every other entry is removed.
+    void keep_only_sources() const {
+        static const std::set<std::string> kSources = {
+            "large.kol", "large.kos",  "tall.kol",     "tall.kos",      "long.scn",
+            "long.map",  "island.kol", "conquest.kos", "continent.map", "invasion.scn"};
+        for (const std::string& entry : dir.entries()) {
+            if (!kSources.contains(entry))
+                std::filesystem::remove(dir.file(entry));
+        }
+    }
+};
 
 }  // namespace
 
-TEST(yorl_convert_memory, a_file_that_needs_more_memory_than_there_is_fails_with_that_reason) {
+TEST(yorl_convert_memory,
+     a_file_that_needs_more_memory_than_there_is_fails_alone_with_that_reason) {
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit can be set";
+    const Sources sources;
+    const test_support::TempDir& dir = sources.dir;
+    const struct {
+        const char* name;
+        const char* command;  // nullptr: from the extensions
+        bool picture;
+        const char* large;                 // the file that needs too much
+        const char* next;                  // the small file of the same command
+        std::uint64_t limit[2];            // in MB, with one job and with two
+        bool document_stays;               // the picture failed after the document was written
+        std::vector<std::string> written;  // what the run leaves beside the sources
+    } cases[] = {
+        // The grid of a large map, 256 MB, in 160 MB.
+        {"KOLT map", nullptr, false, "large.kol", "island.kol", {160, 160}, false, {"island_YORL"}},
+        {"KOLT map with its picture",
+         nullptr,
+         true,
+         "large.kol",
+         "island.kol",
+         {160, 160},
+         false,
+         {"island_YORL", "island_YORL.png"}},
+        {"KOLT scenario",
+         nullptr,
+         false,
+         "large.kos",
+         "conquest.kos",
+         {160, 160},
+         false,
+         {"conquest_YORL_SCN"}},
+        {"KOLT scenario with its picture",
+         nullptr,
+         true,
+         "large.kos",
+         "conquest.kos",
+         {160, 160},
+         false,
+         {"conquest_YORL_SCN", "conquest_YORL_SCN.png"}},
+        {"KOLT map from a scenario",
+         "kolt-map-from-scenario",
+         false,
+         "large.kos",
+         "conquest.kos",
+         {160, 160},
+         false,
+         {"conquest_YORL_SCN_M"}},
+        // The tall map's document is written in 32 MB; its picture's tables do not fit.
+        {"KOLT map's picture",
+         nullptr,
+         true,
+         "tall.kol",
+         "island.kol",
+         {32, 32},
+         true,
+         {"island_YORL", "island_YORL.png", "tall_YORL"}},
+        {"KOLT scenario's picture",
+         nullptr,
+         true,
+         "tall.kos",
+         "conquest.kos",
+         {32, 32},
+         true,
+         {"conquest_YORL_SCN", "conquest_YORL_SCN.png", "tall_YORL_SCN"}},
+        {"KOLT scenario's map's picture",
+         "kolt-map-from-scenario",
+         true,
+         "tall.kos",
+         "conquest.kos",
+         {32, 32},
+         true,
+         {"conquest_YORL_SCN_M", "conquest_YORL_SCN_M.png", "tall_YORL_SCN_M"}},
+        // The names of the long-named scenario and of its map, loaded and copied into the model,
+        // in 16 MB. Two conversions at once share what there is and could both run short, so two
+        // jobs are given 12 MB, where the second thread's stack does not fit: the thread that
+        // cannot be started leaves its file to the other.
+        {"VARN scenario",
+         nullptr,
+         false,
+         "long.scn",
+         "invasion.scn",
+         {16, 12},
+         false,
+         {"invasion_YORL_SCN"}},
+        {"VARN scenario with its picture",
+         nullptr,
+         true,
+         "long.scn",
+         "invasion.scn",
+         {16, 12},
+         false,
+         {"invasion_YORL_SCN", "invasion_YORL_SCN.png"}},
+        {"VARN map from a scenario",
+         "varn-map-from-scenario",
+         false,
+         "long.scn",
+         "invasion.scn",
+         {16, 12},
+         false,
+         {"invasion_YORL_SCN_M"}},
+        {"VARN map",
+         nullptr,
+         false,
+         "long.map",
+         "continent.map",
+         {16, 12},
+         false,
+         {"continent_YORL"}},
+        {"VARN map with its picture",
+         nullptr,
+         true,
+         "long.map",
+         "continent.map",
+         {16, 12},
+         false,
+         {"continent_YORL", "continent_YORL.png"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* jobs : {"1", "2"}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", jobs " << jobs);
+            sources.keep_only_sources();
+            std::vector<std::string> arguments = {"--quiet", "--jobs", jobs};
+            if (c.command != nullptr)
+                arguments.insert(arguments.end(), {"--command", c.command});
+            // Small pictures: the small file's is drawn and encoded at once, and the tall map's
+            // tables, one entry a row of squares whatever the picture's size, still do not fit.
+            if (c.picture)
+                arguments.insert(arguments.end(), {"--picture", "--picture-size", "64"});
+            // One job converts the small file after the large one failed: the memory is given
+            // back. Two convert them at once, the small one started first, before the large one
+            // has taken all there is.
+            if (std::string(jobs) == "1")
+                arguments.insert(arguments.end(), {dir.file(c.large), dir.file(c.next)});
+            else
+                arguments.insert(arguments.end(), {dir.file(c.next), dir.file(c.large)});
+            const test_support::ProgramRun run =
+                test_support::run_program_in(c.limit[std::string(jobs) == "1" ? 0 : 1] * kMegabyte,
+                                             YORL_CONVERT_PATH, arguments);
+            EXPECT_EQ(run.status, 1);
+            // The failure names the document when it is the picture that did not fit.
+            std::string line;
+            if (c.document_stays) {
+                const std::string document = dir.file(c.written.back());
+                line = "yorl-convert: " + document + ": " + document + ".png not written";
+            } else {
+                line = "yorl-convert: " + dir.file(c.large);
+            }
+            line += ": out of memory\n";
+            EXPECT_NE(run.err.find(line), std::string::npos) << run.err.substr(0, 2000);
+            // Nothing else failed: the one reason line is the last line.
+            EXPECT_TRUE(run.err.ends_with(line)) << run.err.substr(0, 2000);
+            // The next file converted; no partial document, picture or temporary file is left.
+            std::vector<std::string> left;
+            for (const std::string& entry : dir.entries()) {
+                if (entry.find("_YORL") != std::string::npos || entry.starts_with("."))
+                    left.push_back(entry);
+            }
+            std::vector<std::string> written = c.written;
+            std::sort(written.begin(), written.end());
+            EXPECT_EQ(left, written);
+        }
+    }
+}
+
+TEST(yorl_convert_memory, the_tool_starts_and_converts_a_small_file_in_a_few_megabytes) {
     if (kSanitized)
         GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit can be set";
     test_support::TempDir dir;
-    write_large_map(dir.file("large.kol"));
-    std::filesystem::copy_file(std::string(YORL_SOURCE_DIR) + "/examples/island.kol",
-                               dir.file("island.kol"));
-    // 160 MB of address space: the tool and a small map fit, the large map's grid does not.
-    constexpr std::uint64_t kAddressSpace = std::uint64_t{160} << 20;
+    test_support::write_file(dir.file("island.kol"), test_support::example_bytes("island.kol"));
+    constexpr std::uint64_t kFewMegabytes = 12 * kMegabyte;
+    const test_support::ProgramRun help =
+        test_support::run_program_in(kFewMegabytes, YORL_CONVERT_PATH, {"--help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("--picture-size"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    const test_support::ProgramRun usage =
+        test_support::run_program_in(kFewMegabytes, YORL_CONVERT_PATH, {"--frobnicate"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err, "yorl-convert: unknown option --frobnicate\n");
     for (const char* jobs : {"1", "2"}) {
-        SCOPED_TRACE(::testing::Message() << "jobs " << jobs);
-        std::filesystem::remove(dir.file("island_YORL"));
         const test_support::ProgramRun run = test_support::run_program_in(
-            kAddressSpace, YORL_CONVERT_PATH,
-            {"--quiet", "--jobs", jobs, dir.file("large.kol"), dir.file("island.kol")});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "yorl-convert: " + dir.file("large.kol") + ": out of memory\n");
-        EXPECT_TRUE(test_support::file_exists(dir.file("island_YORL")));
-        EXPECT_FALSE(test_support::file_exists(dir.file("large_YORL")));
+            kFewMegabytes, YORL_CONVERT_PATH,
+            {"--quiet", "--picture", "-j", jobs, dir.file("island.kol"), dir.file("island.kol")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(test_support::file_exists(dir.file("island_YORL.png")));
+        EXPECT_EQ(test_support::read_file(dir.file("island_YORL")),
+                  test_support::read_file(std::string(YORL_SOURCE_DIR) +
+                                          "/tests/golden/kolt_island/island_YORL"))
+            << "jobs " << jobs;
     }
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"island.kol", "island_YORL", "large.kol"}));
 }
 
 #endif

@@ -67,7 +67,31 @@ std::string put_example(const TempDir& dir, const char* name, const char* as = n
 struct Expected {
     std::string report;
     std::string messages;
+    bool converted = false;
+    bool repaired = false;  // converted, with consistency warnings
 };
+
+// The last line on standard error of a run over several files: what became of them.
+std::string summary_line(std::size_t files, std::size_t converted, std::size_t failed,
+                         std::size_t skipped, std::size_t repaired = 0) {
+    std::string line = "yorl-convert: " + std::to_string(files) +
+                       " files: " + std::to_string(converted) + " converted";
+    if (repaired > 0)
+        line += " (" + std::to_string(repaired) + " with consistency warnings repaired)";
+    return line + ", " + std::to_string(failed) + " failed, " + std::to_string(skipped) +
+           " skipped\n";
+}
+
+// The summary line of the expected results of every file of a run.
+std::string summary_line(const std::vector<Expected>& files) {
+    std::size_t converted = 0;
+    std::size_t repaired = 0;
+    for (const Expected& e : files) {
+        converted += e.converted ? 1 : 0;
+        repaired += e.repaired ? 1 : 0;
+    }
+    return summary_line(files.size(), converted, files.size() - converted, 0, repaired);
+}
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
@@ -103,6 +127,8 @@ Expected convert_in_process(const std::string& command, const TempDir& dir, cons
                                       : dir.file(name);
         e.messages += "yorl-convert: " + shown + ": " + reason + "\n";
     }
+    e.converted = status == ConversionStatus::converted;
+    e.repaired = e.converted && warnings > 0;
     replace_all(e.report, dir.path(), shown_dir.path());
     replace_all(e.messages, dir.path(), shown_dir.path());
     return e;
@@ -216,7 +242,8 @@ TEST(yorl_convert, a_line_names_the_file_the_warnings_belong_to_and_stands_for_t
     const std::size_t first = run.err.find(count_line("warn.scn"));
     ASSERT_NE(first, std::string::npos) << run.err;
     EXPECT_TRUE(run.err.starts_with("Assertion Failed:\n"));
-    EXPECT_TRUE(run.err.ends_with(count_line("other.scn") + reason)) << run.err;
+    EXPECT_TRUE(run.err.ends_with(count_line("other.scn") + reason + summary_line(2, 1, 1, 0, 1)))
+        << run.err;
     EXPECT_EQ(run.err.substr(first + count_line("warn.scn").size()).rfind("Assertion Failed:\n", 0),
               0u);
 
@@ -250,6 +277,7 @@ TEST(yorl_convert, parallel_jobs_keep_argument_order) {
     TempDir dir, own;
     std::vector<std::string> args{"--jobs", "2"};
     std::string expected_out, expected_err;
+    std::vector<Expected> results;
     const char* samples[] = {"island.kol", "invasion.scn", "conquest.kos", "continent.map"};
     for (int i = 0; i < 12; ++i) {
         const char* sample = samples[i % 4];
@@ -270,11 +298,12 @@ TEST(yorl_convert, parallel_jobs_keep_argument_order) {
         const Expected e = convert_in_process(command, own, name, dir);
         expected_out += named(dir.file(name), e.report, i == 0);
         expected_err += e.messages;
+        results.push_back(e);
     }
     const RunResult run = run_tool(args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, expected_out);
-    EXPECT_EQ(run.err, expected_err);
+    EXPECT_EQ(run.err, expected_err + summary_line(results));
 }
 
 TEST(yorl_convert, with_jobs_the_last_file_of_a_shared_output_name_wins_as_with_one_job) {
@@ -423,6 +452,75 @@ TEST(yorl_convert, a_bad_scramble_mask_is_named_in_the_usage_error) {
     }
 }
 
+TEST(yorl_convert, every_usage_error_is_one_line_that_names_the_tool) {
+    TempDir dir;
+    const std::string island = put_example(dir, "island.kol");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--frobnicate"}, "yorl-convert: unknown option --frobnicate\n"},
+        {{"--frobnicate", island}, "yorl-convert: unknown option --frobnicate\n"},
+        {{"-x", island}, "yorl-convert: unknown option -x\n"},
+        {{}, "yorl-convert: FILE is required: give the files or folders to convert\n"},
+        // The picture's size: a plain decimal number, and only with a picture.
+        {{"--picture", "--picture-size", " 5", island},
+         "yorl-convert: --picture-size  5: give a whole number from 1 to 4096\n"},
+        {{"--picture", "--picture-size", "0x10", island},
+         "yorl-convert: --picture-size 0x10: give a whole number from 1 to 4096\n"},
+        {{"--picture", "--picture-size", "+5", island},
+         "yorl-convert: --picture-size +5: give a whole number from 1 to 4096\n"},
+        {{"--picture", "--picture-size", "-5", island},
+         "yorl-convert: --picture-size -5: give a whole number from 1 to 4096\n"},
+        {{"--picture", "--picture-size", "0", island},
+         "yorl-convert: --picture-size 0: give a whole number from 1 to 4096\n"},
+        {{"--picture", "--picture-size", "4097", island},
+         "yorl-convert: --picture-size 4097: give a whole number from 1 to 4096\n"},
+        {{"--picture", "--picture-size", "12a", island},
+         "yorl-convert: --picture-size 12a: give a whole number from 1 to 4096\n"},
+        {{"--picture-size", "5", island}, "yorl-convert: --picture-size requires --picture\n"},
+        // What was typed is shown on one line, its control characters escaped.
+        {{"--picture", "--picture-size", "5\n\x1b[2J", island},
+         "yorl-convert: --picture-size 5\\n\\x1b[2J: give a whole number from 1 to 4096\n"},
+        {{"--scramble-mask", "\t1", island},
+         "yorl-convert: --scramble-mask \\t1: give a number from 0 to 127 (decimal or 0x-hex)\n"},
+        {{"--bell\a", island}, "yorl-convert: unknown option --bell\\x07\n"},
+        {{"--jobs", "0", island}, "yorl-convert: --jobs: Value 0 not in range 1 to 1024\n"},
+        {{"--command", "kolt", island},
+         "yorl-convert: --command: kolt not in {kolt-map,kolt-scenario,kolt-map-from-scenario,"
+         "varn-map,varn-scenario,varn-map-from-scenario}\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = run_tool(c.args);
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.args);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(dir.file("island_YORL"))) << testing::PrintToString(c.args);
+    }
+    // The largest size is a size.
+    const RunResult run = run_tool({"--picture", "--picture-size", "4096", island});
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
+#ifndef _WIN32
+TEST(yorl_convert, control_characters_of_a_file_name_never_break_the_tools_lines) {
+    // Such names are POSIX ones: Windows refuses them.
+    TempDir dir;
+    const std::string odd = dir.file("a\nb\x1b[31m.kol");
+    fs::copy_file(example("island.kol"), odd);
+    const std::string missing = dir.file("gone\t.kol");
+    const std::string shown_dir = path_for_terminal(dir.path());
+    const RunResult run = run_tool({"--jobs=1", missing, odd});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "yorl-convert: " + shown_dir + "gone\\t.kol: no such file\n" +
+                           summary_line(2, 1, 1, 0));
+    EXPECT_NE(run.out.find("==> " + shown_dir + "a\\nb\\x1b[31m.kol <==\n"), std::string::npos)
+        << run.out;
+    // The document keeps the name, and the report its bytes.
+    EXPECT_TRUE(fs::exists(dir.file("a\nb\x1b[31m_YORL")));
+}
+#endif
+
 TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone_and_says_why) {
     // Each fails with its conversion's own report (and for a VARN scenario the load error the
     // dialog would show) and a line on standard error that says why; the files around them
@@ -471,11 +569,13 @@ TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone_and_sa
                          "File Converted\n\n" + dir.file("invasion_YORL_SCN"), ""});
         std::vector<std::string> args{"--jobs", jobs};
         std::string expected_out, expected_err, failures_out, failures_err;
+        std::vector<Expected> results;
         for (const File& f : files) {
             args.push_back(dir.file(f.name));
             const Expected e = convert_in_process(f.command, own, f.name, dir);
             expected_out += named(dir.file(f.name), e.report, expected_out.empty());
             expected_err += e.messages;
+            results.push_back(e);
             if (f.name != std::string("island.kol"))
                 failures_out += named(dir.file(f.name), lines(f.out));
             failures_err += f.err;
@@ -483,10 +583,10 @@ TEST(yorl_convert, a_file_that_is_missing_or_cannot_be_opened_fails_alone_and_sa
         const RunResult run = run_tool(args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, expected_out);
-        EXPECT_EQ(run.err, expected_err);
+        EXPECT_EQ(run.err, expected_err + summary_line(results));
         // After the island's report, the other files' reports in order.
         EXPECT_TRUE(run.out.ends_with(failures_out)) << run.out;
-        EXPECT_EQ(run.err, failures_err);
+        EXPECT_EQ(run.err, failures_err + summary_line(files.size(), 2, files.size() - 2, 0));
         EXPECT_TRUE(fs::exists(dir.file("island_YORL")));
         EXPECT_TRUE(fs::exists(dir.file("invasion_YORL_SCN")));
     }
@@ -517,7 +617,7 @@ TEST(yorl_convert, a_file_that_does_not_exist_is_no_such_file_whatever_its_name)
     // its report is printed as for one file.
     const RunResult run = run_tool(args);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.err, err + summary_line(args.size(), 1, missing.size(), 0));
     EXPECT_EQ(run.out.rfind(lines("** Map File **\r\n"), 0), 0u) << run.out;
     EXPECT_TRUE(file_exists(dir.file("island_YORL")));
 }
@@ -568,7 +668,7 @@ TEST(yorl_convert, a_folder_with_nothing_to_convert_is_a_note_unless_nothing_con
 
     RunResult run = run_tool({dir.file("empty"), island});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, note);
+    EXPECT_EQ(run.err, note + summary_line(2, 1, 0, 1));
     EXPECT_EQ(run.out.rfind(lines("** Map File **\r\n"), 0), 0u);
 
     run = run_tool({"--quiet", dir.file("empty"), island});
@@ -609,7 +709,8 @@ TEST(yorl_convert, a_folder_that_cannot_be_listed_is_an_error_and_the_rest_conve
         GTEST_SKIP() << "the tool cannot run as another user here: " << run.err;
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "yorl-convert: " + dir.file("locked") + ": permission denied\n" +
-                           "yorl-convert: " + dir.file("tree/locked") + ": permission denied\n");
+                           "yorl-convert: " + dir.file("tree/locked") + ": permission denied\n" +
+                           summary_line(4, 2, 2, 0));
     EXPECT_EQ(run.out.rfind(named(dir.file("tree/a.map"),
                                   lines("File Converted\n\n" + dir.file("tree/a_YORL")), true),
                             0),
@@ -736,7 +837,7 @@ TEST(yorl_convert, redirected_output_names_files_in_utf8) {
     fs::copy_file(example("island.kol"), path_of(present));
     const RunResult run = run_tool({"--jobs=1", missing, present});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "yorl-convert: " + missing + ": no such file\n");
+    EXPECT_EQ(run.err, "yorl-convert: " + missing + ": no such file\n" + summary_line(2, 1, 1, 0));
     EXPECT_NE(run.out.find("==> " + present + " <=="), std::string::npos) << run.out;
 }
 

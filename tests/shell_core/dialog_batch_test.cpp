@@ -9,15 +9,19 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "commands/convert.h"
 #include "shell/dialog_core.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/recording_sink.h"
 #include "support/varn_builder.h"
+#include "writer/output_file.h"
 
 using test_support::example_bytes;
 using test_support::file_exists;
@@ -401,4 +405,89 @@ TEST(dialog_batch, escape_stops_the_batch_and_leaves_the_dialog_open) {
     // Without a batch Escape ends the dialog as before.
     d.core.command(ID_CANCEL);
     EXPECT_EQ(d.view.ended, 0);
+}
+
+namespace {
+
+// The product's conversion, where the memory runs out once the document is written (as drawing
+// a large map's picture may): the conversion throws std::bad_alloc from inside.
+ConversionOutcome convert_running_out(Conversion conversion, const std::string& path,
+                                      ReportText& report, MessageSink& sink) {
+    ConvertOptions options;
+    options.after_document = [](Conversion, const YORLData&, const std::string&,
+                                std::string&) -> bool { throw std::bad_alloc(); };
+    return convert_with_outcome(conversion, path, report, sink, options);
+}
+
+// A chooser that chooses one file.
+class OneFileChooser : public FileChooser {
+  public:
+    explicit OneFileChooser(std::string path) : path_(std::move(path)) {}
+    int choose_source_file(std::string& directory, std::string& file_name, const FileFilter&,
+                           std::string_view, std::string_view) override {
+        const std::size_t name_at = file_name_at(path_);
+        directory = path_.substr(0, name_at);
+        file_name = path_.substr(name_at);
+        return 1;
+    }
+
+  private:
+    std::string path_;
+};
+
+class RunningOutCommands : public ConverterCommands {
+  public:
+    test_support::RecordingSink sink;
+    ConversionOutcome convert(Conversion conversion, const std::string& path,
+                              ReportText& report) override {
+        return convert_running_out(conversion, path, report, sink);
+    }
+};
+
+}  // namespace
+
+TEST(dialog_batch, a_file_that_runs_out_of_memory_is_its_lines_failure_and_the_batch_goes_on) {
+    TempDir dir;
+    write_file(dir.file("island.kol"), example_bytes("island.kol"));
+    write_file(dir.file("invasion.scn"), example_bytes("invasion.scn"));
+    write_file(dir.file("conquest.kos"), example_bytes("conquest.kos"));
+    ScriptedBoxes boxes;
+    DialogBatch batch({dir.file("island.kol"), dir.file("invasion.scn"), dir.file("conquest.kos")});
+    // The scenario runs out of memory; the files around it convert as they do.
+    batch.convert = [&dir](Conversion conversion, const std::string& path, MessageSink& sink) {
+        ReportText report;
+        if (path == dir.file("invasion.scn"))
+            return convert_running_out(conversion, path, report, sink);
+        return convert_with_outcome(conversion, path, report, sink);
+    };
+    batch.run(boxes);
+    EXPECT_TRUE(batch.finished());
+    EXPECT_EQ(lines_of(batch.report()),
+              (std::vector<std::string>{
+                  "island.kol: converted", "invasion.scn: invasion_YORL_SCN: out of memory",
+                  "conquest.kos: converted", batch_summary({2, 0, 1, 0, 0})}));
+    EXPECT_TRUE(file_exists(dir.file("island_YORL")));
+    EXPECT_TRUE(file_exists(dir.file("conquest_YORL_SCN")));
+    EXPECT_TRUE(boxes.load_errors.empty());
+}
+
+TEST(dialog_batch, a_buttons_conversion_that_runs_out_of_memory_says_so_and_the_dialog_stays) {
+    TempDir dir;
+    write_file(dir.file("island.kol"), example_bytes("island.kol"));
+    OneFileChooser chooser(dir.file("island.kol"));
+    RunningOutCommands commands;
+    RecordingView view;
+    ScriptedBoxes boxes;
+    DialogCore core{chooser, commands, view, boxes};
+    core.start();
+    core.command(ID_KOLT_MAP);
+    EXPECT_EQ(view.ended, -1);
+    EXPECT_FALSE(core.busy());
+    ASSERT_FALSE(view.reports.empty());
+    // The KOLT conversions' failure text, and the line that says why.
+    EXPECT_EQ(view.reports.back(), "File Error\nout of memory");
+    // A later conversion runs as ever.
+    core.command(ID_KOLT_MAP);
+    EXPECT_EQ(view.reports.back(), "File Error\nout of memory");
+    EXPECT_EQ(view.ended, -1);
 }

@@ -13,10 +13,12 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "model/conversion.h"
 #include "support/failing_file_ops.h"
 #include "support/files.h"
 #include "support/windows_files.h"
@@ -134,6 +136,35 @@ TEST(output_file, every_failing_call_keeps_the_earlier_output_and_leaves_nothing
                 } else {
                     EXPECT_TRUE(dir.entries().empty()) << "call " << fail_at;
                 }
+            }
+        }
+    }
+}
+
+TEST(output_file, a_document_whose_writing_runs_out_of_memory_leaves_nothing_and_says_so) {
+    // Part of the document went to the file before memory ran out: the file goes, an earlier
+    // output stays, and the error says why.
+    const auto write_then_run_out = [](TextOut& out) {
+        write_big(out);
+        throw std::bad_alloc();
+    };
+    for (const bool unnamed : {true, false}) {
+        for (const bool earlier : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "unnamed " << unnamed << ", earlier " << earlier);
+            TempDir dir;
+            const std::string target = dir.file("map_YORL");
+            if (earlier)
+                write_file(target, "earlier output");
+            FailingFileOps ops(-1, unnamed);
+            std::error_code error;
+            EXPECT_FALSE(write_output_file(target, write_then_run_out, ops, &error));
+            EXPECT_EQ(error, std::errc::not_enough_memory);
+            EXPECT_EQ(reason_for(error), "out of memory");
+            if (earlier) {
+                EXPECT_EQ(read_file(target), "earlier output");
+                EXPECT_EQ(dir.entries(), std::vector<std::string>{"map_YORL"});
+            } else {
+                EXPECT_TRUE(dir.entries().empty());
             }
         }
     }
