@@ -239,7 +239,8 @@ TEST(web_batch, hands_over_the_document_then_the_picture_the_tool_writes_row_by_
 TEST(web_batch, running_out_of_memory_fails_that_file_and_the_batch_goes_on) {
     ExamplesFolder examples;
     WebBatch batch({examples.folder}, false);
-    // The picture of the first map cannot be had: its allocation fails.
+    // The picture of the first map cannot be had: its allocation fails once the document is
+    // written, so the line names the document as every failed output does.
     const WebPictureSink failing{
         nullptr,
         [](std::int32_t, std::int32_t, const std::vector<LegendEntry>&) { throw std::bad_alloc(); },
@@ -247,7 +248,7 @@ TEST(web_batch, running_out_of_memory_fails_that_file_and_the_batch_goes_on) {
     const WebItem first = batch.convert(0, &failing);
     EXPECT_TRUE(first.failed);
     EXPECT_EQ(first.reason, "out of memory");
-    EXPECT_EQ(first.line, "examples/conquest.kos: out of memory");
+    EXPECT_EQ(first.line, "examples/conquest.kos: conquest_YORL_SCN: out of memory");
     const WebItem second = batch.convert(1);
     EXPECT_EQ(second.line, "examples/continent.map: converted");
     EXPECT_TRUE(second.document.joined() == golden("varn_continent", "continent_YORL"));
