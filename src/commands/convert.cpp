@@ -1,6 +1,8 @@
 // Any of the six conversions through one call.
 #include "commands/convert.h"
 
+#include <utility>
+
 #include "kolt/kolt_commands.h"
 #include "varn/varn_commands.h"
 
@@ -9,15 +11,24 @@ ConversionStatus convert(Conversion conversion, const std::string& path, ReportT
                          std::optional<std::uint8_t>* found_mask) {
     SystemFileOps system;
     FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
+    ConversionStatus status = ConversionStatus::source_failed;
     switch (conversion.format) {
         case SourceFormat::kolt:
-            return convert_kolt(conversion.document, path, report, file_ops, reason,
-                                options.after_document);
+            status = convert_kolt(conversion.document, path, report, file_ops, reason,
+                                  options.after_document);
+            break;
         case SourceFormat::varn:
-            return convert_varn(conversion.document, path, report, sink, options.scramble_mask,
-                                file_ops, reason, found_mask, options.after_document);
+            status = convert_varn(conversion.document, path, report, sink, options.scramble_mask,
+                                  file_ops, reason, found_mask, options.after_document);
+            break;
     }
-    return ConversionStatus::source_failed;
+    // The readers tell only that the file is not theirs; its first bytes may tell what it is.
+    if (status == ConversionStatus::source_failed && reason != nullptr) {
+        if (std::optional<std::string> other =
+                other_format_reason_of_file(conversion, path, options.command_names))
+            *reason = std::move(*other);
+    }
+    return status;
 }
 
 namespace {
