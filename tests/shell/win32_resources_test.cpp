@@ -66,14 +66,20 @@ TEST(win32_resources, dialog_template_holds_the_controls_of_the_dialog_table) {
     }
 }
 
-TEST(win32_resources, manifest_asks_for_display_scaling_per_monitor) {
+// Per-monitor display scaling; and, as the command-line tool's, the UTF-8 code page and paths
+// longer than MAX_PATH.
+TEST(win32_resources, manifest_asks_for_display_scaling_utf8_and_long_paths) {
     const std::string manifest = test_support::read_file(kResources + "converter_win32.manifest");
     for (const char* setting :
          {"<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm"
           "</dpiAware>",
           "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
           "PerMonitorV2, PerMonitor</dpiAwareness>",
-          "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"}) {
+          "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+          "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8"
+          "</activeCodePage>",
+          "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+          "</longPathAware>"}) {
         EXPECT_NE(manifest.find(setting), std::string::npos) << setting;
     }
 }
