@@ -278,6 +278,11 @@ TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_nam
         chooser, commands,
         [&](HWND dialog) {
             EXPECT_EQ(FindWindowW(kMapWindowClass, nullptr), nullptr);
+            // The dialog's place before the map window first opens.
+            RECT dialog_rect;
+            RECT dialog_report;
+            GetWindowRect(dialog, &dialog_rect);
+            GetWindowRect(GetDlgItem(dialog, ID_REPORT_BOX), &dialog_report);
             click(GetDlgItem(dialog, ID_KOLT_MAP));
             const HWND first = shown_map("island_YORL");
             ASSERT_NE(first, nullptr);
@@ -285,13 +290,21 @@ TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_nam
             // Where map_window_place puts it: beside the dialog where the screen has room, its
             // usual size inside the screen where it has not.
             RECT map_rect;
-            RECT dialog_rect;
+            RECT moved_rect;
+            RECT report_rect;
             RECT work;
             GetWindowRect(first, &map_rect);
-            GetWindowRect(dialog, &dialog_rect);
+            GetWindowRect(dialog, &moved_rect);
+            GetWindowRect(GetDlgItem(dialog, ID_REPORT_BOX), &report_rect);
             SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-            EXPECT_EQ(screen_rect(map_rect),
-                      map_window_place(screen_rect(dialog_rect), screen_rect(work)));
+            const MapWindowPlace place =
+                map_window_place(screen_rect(dialog_rect), static_cast<int>(dialog_report.bottom),
+                                 screen_rect(work));
+            EXPECT_EQ(screen_rect(map_rect), place.map);
+            // The dialog where the rule put it, the report box uncovered.
+            EXPECT_EQ(screen_rect(moved_rect), place.dialog);
+            RECT common;
+            EXPECT_FALSE(IntersectRect(&common, &map_rect, &report_rect));
             EXPECT_TRUE(map_rect.left >= work.left && map_rect.right <= work.right);
             click(GetDlgItem(dialog, ID_KOLT_SCENARIO));
             EXPECT_EQ(shown_map("conquest_YORL_SCN"), first);
