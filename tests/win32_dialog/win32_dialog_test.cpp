@@ -25,6 +25,7 @@
 #include "support/varn_builder.h"
 #include "support/windows_files.h"
 #include "win32/converter_dialog_win32.h"
+#include "win32/explorer_handoff_win32.h"
 #include "win32/file_chooser_win32.h"
 #include "win32/map_window_win32.h"
 #include "win32/message_boxes_win32.h"
@@ -260,7 +261,8 @@ TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_nam
     for (const char* example : {"island.kol", "conquest.kos"})
         write_file(dir.file(example), read_file(source_file(example)));
     ScriptedChooser chooser;
-    chooser.answers = {dir.file("island.kol"), dir.file("conquest.kos"), dir.file("island.kol")};
+    chooser.answers = {dir.file("island.kol"), dir.file("conquest.kos"), dir.file("island.kol"),
+                       dir.file("missing.kol")};
     RecordingSink sink;
     RealConverterCommands commands(sink);
     Win32MapWindow map_window(GetModuleHandleW(nullptr));
@@ -312,6 +314,9 @@ TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_nam
             EXPECT_TRUE(wait_for([&] { return !IsWindowVisible(first); }));
             click(GetDlgItem(dialog, ID_KOLT_MAP));
             EXPECT_EQ(shown_map("island_YORL"), first);
+            // A conversion that fails clears it to a line that says why.
+            click(GetDlgItem(dialog, ID_KOLT_MAP));
+            EXPECT_EQ(shown_map("No picture"), first);
         },
         [&](HWND dialog) { map_window.belong_to(dialog); });
 }
@@ -743,4 +748,66 @@ TEST(win32_dialog, the_program_started_with_files_converts_them) {
     EXPECT_EQ(code, 0u);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+}
+
+// Explorer's "Convert to YORL" on three files starts the program three times: the first start
+// opens the dialog, which converts all three as one batch; the later starts hand their files
+// over and end by themselves.
+TEST(win32_dialog, three_starts_from_explorer_convert_in_one_window) {
+    TempDir dir;
+    const char* names[] = {"island.kol", "continent.map", "conquest.kos"};
+    for (const char* name : names)
+        write_file(dir.file(name), read_file(source_file(name)));
+    std::string program = YORL_CONVERTER_EXE;
+    if (program.front() == '/')
+        program = "Z:" + program;
+    std::vector<PROCESS_INFORMATION> processes;
+    for (const char* name : names) {
+        std::wstring command_line = L"\"" + utf16_from_utf8(program) + L"\" --add \"" +
+                                    utf16_from_utf8(dir.file(name)) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0,
+                                   nullptr, nullptr, &startup, &process));
+        processes.push_back(process);
+    }
+    HWND window = nullptr;
+    EXPECT_TRUE(wait_for([&] { return (window = FindWindowW(nullptr, L"3 files")) != nullptr; }));
+    for (const char* document : {"island_YORL", "continent_YORL", "conquest_YORL_SCN"})
+        EXPECT_TRUE(file_exists(dir.file(document))) << document;
+    // Two starts have ended with 0; the one that came first runs the dialog until it ends.
+    const auto ended = [&] {
+        std::size_t count = 0;
+        for (const PROCESS_INFORMATION& process : processes)
+            count += WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(wait_for([&] { return ended() == 2; })) << ended();
+    if (window != nullptr)
+        PostMessageW(window, WM_COMMAND, ID_CANCEL, 0);
+    EXPECT_TRUE(wait_for([&] { return ended() == 3; })) << "the dialog did not end";
+    for (PROCESS_INFORMATION& process : processes) {
+        if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
+            TerminateProcess(process.hProcess, 1);
+        } else {
+            DWORD code = 1;
+            GetExitCodeProcess(process.hProcess, &code);
+            EXPECT_EQ(code, 0u);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+TEST(win32_dialog, the_paths_handed_over_read_back_as_they_were_sent) {
+    const std::vector<std::string> paths = {"C:\\maps\\island.kol", "Z:\\tmp\\\xc3\x8ele.map",
+                                            "D:\\x.scn"};
+    const std::wstring payload = handoff_payload(paths);
+    EXPECT_EQ(paths_of_payload(payload.data(), payload.size() * sizeof(wchar_t)), paths);
+    // Not an encoding of paths: none.
+    const std::wstring unended = L"C:\\a.kol";
+    EXPECT_TRUE(paths_of_payload(unended.data(), unended.size() * sizeof(wchar_t)).empty());
+    EXPECT_TRUE(paths_of_payload(payload.data(), payload.size() * sizeof(wchar_t) - 1).empty());
+    EXPECT_TRUE(paths_of_payload(nullptr, 0).empty());
 }
