@@ -75,8 +75,11 @@ void MapWindow::show_map(const MapPicture& map) {
         const MapWindowPlace place = map_window_place(
             screen_rect(dialog_frame), report_bottom(*dialog, dialog_frame), screen_rect(work));
         dialog->move(place.dialog.left, place.dialog.top);
-        // The place is the frame's; the size set is the inside's.
-        const QSize frame = frameGeometry().size() - size();
+        // The place is the frame's; the size set is the inside's. A window not yet shown has no
+        // frame: the dialog's, drawn by the same window manager, stands for it.
+        QSize frame = frameGeometry().size() - size();
+        if (frame.isEmpty())
+            frame = dialog_frame.size() - dialog->size();
         resize(place.map.width() - frame.width(), place.map.height() - frame.height());
         move(place.map.left, place.map.top);
         placed_ = true;
