@@ -116,3 +116,30 @@ constexpr const DialogCommand* dialog_command(int id) {
     }
     return nullptr;
 }
+
+/// The Windows dialog lays its six buttons out in an even grid under the report box: two rows
+/// (KOLT above, VARN below) of three columns (map, scenario, map from scenario), every button
+/// of one width, the gaps between them equal, the grid as wide as the report box.
+inline constexpr int kButtonGridGap = 8;
+inline constexpr int kButtonGridRowGap = 10;
+inline constexpr int kButtonGridTop = 190;
+inline constexpr int kButtonGridHeight = 28;
+
+/// A control's place on the Windows dialog: the report box's as the table gives it, a button's
+/// in the grid.
+constexpr DialogRect windows_control_place(const DialogControl& control) {
+    const DialogCommand* command = dialog_command(control.id);
+    if (command == nullptr)
+        return control.units;
+    DialogRect report{};
+    for (const DialogControl& c : kDialogControls) {
+        if (c.id == ID_REPORT_BOX)
+            report = c.units;
+    }
+    const int width = (report.width - 2 * kButtonGridGap) / 3;
+    const int column = static_cast<int>(command->conversion.document);
+    const int row = command->conversion.format == SourceFormat::kolt ? 0 : 1;
+    return DialogRect{report.x + column * (width + kButtonGridGap),
+                      kButtonGridTop + row * (kButtonGridHeight + kButtonGridRowGap), width,
+                      kButtonGridHeight};
+}

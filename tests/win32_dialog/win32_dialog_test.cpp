@@ -173,8 +173,8 @@ TEST(win32_dialog, starts_with_the_caption_the_greeting_and_the_controls_of_the_
             const HWND child = GetDlgItem(dialog, control.id);
             ASSERT_NE(child, nullptr);
             // Place and size each turn into pixels on their own, as the dialog manager does.
-            RECT expected{control.units.x, control.units.y, control.units.width,
-                          control.units.height};
+            const DialogRect units = windows_control_place(control);
+            RECT expected{units.x, units.y, units.width, units.height};
             MapDialogRect(dialog, &expected);
             const RECT place = place_of(dialog, child);
             EXPECT_EQ(place.left, expected.left);
