@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -469,8 +470,21 @@ TEST(win32_dialog, ignore_all_ends_the_warning_boxes_of_the_conversion) {
                 })) << "no warning box";
                 ++boxes_seen;
                 ASSERT_NE(child_with_text(box, L"Ignore All"), nullptr);
-                // Over the converter dialog, which it disables while it is open.
+                // Over the converter dialog, which it disables while it is open; centred on it,
+                // the second box as the first.
                 EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+                RECT box_rect;
+                RECT dialog_rect;
+                const auto centred = [&] {
+                    GetWindowRect(box, &box_rect);
+                    GetWindowRect(dialog, &dialog_rect);
+                    return std::abs((box_rect.left + box_rect.right) -
+                                    (dialog_rect.left + dialog_rect.right)) <= 4 &&
+                           std::abs((box_rect.top + box_rect.bottom) -
+                                    (dialog_rect.top + dialog_rect.bottom)) <= 4;
+                };
+                EXPECT_TRUE(wait_for(centred))
+                    << boxes_seen << ": " << box_rect.left << "," << box_rect.top;
                 const HWND button = child_with_text(box, answer);
                 ASSERT_NE(button, nullptr);
                 // A press on the converter dialog meanwhile does nothing: a conversion runs.
