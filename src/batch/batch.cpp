@@ -210,6 +210,7 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
     CollectingSink sink(result.messages, quiet);
     ConvertOptions options;
     options.scramble_mask = scramble_mask;
+    options.command_names = CommandNames::options;
     if (picture.wanted) {
         options.after_document = [&picture](Conversion done, const YORLData& model,
                                             const std::string& document, std::string& why) {

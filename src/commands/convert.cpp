@@ -3,6 +3,7 @@
 
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "kolt/kolt_commands.h"
 #include "varn/varn_commands.h"
@@ -35,14 +36,18 @@ ConversionStatus convert(Conversion conversion, const std::string& path, ReportT
     // Any allocation of a conversion may fail, in the reader, in building the model, in writing
     // the document or in what follows it: the conversion then fails with that reason, and the
     // memory it held is given back for the next one.
+    ConversionStatus status = ConversionStatus::source_failed;
     try {
         switch (conversion.format) {
             case SourceFormat::kolt:
-                return convert_kolt(conversion.document, path, report, file_ops, reason,
-                                    after_document);
+                status = convert_kolt(conversion.document, path, report, file_ops, reason,
+                                      after_document);
+                break;
             case SourceFormat::varn:
-                return convert_varn(conversion.document, path, report, sink, options.scramble_mask,
-                                    file_ops, reason, found_mask, after_document);
+                status =
+                    convert_varn(conversion.document, path, report, sink, options.scramble_mask,
+                                 file_ops, reason, found_mask, after_document);
+                break;
         }
     } catch (const std::bad_alloc&) {
         report.assign(failure_report(conversion.format));
@@ -50,7 +55,13 @@ ConversionStatus convert(Conversion conversion, const std::string& path, ReportT
             *reason = "out of memory";
         return document_written ? ConversionStatus::output_failed : ConversionStatus::source_failed;
     }
-    return ConversionStatus::source_failed;
+    // The readers tell only that the file is not theirs; its first bytes may tell what it is.
+    if (status == ConversionStatus::source_failed && reason != nullptr) {
+        if (std::optional<std::string> other =
+                other_format_reason_of_file(conversion, path, options.command_names))
+            *reason = std::move(*other);
+    }
+    return status;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/other_format.h"
 #include "model/conversion.h"
 #include "model/report_text.h"
 #include "varn/message_sink.h"
@@ -23,13 +24,18 @@ struct ConvertOptions {
     /// Called with the filled model once the document is written (a picture beside it); empty
     /// for nothing. Its failure fails the conversion and keeps the document.
     AfterDocument after_document;
+    /// How a failure's reason names the command that reads a file of another kind: the dialog's
+    /// buttons or the tool's --command.
+    CommandNames command_names = CommandNames::buttons;
 };
 
 /// Converts the file at path (convert_kolt or convert_varn). The report's whole content is
 /// replaced with the conversion's report; the VARN reader's messages go to the sink. After a
 /// failure reason (when given) receives why, in a few words ("no such file", "not a VARN map
-/// file", "no space left on device", ...). found_mask (when given) receives the scramble mask
-/// found from a VARN file's check values, when one was.
+/// file", "no space left on device", ...); for a file whose first bytes show another kind of
+/// file, what it is and the command that reads it ("a VARN map file: use Convert VARN Map").
+/// found_mask (when given) receives the scramble mask found from a VARN file's check values, when
+/// one was.
 ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
                          MessageSink& sink, const ConvertOptions& options = {},
                          std::string* reason = nullptr,

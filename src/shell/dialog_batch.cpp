@@ -38,9 +38,9 @@ class BatchMessages : public MessageSink {
             WarningAnswer::ignore_all)
             ignoring_ = true;
     }
-    void load_error(std::string_view load_caption, std::string_view text) override {
-        boxes_.load_error_box(load_caption, text);
-    }
+    // No box for a file that cannot load: the batch would wait for a click, and the file's line
+    // says why.
+    void load_error(std::string_view, std::string_view) override {}
 
   private:
     ReaderBoxes& boxes_;

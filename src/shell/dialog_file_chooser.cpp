@@ -60,7 +60,7 @@ int DialogFileChooser::choose_source_file(std::string& directory, std::string& f
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(name_filter_text(filter));
+    dialog.setNameFilters({name_filter_text(filter), name_filter_text(kAllFilesFilter)});
     dialog.setDefaultSuffix(ascii_text(default_extension));
     if (!file_name.empty())
         dialog.selectFile(decode_file_name(file_name));

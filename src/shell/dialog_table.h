@@ -90,7 +90,7 @@ inline constexpr std::array<DialogCommand, 6> kDialogCommands = {{
      false},
     {ID_VARN_SCENARIO,
      "Enter VARN Scenario File Name",
-     {"VARN Scneario File (*.scn)", "*.scn"},
+     {"VARN Scenario File (*.scn)", "*.scn"},
      "scn",
      {SourceFormat::varn, Document::scenario},
      false},
@@ -102,7 +102,7 @@ inline constexpr std::array<DialogCommand, 6> kDialogCommands = {{
      true},
     {ID_VARN_MAP_FROM_SCENARIO,
      "Enter VARN Scenario File Name for the map",
-     {"VARN Scneario File (*.scn)", "*.scn"},
+     {"VARN Scenario File (*.scn)", "*.scn"},
      "scn",
      {SourceFormat::varn, Document::map_from_scenario},
      false},
@@ -115,4 +115,31 @@ constexpr const DialogCommand* dialog_command(int id) {
             return &command;
     }
     return nullptr;
+}
+
+/// The Windows dialog lays its six buttons out in an even grid under the report box: two rows
+/// (KOLT above, VARN below) of three columns (map, scenario, map from scenario), every button
+/// of one width, the gaps between them equal, the grid as wide as the report box.
+inline constexpr int kButtonGridGap = 8;
+inline constexpr int kButtonGridRowGap = 10;
+inline constexpr int kButtonGridTop = 190;
+inline constexpr int kButtonGridHeight = 28;
+
+/// A control's place on the Windows dialog: the report box's as the table gives it, a button's
+/// in the grid.
+constexpr DialogRect windows_control_place(const DialogControl& control) {
+    const DialogCommand* command = dialog_command(control.id);
+    if (command == nullptr)
+        return control.units;
+    DialogRect report{};
+    for (const DialogControl& c : kDialogControls) {
+        if (c.id == ID_REPORT_BOX)
+            report = c.units;
+    }
+    const int width = (report.width - 2 * kButtonGridGap) / 3;
+    const int column = static_cast<int>(command->conversion.document);
+    const int row = command->conversion.format == SourceFormat::kolt ? 0 : 1;
+    return DialogRect{report.x + column * (width + kButtonGridGap),
+                      kButtonGridTop + row * (kButtonGridHeight + kButtonGridRowGap), width,
+                      kButtonGridHeight};
 }

@@ -11,7 +11,12 @@ struct FileFilter {
     std::string_view pattern;
 };
 
-/// Asks the user for one existing source file.
+/// The filter every chooser offers last, after its command's own: every file, also one without
+/// an extension, so that a source under another name can be chosen.
+inline constexpr FileFilter kAllFilesFilter{"All files (*.*)", "*"};
+
+/// Asks the user for one existing source file. The chooser offers filter, chosen at first, and
+/// kAllFilesFilter.
 class FileChooser {
   public:
     virtual ~FileChooser() = default;

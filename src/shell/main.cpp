@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
     MessageBoxSink boxes(&owner_window);
     BoxedConverterCommands commands(boxes);
     ConverterDialog dialog(chooser, commands, boxes);
+    // Every warning box of a conversion, and the load error box, centred on the dialog.
+    boxes.show_over(&dialog);
     // The dialog owns the map window, which opens after the first conversion.
     commands.show_maps_in(new MapWindow(&dialog));
     // Files and folders given as arguments (dropped on the program's icon, or opened with it)

@@ -29,24 +29,76 @@ ConversionOutcome convert_showing_map(Conversion conversion, const std::string& 
     ConversionOutcome outcome = convert_with_outcome(conversion, path, report, sink, options);
     if (outcome.status == ConversionStatus::converted && map)
         view->show_map(*map);
+    else
+        view->show_no_map(no_picture_line(outcome));
     return outcome;
 }
 
-ScreenRect map_window_place(const ScreenRect& dialog, const ScreenRect& work) {
+std::string no_picture_line(const ConversionOutcome& outcome) {
+    if (outcome.status == ConversionStatus::converted)
+        return "No picture: the map has no squares";
+    std::string line = "No picture: the conversion failed";
+    if (!outcome.reason.empty())
+        line += ": " + outcome.reason;
+    return line;
+}
+
+namespace {
+
+// r moved by dx, dy.
+ScreenRect moved(const ScreenRect& r, int dx, int dy) {
+    return ScreenRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+// The start of a span of length size, wanted at want, inside [low, high); at low when it does
+// not fit.
+int clamped(int want, int size, int low, int high) {
+    return std::max(low, std::min(want, high - size));
+}
+
+}  // namespace
+
+MapWindowPlace map_window_place(const ScreenRect& dialog, int report_bottom,
+                                const ScreenRect& work) {
     const int usual = std::min(kMapWindowWidth, work.width());
+    // The dialog wholly inside the work area where it fits.
+    const ScreenRect inside =
+        moved(dialog, clamped(dialog.left, dialog.width(), work.left, work.right) - dialog.left,
+              clamped(dialog.top, dialog.height(), work.top, work.bottom) - dialog.top);
     const int height = std::min(kMapWindowHeight, work.height());
-    const int right_room = work.right - dialog.right - kMapWindowGap;
-    const int left_room = dialog.left - work.left - kMapWindowGap;
-    const bool right = right_room >= usual || (left_room < usual && right_room >= left_room);
-    const int room = right ? right_room : left_room;
-    int width = usual;
-    int left = 0;
-    if (room >= std::min(usual, kMapWindowNarrowest)) {
-        width = std::min(usual, room);
-        left = right ? dialog.right + kMapWindowGap : dialog.left - kMapWindowGap - width;
-    } else {
-        left = right ? work.right - width : work.left;
+    const int top = clamped(inside.top, height, work.top, work.bottom);
+
+    // Beside the dialog where it stands.
+    const int right_room = work.right - inside.right - kMapWindowGap;
+    const int left_room = inside.left - work.left - kMapWindowGap;
+    if (right_room >= usual) {
+        const int left = inside.right + kMapWindowGap;
+        return {{left, top, left + usual, top + height}, inside};
     }
-    const int top = std::clamp(dialog.top, work.top, work.bottom - height);
-    return ScreenRect{left, top, left + width, top + height};
+    if (left_room >= usual) {
+        const int left = inside.left - kMapWindowGap - usual;
+        return {{left, top, left + usual, top + height}, inside};
+    }
+
+    // Side by side, the pair centred.
+    if (work.width() >= inside.width() + kMapWindowNarrowest) {
+        const int width = std::min(usual, work.width() - inside.width() - kMapWindowGap);
+        const int pair = inside.width() + kMapWindowGap + width;
+        const int dialog_left = work.left + (work.width() - pair) / 2;
+        const ScreenRect placed = moved(inside, dialog_left - inside.left, 0);
+        const int left = placed.right + kMapWindowGap;
+        return {{left, top, left + width, top + height}, placed};
+    }
+
+    // Below the dialog at the top of the work area; or below its report box.
+    const ScreenRect placed = moved(inside, 0, work.top - inside.top);
+    const int below_report = report_bottom + (placed.top - dialog.top) + kMapWindowGap;
+    const int below_dialog = placed.bottom + kMapWindowGap;
+    const int map_top = work.bottom - below_dialog >= std::min(kMapWindowLowest, height)
+                            ? below_dialog
+                            : below_report;
+    const int map_height = std::min(height, work.bottom - map_top);
+    const int left =
+        clamped(placed.left + (placed.width() - usual) / 2, usual, work.left, work.right);
+    return {{left, map_top, left + usual, map_top + map_height}, placed};
 }

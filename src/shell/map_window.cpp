@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -27,6 +28,13 @@ QIcon swatch(Rgb c) {
 }
 
 }  // namespace
+
+int report_bottom(const QWidget& dialog, const QRect& frame) {
+    const auto* box = dialog.findChild<QPlainTextEdit*>();
+    if (box == nullptr)
+        return frame.y() + frame.height();
+    return box->mapToGlobal(QPoint(0, box->height())).y();
+}
 
 ScreenRect screen_rect(const QRect& r) {
     return ScreenRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
@@ -58,21 +66,38 @@ void MapWindow::show_map(const MapPicture& map) {
     for (const LegendEntry& e : map.legend)
         legend_->addItem(new QListWidgetItem(swatch(e.colour), QString::fromStdString(e.meaning)));
     if (!placed_ && parentWidget() != nullptr) {
-        // The first time, beside the dialog (map_window_place).
-        const QRect dialog = parentWidget()->frameGeometry();
-        QRect work = dialog;
-        if (const QScreen* screen = parentWidget()->screen())
+        // The first time, beside the dialog, which may move once (map_window_place).
+        QWidget* dialog = parentWidget();
+        const QRect dialog_frame = dialog->frameGeometry();
+        QRect work = dialog_frame;
+        if (const QScreen* screen = dialog->screen())
             work = screen->availableGeometry();
-        const ScreenRect at = map_window_place(screen_rect(dialog), screen_rect(work));
-        // The place is the frame's; the size set is the inside's.
-        const QSize frame = frameGeometry().size() - size();
-        resize(at.width() - frame.width(), at.height() - frame.height());
-        move(at.left, at.top);
+        const MapWindowPlace place = map_window_place(
+            screen_rect(dialog_frame), report_bottom(*dialog, dialog_frame), screen_rect(work));
+        dialog->move(place.dialog.left, place.dialog.top);
+        // The place is the frame's; the size set is the inside's. A window not yet shown has no
+        // frame: the dialog's, drawn by the same window manager, stands for it.
+        QSize frame = frameGeometry().size() - size();
+        if (frame.isEmpty())
+            frame = dialog_frame.size() - dialog->size();
+        resize(place.map.width() - frame.width(), place.map.height() - frame.height());
+        move(place.map.left, place.map.top);
         placed_ = true;
     }
+    picture_->clear();
     scale_picture();
     show();
     raise();
+}
+
+void MapWindow::show_no_map(std::string_view line) {
+    if (!placed_)
+        return;
+    image_ = QImage();
+    picture_->clear();
+    picture_->setText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    legend_->clear();
+    setWindowTitle(QStringLiteral("No picture"));
 }
 
 void MapWindow::resizeEvent(QResizeEvent* event) {

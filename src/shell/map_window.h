@@ -15,6 +15,10 @@ class QListWidget;
 /// A Qt rectangle as the map window's placement rule takes it.
 ScreenRect screen_rect(const QRect& r);
 
+/// The screen row just below the report box of dialog (the converter dialog, whose frame is
+/// frame); the frame's bottom when it has none.
+int report_bottom(const QWidget& dialog, const QRect& frame);
+
 class MapWindow : public QWidget, public MapView {
     Q_OBJECT
 
@@ -24,6 +28,7 @@ class MapWindow : public QWidget, public MapView {
     explicit MapWindow(QWidget* dialog);
 
     void show_map(const MapPicture& map) override;
+    void show_no_map(std::string_view line) override;
 
     /// The picture shown, at its own size (null before the first map).
     const QImage& image() const { return image_; }

@@ -7,7 +7,8 @@
 #include "shell/shell_text.h"
 
 WarningAnswer MessageBoxSink::warning_box(std::string_view text, std::string_view caption) {
-    const std::unique_ptr<QMessageBox> box = make_warning_box(display_text(text));
+    const std::unique_ptr<QMessageBox> box = make_warning_box(
+        display_text(text), over_ != nullptr ? over_ : QApplication::activeWindow());
     if (!caption.empty())
         box->setWindowTitle(display_text(caption));
     box->exec();
@@ -16,8 +17,8 @@ WarningAnswer MessageBoxSink::warning_box(std::string_view text, std::string_vie
 }
 
 void MessageBoxSink::load_error_box(std::string_view caption, std::string_view text) {
-    // Shown over the window the user is working in.
+    // Shown over the converter dialog, or the window the user is working in.
     make_load_error_box(owner_, display_text(caption), display_text(text),
-                        QApplication::activeWindow())
+                        over_ != nullptr ? over_ : QApplication::activeWindow())
         ->exec();
 }

@@ -12,9 +12,15 @@ class MessageBoxSink : public ReaderBoxes {
     /// owner: the hidden owner window, owner of the load error box; it must outlive the sink.
     explicit MessageBoxSink(QWidget* owner) : owner_(owner) {}
 
+    /// From now on every box is centred over dialog (the converter dialog), whatever window is
+    /// active when it opens; before, over the active window. dialog must outlive the sink's
+    /// boxes.
+    void show_over(const QWidget* dialog) { over_ = dialog; }
+
     WarningAnswer warning_box(std::string_view text, std::string_view caption) override;
     void load_error_box(std::string_view caption, std::string_view text) override;
 
   private:
     QWidget* owner_;
+    const QWidget* over_ = nullptr;
 };

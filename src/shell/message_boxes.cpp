@@ -43,9 +43,8 @@ void make_modal(QMessageBox& box) {
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> make_warning_box(const QString& text) {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString(), text,
-                                             QMessageBox::Ok, nullptr);
+std::unique_ptr<QMessageBox> make_warning_box(const QString& text, const QWidget* over) {
+    auto box = std::make_unique<CentredMessageBox>(QString(), text, nullptr, over);
     // An action, not a rejection: Escape still answers OK.
     box->addButton(QStringLiteral("Ignore All"), QMessageBox::ActionRole);
     box->setDefaultButton(QMessageBox::Ok);

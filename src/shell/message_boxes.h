@@ -8,8 +8,9 @@
 class QWidget;
 
 /// A consistency warning: the error icon, no caption of its own, no owner, the buttons OK (also
-/// the Enter and Escape keys) and Ignore All, modal to the whole program.
-std::unique_ptr<QMessageBox> make_warning_box(const QString& text);
+/// the Enter and Escape keys) and Ignore All, modal to the whole program; shown centred over the
+/// window of over (on the screen when null).
+std::unique_ptr<QMessageBox> make_warning_box(const QString& text, const QWidget* over = nullptr);
 
 /// The Ignore All button of a warning box.
 QAbstractButton* ignore_all_button(const QMessageBox& box);

@@ -7,6 +7,7 @@
 
 #include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
+#include "win32/explorer_handoff_win32.h"
 #include "win32/message_boxes_win32.h"
 
 namespace {
@@ -18,6 +19,10 @@ constexpr wchar_t kOwnerClass[] = L"KOLTMapScn";
 constexpr UINT_PTR kBatchTimer = 1;
 constexpr UINT kBatchTickMilliseconds = 100;
 constexpr UINT kBatchWake = WM_APP + 1;
+// While files from Explorer are gathered: the timer that starts their batch once no more came
+// for a moment.
+constexpr UINT_PTR kGatherTimer = 2;
+constexpr UINT kGatherMilliseconds = 400;
 
 // The paths of a drop, in UTF-8.
 std::vector<std::string> dropped_files(HDROP drop) {
@@ -45,12 +50,13 @@ class Win32Dialog : public DialogView {
   public:
     Win32Dialog(FileChooser& chooser, ConverterCommands& commands,
                 const std::function<void(HWND)>& started, HWND owner, ReaderBoxes* boxes,
-                std::vector<std::string> paths)
+                std::vector<std::string> paths, bool gather)
         : own_boxes_(owner),
           own_boxes_used_(boxes == nullptr),
           core_(chooser, commands, *this, boxes != nullptr ? *boxes : own_boxes_),
           started_(started),
-          paths_(std::move(paths)) {}
+          paths_(std::move(paths)),
+          gathering_(gather) {}
     // A batch still running stops after the file in progress and is waited for.
     ~Win32Dialog() override {
         core_.abandon_batch();
@@ -72,7 +78,10 @@ class Win32Dialog : public DialogView {
         core_.start();
         if (started_)
             started_(window);
-        convert_paths(std::move(paths_));
+        if (gathering_)
+            SetTimer(window_, kGatherTimer, kGatherMilliseconds, nullptr);
+        else
+            convert_paths(std::move(paths_));
     }
     void command(int id) { core_.command(id); }
 
@@ -83,6 +92,27 @@ class Win32Dialog : public DialogView {
             return;
         SetTimer(window_, kBatchTimer, kBatchTickMilliseconds, nullptr);
         worker_ = std::thread([this] { core_.run_batch(); });
+    }
+    // Further files (from Explorer): gathered while the first ones are, else converted at once
+    // as a batch of their own, or once the running batch has ended.
+    void add_paths(const std::vector<std::string>& paths) {
+        if (gathering_) {
+            paths_.insert(paths_.end(), paths.begin(), paths.end());
+            SetTimer(window_, kGatherTimer, kGatherMilliseconds, nullptr);
+        } else if (worker_.joinable()) {
+            pending_.insert(pending_.end(), paths.begin(), paths.end());
+        } else {
+            convert_paths(paths);
+        }
+    }
+    void timer(UINT_PTR id) {
+        if (id != kGatherTimer) {
+            batch_tick();
+            return;
+        }
+        KillTimer(window_, kGatherTimer);
+        gathering_ = false;
+        convert_paths(std::move(paths_));
     }
     void drop(HDROP drop) {
         std::vector<std::string> paths = dropped_files(drop);
@@ -95,6 +125,11 @@ class Win32Dialog : public DialogView {
         KillTimer(window_, kBatchTimer);
         worker_.join();
         core_.end_batch();
+        if (!pending_.empty()) {
+            std::vector<std::string> next;
+            next.swap(pending_);
+            convert_paths(std::move(next));
+        }
     }
 
   private:
@@ -119,6 +154,9 @@ class Win32Dialog : public DialogView {
     DialogCore core_;
     const std::function<void(HWND)>& started_;
     std::vector<std::string> paths_;
+    // Gathering the first files from Explorer; the files that came during a batch.
+    bool gathering_;
+    std::vector<std::string> pending_;
     HWND window_ = nullptr;
     // The one thread that runs a batch; started for each batch and joined when it ends.
     std::thread worker_;
@@ -140,9 +178,16 @@ INT_PTR CALLBACK converter_dialog_proc(HWND window, UINT message, WPARAM wparam,
                 dialog->drop(reinterpret_cast<HDROP>(wparam));
             return TRUE;
         case WM_TIMER:
+            if (auto* dialog = reinterpret_cast<Win32Dialog*>(GetWindowLongPtrW(window, DWLP_USER)))
+                dialog->timer(wparam);
+            return TRUE;
         case kBatchWake:
             if (auto* dialog = reinterpret_cast<Win32Dialog*>(GetWindowLongPtrW(window, DWLP_USER)))
                 dialog->batch_tick();
+            return TRUE;
+        case kAddPathsMessage:
+            if (auto* dialog = reinterpret_cast<Win32Dialog*>(GetWindowLongPtrW(window, DWLP_USER)))
+                dialog->add_paths(*reinterpret_cast<const std::vector<std::string>*>(lparam));
             return TRUE;
         default:
             break;
@@ -170,8 +215,8 @@ HWND create_owner_window(HINSTANCE instance) {
 
 INT_PTR run_converter_dialog(HINSTANCE instance, HWND owner, FileChooser& chooser,
                              ConverterCommands& commands, const std::function<void(HWND)>& started,
-                             ReaderBoxes* boxes, std::vector<std::string> paths) {
-    Win32Dialog dialog(chooser, commands, started, owner, boxes, std::move(paths));
+                             ReaderBoxes* boxes, std::vector<std::string> paths, bool gather) {
+    Win32Dialog dialog(chooser, commands, started, owner, boxes, std::move(paths), gather);
     return DialogBoxParamW(instance, MAKEINTRESOURCEW(kDialogResource), owner,
                            converter_dialog_proc, reinterpret_cast<LPARAM>(&dialog));
 }

@@ -27,11 +27,14 @@ HWND create_owner_window(HINSTANCE instance);
 /// and the close box. started, when given, is called with the dialog's window once the dialog
 /// shows its greeting (tests drive the dialog from there). Files dropped on the dialog, and the
 /// paths given, convert as a batch on the dialog's worker thread; its warning boxes are shown
-/// in boxes, or without them in the system's boxes over the dialog.
+/// in boxes, or without them in the system's boxes over the dialog. With gather, the paths
+/// wait for those that further starts add (kAddPathsMessage) until none came for a moment, and
+/// all convert as one batch; paths added later convert as a batch of their own.
 INT_PTR run_converter_dialog(HINSTANCE instance, HWND owner, FileChooser& chooser,
                              ConverterCommands& commands,
                              const std::function<void(HWND)>& started = {},
-                             ReaderBoxes* boxes = nullptr, std::vector<std::string> paths = {});
+                             ReaderBoxes* boxes = nullptr, std::vector<std::string> paths = {},
+                             bool gather = false);
 
 /// The program's arguments after its name, in UTF-8, as the system's command line gives them.
 std::vector<std::string> program_arguments();

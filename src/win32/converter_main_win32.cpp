@@ -1,11 +1,26 @@
 // The converter program on Windows: the converter dialog, run until the user ends it.
+#include <memory>
+
 #include "shell/reader_boxes.h"
 #include "win32/converter_dialog_win32.h"
+#include "win32/explorer_handoff_win32.h"
 #include "win32/file_chooser_win32.h"
 #include "win32/map_window_win32.h"
 #include "win32/message_boxes_win32.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    std::vector<std::string> paths = program_arguments();
+    // Started by Explorer's "Convert to YORL" (once for each selected file): the files go to
+    // the dialog an earlier such start opened, if one runs; else this one opens it and gathers
+    // the files of the starts that follow.
+    std::unique_ptr<ExplorerHandoff> handoff;
+    if (!paths.empty() && paths.front() == kAddOption) {
+        paths.erase(paths.begin());
+        handoff = std::make_unique<ExplorerHandoff>(instance);
+        if (handoff->pass_to_running(paths))
+            return 0;
+        handoff->take_further_paths();
+    }
     const HWND owner_window = create_owner_window(instance);
     Win32FileChooser chooser(owner_window);
     Win32ReaderBoxes boxes(owner_window);
@@ -23,6 +38,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             chooser.show_over(dialog);
             boxes.show_over(dialog);
             map_window.belong_to(dialog);
+            if (handoff)
+                handoff->deliver_to(dialog);
         },
-        &boxes, program_arguments()));
+        &boxes, std::move(paths), handoff != nullptr));
 }

@@ -32,11 +32,15 @@ int Win32FileChooser::choose_source_file(std::string& directory, std::string& fi
     choice_busy_ = true;
     const HWND had_focus = GetFocus();
 
-    // Description and pattern, each ended by a zero, and a final zero.
-    std::wstring filter_text = utf16_from_utf8(filter.description);
-    filter_text.push_back(L'\0');
-    filter_text += utf16_from_utf8(filter.pattern);
-    filter_text.push_back(L'\0');
+    // Description and pattern of each filter, each ended by a zero, and a final zero: the
+    // command's filter (the first, chosen), then every file.
+    std::wstring filter_text;
+    for (const FileFilter& shown : {filter, kAllFilesFilter}) {
+        filter_text += utf16_from_utf8(shown.description);
+        filter_text.push_back(L'\0');
+        filter_text += utf16_from_utf8(shown.pattern);
+        filter_text.push_back(L'\0');
+    }
     const std::wstring initial_dir = initial_directory(directory);
     const std::wstring title_text = utf16_from_utf8(title);
     const std::wstring extension = utf16_from_utf8(default_extension);

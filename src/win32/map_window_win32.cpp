@@ -19,6 +19,17 @@ COLORREF colour_ref(Rgb c) {
 
 }  // namespace
 
+int report_bottom(HWND dialog) {
+    RECT box{0, 0, 0, 0};
+    if (dialog == nullptr)
+        return 0;
+    if (const HWND report = GetDlgItem(dialog, ID_REPORT_BOX))
+        GetWindowRect(report, &box);
+    else
+        GetWindowRect(dialog, &box);
+    return static_cast<int>(box.bottom);
+}
+
 ScreenRect screen_rect(const RECT& r) {
     return ScreenRect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
                       static_cast<int>(r.bottom)};
@@ -57,15 +68,22 @@ void Win32MapWindow::show_map(const MapPicture& map) {
         }
     }
     legend_ = map.legend;
+    no_picture_.clear();
     const std::wstring caption = utf16_from_utf8(display_utf8(map.document_name));
     if (window_ == nullptr) {
-        // The first time, beside the dialog (map_window_place).
+        // The first time, beside the dialog, which may move once (map_window_place).
         RECT dialog{0, 0, 0, 0};
         if (dialog_ != nullptr)
             GetWindowRect(dialog_, &dialog);
         RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        const ScreenRect at = map_window_place(screen_rect(dialog), screen_rect(work));
+        const MapWindowPlace place =
+            map_window_place(screen_rect(dialog), report_bottom(dialog_), screen_rect(work));
+        if (dialog_ != nullptr) {
+            SetWindowPos(dialog_, nullptr, place.dialog.left, place.dialog.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        const ScreenRect& at = place.map;
         window_ = CreateWindowExW(0, kMapWindowClass, caption.c_str(),
                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, at.left, at.top,
                                   at.width(), at.height(), dialog_, nullptr, instance_, this);
@@ -77,6 +95,18 @@ void Win32MapWindow::show_map(const MapPicture& map) {
     }
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     UpdateWindow(window_);
+}
+
+void Win32MapWindow::show_no_map(std::string_view line) {
+    if (window_ == nullptr)
+        return;
+    width_ = 0;
+    height_ = 0;
+    bits_.clear();
+    legend_.clear();
+    no_picture_ = utf16_from_utf8(line);
+    SetWindowTextW(window_, L"No picture");
+    InvalidateRect(window_, nullptr, TRUE);
 }
 
 LRESULT CALLBACK Win32MapWindow::window_proc(HWND window, UINT message, WPARAM wparam,
@@ -145,6 +175,11 @@ void Win32MapWindow::paint(HWND window) {
     const auto font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     const HGDIOBJ old_font = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
+    if (!no_picture_.empty()) {
+        RECT line = client;
+        DrawTextW(dc, no_picture_.c_str(), static_cast<int>(no_picture_.size()), &line,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
     int top = kMargin;
     for (const LegendEntry& e : legend_) {
         RECT swatch{left, top + 2, left + 14, top + 16};

@@ -10,12 +10,18 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/map_picture.h"
 
 /// A Windows rectangle as the map window's placement rule takes it.
 ScreenRect screen_rect(const RECT& r);
+
+/// The screen row just below the report box of dialog (the converter dialog); its frame's bottom
+/// when it has none.
+int report_bottom(HWND dialog);
 
 /// The window class of the map window.
 inline constexpr wchar_t kMapWindowClass[] = L"YORLMapWindow";
@@ -30,6 +36,7 @@ class Win32MapWindow : public MapView {
     /// The converter dialog: the owner of the window, which opens beside it.
     void belong_to(HWND dialog) { dialog_ = dialog; }
     void show_map(const MapPicture& map) override;
+    void show_no_map(std::string_view line) override;
     /// The window, or null before the first map and after its owner ended.
     HWND window() const { return window_; }
 
@@ -46,4 +53,6 @@ class Win32MapWindow : public MapView {
     std::int32_t height_ = 0;
     std::vector<std::uint8_t> bits_;
     std::vector<LegendEntry> legend_;
+    // Shown instead of a picture after a conversion without one.
+    std::wstring no_picture_;
 };

@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
 
@@ -10,6 +12,32 @@ namespace {
 
 std::wstring shown(std::string_view bytes) {
     return utf16_from_utf8(display_utf8(bytes));
+}
+
+// Centres a task dialog on its owner (reference) as soon as it exists: the task dialog's own
+// placement has been seen to leave a box of a conversion after the first elsewhere.
+HRESULT CALLBACK centre_on_owner(HWND box, UINT notification, WPARAM, LPARAM, LONG_PTR reference) {
+    const auto owner = reinterpret_cast<HWND>(reference);
+    if (notification != TDN_CREATED || owner == nullptr)
+        return S_OK;
+    RECT over;
+    RECT own;
+    if (!GetWindowRect(owner, &over) || !GetWindowRect(box, &own))
+        return S_OK;
+    const LONG width = own.right - own.left;
+    const LONG height = own.bottom - own.top;
+    LONG left = (over.left + over.right - width) / 2;
+    LONG top = (over.top + over.bottom - height) / 2;
+    // Inside the work area of the owner's screen where it fits.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        left = std::max(work.left, std::min(left, work.right - width));
+        top = std::max(work.top, std::min(top, work.bottom - height));
+    }
+    SetWindowPos(box, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return S_OK;
 }
 
 }  // namespace
@@ -38,6 +66,8 @@ WarningAnswer Win32ReaderBoxes::warning_box(std::string_view text, std::string_v
     config.cButtons = static_cast<UINT>(std::size(buttons));
     config.pButtons = buttons;
     config.nDefaultButton = IDOK;
+    config.pfCallback = centre_on_owner;
+    config.lpCallbackData = reinterpret_cast<LONG_PTR>(warning_owner_);
     int pressed = IDOK;
     if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
         // Without the common controls of the manifest: the plain box, which cannot ignore.

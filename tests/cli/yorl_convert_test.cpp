@@ -647,7 +647,8 @@ TEST(yorl_convert, a_file_that_does_not_read_or_write_says_why) {
              "yorl-convert: " + dir.file("bad.scn") +
              ": the header or the chunk table cannot be read\n"},
         {dir.file("asmap.map"), "Conversion Failed\n\n\n",
-         "yorl-convert: " + dir.file("asmap.map") + ": not a VARN map file\n"},
+         "yorl-convert: " + dir.file("asmap.map") +
+             ": a VARN scenario file: use --command varn-scenario\n"},
         {dir.file("island.kol"), "File Error\n",
          "yorl-convert: " + dir.file("island_YORL") + ": is a folder\n"},
     };
@@ -657,6 +658,13 @@ TEST(yorl_convert, a_file_that_does_not_read_or_write_says_why) {
         EXPECT_EQ(run.out, lines(c.out)) << c.file;
         EXPECT_EQ(run.err, c.err) << c.file;
     }
+    // A VARN map read as a KOLT map: what the file is, and the command that reads it.
+    put_example(dir, "continent.map");
+    const RunResult wrong = run_tool({"--command", "kolt-map", dir.file("continent.map")});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.out, lines("File Error\n"));
+    EXPECT_EQ(wrong.err, "yorl-convert: " + dir.file("continent.map") +
+                             ": a VARN map file: use --command varn-map\n");
 }
 
 TEST(yorl_convert, a_folder_with_nothing_to_convert_is_a_note_unless_nothing_converts) {

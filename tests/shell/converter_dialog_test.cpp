@@ -199,16 +199,16 @@ const ButtonCase kButtonCases[] = {
      "/maps/world.kos", kKoltScenario, "world.kos"},
     {1004, "Enter VARN Map File Name", "VARN Map File (*.map)", "*.map", "map", "/maps/x.map",
      kVarnMap, nullptr},
-    {1005, "Enter VARN Scenario File Name", "VARN Scneario File (*.scn)", "*.scn", "scn",
+    {1005, "Enter VARN Scenario File Name", "VARN Scenario File (*.scn)", "*.scn", "scn",
      "/maps/world.scn", kVarnScenario, nullptr},
     {1006, "Enter KOLT Scenario File Name for the map", "KOLT Scenario(*.kos)", "*.kos", "kos",
      "/maps/world.kos", kKoltMapFromScenario, "world.kos"},
-    {1007, "Enter VARN Scenario File Name for the map", "VARN Scneario File (*.scn)", "*.scn",
+    {1007, "Enter VARN Scenario File Name for the map", "VARN Scenario File (*.scn)", "*.scn",
      "scn", "/maps/world.scn", kVarnMapFromScenario, nullptr},
     // A file in the root directory.
     {1002, "Enter KOLT Map File Name", "KOLT Map(*.kol)", "*.kol", "kol", "/x.kol", kKoltMap,
      "x.kol"},
-    {1007, "Enter VARN Scenario File Name for the map", "VARN Scneario File (*.scn)", "*.scn",
+    {1007, "Enter VARN Scenario File Name for the map", "VARN Scenario File (*.scn)", "*.scn",
      "scn", "/x.scn", kVarnMapFromScenario, nullptr},
 };
 

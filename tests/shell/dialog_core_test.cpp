@@ -294,6 +294,9 @@ TEST(dialog_core, a_failed_conversion_says_why_and_warnings_are_counted_in_the_b
     write_file(dir.file("kolt.map"), read_file(kolt_source));
     write_file(dir.file("held.kol"), read_file(kolt_source));
     std::filesystem::create_directory(dir.file("held_YORL"));
+    const std::string examples = std::string(YORL_SOURCE_DIR) + "/examples/";
+    write_file(dir.file("continent.map"), read_file(examples + "continent.map"));
+    write_file(dir.file("invasion.scn"), read_file(examples + "invasion.scn"));
     write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
     const std::string converted_island = [&] {
         TempDir alone;
@@ -324,6 +327,14 @@ TEST(dialog_core, a_failed_conversion_says_why_and_warnings_are_counted_in_the_b
         {ID_KOLT_MAP, "cut.kol", "File Error\nnot a KOLT file: the stream ends inside the header"},
         // The wrong button.
         {ID_VARN_MAP, "kolt.map", "Conversion Failed\n\nnot a VARN map file"},
+        // The wrong button for a file whose first bytes say what it is.
+        {ID_KOLT_MAP, "continent.map", "File Error\na VARN map file: use Convert VARN Map"},
+        {ID_KOLT_MAP_FROM_SCENARIO, "invasion.scn",
+         "File Error\na VARN scenario file: use Convert VARN Scenario"},
+        {ID_VARN_MAP, "invasion.scn",
+         "Conversion Failed\n\na VARN scenario file: use Convert VARN Scenario"},
+        {ID_VARN_MAP_FROM_SCENARIO, "continent.map",
+         "Conversion Failed\n\na VARN map file: use Convert VARN Map"},
         {ID_KOLT_MAP, "held.kol", "File Error\nis a folder"},
         {ID_VARN_SCENARIO, "damaged.scn",
          "File Converted\n\n" + dir.file("damaged_YORL_SCN") + "\n" + std::to_string(warnings) +

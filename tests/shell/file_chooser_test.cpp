@@ -58,8 +58,10 @@ TEST(initial_directory, is_made_absolute) {
 
 TEST(name_filter_text, shows_the_description_and_matches_the_pattern) {
     EXPECT_EQ(name_filter_text({"KOLT Map(*.kol)", "*.kol"}), "KOLT Map(*.kol) (*.kol)");
-    EXPECT_EQ(name_filter_text({"VARN Scneario File (*.scn)", "*.scn"}),
-              "VARN Scneario File (*.scn) (*.scn)");
+    EXPECT_EQ(name_filter_text({"VARN Scenario File (*.scn)", "*.scn"}),
+              "VARN Scenario File (*.scn) (*.scn)");
+    // Every file, also one without an extension.
+    EXPECT_EQ(name_filter_text(kAllFilesFilter), "All files (*.*) (*)");
 }
 
 namespace {
@@ -89,11 +91,14 @@ TEST(dialog_file_chooser, shows_the_command_texts_and_returns_the_split_choice) 
         EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(dialog.defaultSuffix(), "kol");
-        EXPECT_EQ(dialog.nameFilters(), QStringList{"KOLT Map(*.kol) (*.kol)"});
+        // The command's filter first and chosen, every file last.
+        EXPECT_EQ(dialog.nameFilters(),
+                  (QStringList{"KOLT Map(*.kol) (*.kol)", "All files (*.*) (*)"}));
         auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
         ASSERT_NE(types, nullptr);
-        EXPECT_EQ(types->count(), 1);
+        EXPECT_EQ(types->count(), 2);
         EXPECT_EQ(types->currentText(), "KOLT Map(*.kol)");
+        EXPECT_EQ(types->itemText(1), "All files (*.*)");
         // Owned by the hidden owner and modal to it alone.
         EXPECT_EQ(dialog.parentWidget(), &owner);
         EXPECT_EQ(dialog.windowModality(), Qt::WindowModal);

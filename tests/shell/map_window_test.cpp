@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -126,6 +128,7 @@ TEST(map_window, each_conversion_shows_its_map_and_the_next_replaces_it) {
     commands.show_maps_in(window);
     dialog.show();
     const QSize dialog_size = dialog.size();
+    const QRect dialog_frame = dialog.frameGeometry();
     auto run = [&](int id, const std::string& chosen) {
         chooser.answers.push_back(chosen);
         QTest::mouseClick(dialog.button(id), Qt::LeftButton);
@@ -144,8 +147,13 @@ TEST(map_window, each_conversion_shows_its_map_and_the_next_replaces_it) {
     // has room, its usual size inside the screen where it has not), and the dialog keeps its size.
     EXPECT_TRUE(window->isWindow());
     const QRect work = dialog.screen()->availableGeometry();
-    const ScreenRect placed =
-        map_window_place(screen_rect(dialog.frameGeometry()), screen_rect(work));
+    const MapWindowPlace place = map_window_place(
+        screen_rect(dialog_frame), report_bottom(dialog, dialog_frame), screen_rect(work));
+    const ScreenRect& placed = place.map;
+    // The dialog where the rule put it, the report box uncovered.
+    EXPECT_EQ(dialog.frameGeometry().topLeft(), QPoint(place.dialog.left, place.dialog.top));
+    const QRect report(dialog.report_box()->mapToGlobal(QPoint(0, 0)), dialog.report_box()->size());
+    EXPECT_FALSE(report.intersects(window->frameGeometry()));
     // The frame's own width is known only once the window is shown: the size may differ by it.
     const QRect frame = window->frameGeometry();
     EXPECT_EQ(frame.topLeft(), QPoint(placed.left, placed.top));
@@ -171,9 +179,20 @@ TEST(map_window, each_conversion_shows_its_map_and_the_next_replaces_it) {
     EXPECT_NE(continent.picture.height, world.picture.height);
     expect_shows(*window, continent, "continent_YORL");
 
-    // A conversion that fails leaves the last map.
+    // A conversion that fails clears the window to a line that says why; the next map that
+    // converts comes back.
     run(ID_KOLT_MAP, dir.file("missing.kol"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "No picture");
+    EXPECT_TRUE(window->image().isNull());
+    EXPECT_EQ(window->legend()->count(), 0);
+    const auto* line = window->findChild<QLabel*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "No picture: the conversion failed: no such file");
+    EXPECT_TRUE(line->pixmap().isNull());
+    run(ID_VARN_MAP, dir.file("continent.map"));
     expect_shows(*window, continent, "continent_YORL");
+    EXPECT_EQ(line->text(), "");
     // One map window the whole time.
     EXPECT_EQ(dialog.findChildren<MapWindow*>().size(), 1);
 }

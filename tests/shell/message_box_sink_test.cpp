@@ -64,17 +64,42 @@ TEST(message_box_sink, shows_each_message_until_it_is_dismissed) {
             EXPECT_EQ(box.windowTitle(), c.caption);
             EXPECT_EQ(box.text(), c.text);
             EXPECT_EQ(box.parentWidget(), c.parent);
-            if (c.parent != nullptr) {
-                // Owned by the hidden owner, yet shown over the window the user works in.
-                const QPoint offset = box.frameGeometry().center() - work.frameGeometry().center();
-                EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
-            }
+            // Owned by the hidden owner or by none, yet shown over the window the user works in.
+            const QPoint offset = box.frameGeometry().center() - work.frameGeometry().center();
+            EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
             box.button(QMessageBox::Ok)->click();
         });
         c.send(sink);
         EXPECT_TRUE(shown);
         EXPECT_TRUE(shell_test::open_dialogs<QMessageBox>().empty());
     }
+}
+
+// Shown over the dialog, every box of a conversion is centred on it, also once the box before
+// has closed and no window is active.
+TEST(message_box_sink, every_box_of_a_conversion_is_centred_on_the_dialog) {
+    QWidget owner;
+    QWidget dialog;
+    dialog.setGeometry(300, 200, 600, 500);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    MessageBoxSink boxes(&owner);
+    boxes.show_over(&dialog);
+    ConversionMessages sink(boxes);
+    int shown = 0;
+    const auto centred_then_ok = [&](QMessageBox& box) {
+        ++shown;
+        const QPoint offset = box.frameGeometry().center() - dialog.frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << shown << ": " << offset.x() << "," << offset.y();
+        box.button(QMessageBox::Ok)->click();
+    };
+    for (int i = 0; i < 3; ++i) {
+        shell_test::when_opens<QMessageBox>(centred_then_ok);
+        sink.warning("city_count <= 255", "VARNMapStuff", 310 + i);
+    }
+    shell_test::when_opens<QMessageBox>(centred_then_ok);
+    sink.load_error("File Error!", "Error loading Scn file\n/maps/w.scn\nFile data is bad.");
+    EXPECT_EQ(shown, 4);
 }
 
 TEST(message_box_sink, ignore_all_ends_the_warning_boxes_of_one_conversion) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -17,11 +18,13 @@ namespace {
 
 const std::string kResources = std::string(YORL_SOURCE_DIR) + "/src/win32/";
 
-// The template line of a control as the dialog table gives it: the whole line of a button, the
-// start of the report box's line (its styles follow).
+// The template line of a control as the dialog table gives it, at its place on the Windows dialog
+// (the buttons in their even grid): the whole line of a button, the start of the report box's
+// line (its styles follow).
 std::string template_line(const DialogControl& c) {
-    const std::string place = std::to_string(c.units.x) + ", " + std::to_string(c.units.y) + ", " +
-                              std::to_string(c.units.width) + ", " + std::to_string(c.units.height);
+    const DialogRect units = windows_control_place(c);
+    const std::string place = std::to_string(units.x) + ", " + std::to_string(units.y) + ", " +
+                              std::to_string(units.width) + ", " + std::to_string(units.height);
     if (c.id == ID_REPORT_BOX)
         return "    EDITTEXT " + std::to_string(c.id) + ", " + place + ", ";
     return "    PUSHBUTTON \"" + std::string(c.text) + "\", " + std::to_string(c.id) + ", " + place;
@@ -66,14 +69,54 @@ TEST(win32_resources, dialog_template_holds_the_controls_of_the_dialog_table) {
     }
 }
 
-TEST(win32_resources, manifest_asks_for_display_scaling_per_monitor) {
+// Per-monitor display scaling; and, as the command-line tool's, the UTF-8 code page and paths
+// longer than MAX_PATH.
+// Two rows of three buttons, all of one width, with equal gaps, as wide as the report box and
+// below it.
+TEST(win32_resources, the_buttons_stand_in_an_even_grid_under_the_report_box) {
+    DialogRect report{};
+    std::vector<DialogRect> buttons;
+    for (const DialogControl& c : kDialogControls) {
+        if (c.id == ID_REPORT_BOX)
+            report = windows_control_place(c);
+        else
+            buttons.push_back(windows_control_place(c));
+    }
+    ASSERT_EQ(buttons.size(), 6u);
+    std::vector<int> lefts;
+    std::vector<int> tops;
+    for (const DialogRect& b : buttons) {
+        EXPECT_EQ(b.width, buttons.front().width);
+        EXPECT_EQ(b.height, buttons.front().height);
+        EXPECT_GE(b.y, report.y + report.height);
+        EXPECT_LE(b.y + b.height, kDialogHeightUnits);
+        lefts.push_back(b.x);
+        tops.push_back(b.y);
+    }
+    std::sort(lefts.begin(), lefts.end());
+    lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
+    std::sort(tops.begin(), tops.end());
+    tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+    ASSERT_EQ(lefts.size(), 3u);
+    ASSERT_EQ(tops.size(), 2u);
+    const int width = buttons.front().width;
+    EXPECT_EQ(lefts[0], report.x);
+    EXPECT_EQ(lefts[1] - (lefts[0] + width), lefts[2] - (lefts[1] + width));
+    EXPECT_EQ(lefts[2] + width, report.x + report.width);
+}
+
+TEST(win32_resources, manifest_asks_for_display_scaling_utf8_and_long_paths) {
     const std::string manifest = test_support::read_file(kResources + "converter_win32.manifest");
     for (const char* setting :
          {"<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm"
           "</dpiAware>",
           "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
           "PerMonitorV2, PerMonitor</dpiAwareness>",
-          "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"}) {
+          "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+          "<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8"
+          "</activeCodePage>",
+          "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+          "</longPathAware>"}) {
         EXPECT_NE(manifest.find(setting), std::string::npos) << setting;
     }
 }

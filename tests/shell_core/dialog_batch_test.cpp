@@ -262,6 +262,26 @@ TEST(dialog_batch, ignore_all_ignores_the_warnings_of_the_rest_of_the_batch) {
     }
 }
 
+// A scenario that cannot load opens no box in a batch: its line says why and the batch goes on
+// (a single conversion keeps its box).
+TEST(dialog_batch, a_scenario_that_cannot_load_opens_no_box_and_its_line_says_why) {
+    TempDir dir;
+    write_file(dir.file("bad.scn"), "TSCN not really");
+    write_file(dir.file("invasion.map"), example_bytes("invasion.scn"));
+    write_file(dir.file("island.kol"), example_bytes("island.kol"));
+    ScriptedBoxes boxes;
+    DialogBatch batch({dir.file("bad.scn"), dir.file("invasion.map"), dir.file("island.kol")});
+    batch.run(boxes);
+    EXPECT_EQ(boxes.load_errors, std::vector<std::string>{});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{});
+    const std::vector<std::string> lines = lines_of(batch.report());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "bad.scn: the header or the chunk table cannot be read");
+    EXPECT_EQ(lines[1], "invasion.map: a VARN scenario file: use Convert VARN Scenario");
+    EXPECT_EQ(lines[2], "island.kol: converted");
+    EXPECT_EQ(batch.counts(), (BatchCounts{1, 0, 2, 0, 0}));
+}
+
 TEST(dialog_batch, the_relay_shows_the_workers_boxes_on_the_dialogs_thread) {
     ScriptedBoxes shown;
     shown.answers = {WarningAnswer::ignore_all, WarningAnswer::ok};

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "support/varn_builder.h"
 #include "support/windows_files.h"
 #include "win32/converter_dialog_win32.h"
+#include "win32/explorer_handoff_win32.h"
 #include "win32/file_chooser_win32.h"
 #include "win32/map_window_win32.h"
 #include "win32/message_boxes_win32.h"
@@ -172,8 +174,8 @@ TEST(win32_dialog, starts_with_the_caption_the_greeting_and_the_controls_of_the_
             const HWND child = GetDlgItem(dialog, control.id);
             ASSERT_NE(child, nullptr);
             // Place and size each turn into pixels on their own, as the dialog manager does.
-            RECT expected{control.units.x, control.units.y, control.units.width,
-                          control.units.height};
+            const DialogRect units = windows_control_place(control);
+            RECT expected{units.x, units.y, units.width, units.height};
             MapDialogRect(dialog, &expected);
             const RECT place = place_of(dialog, child);
             EXPECT_EQ(place.left, expected.left);
@@ -260,7 +262,8 @@ TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_nam
     for (const char* example : {"island.kol", "conquest.kos"})
         write_file(dir.file(example), read_file(source_file(example)));
     ScriptedChooser chooser;
-    chooser.answers = {dir.file("island.kol"), dir.file("conquest.kos"), dir.file("island.kol")};
+    chooser.answers = {dir.file("island.kol"), dir.file("conquest.kos"), dir.file("island.kol"),
+                       dir.file("missing.kol")};
     RecordingSink sink;
     RealConverterCommands commands(sink);
     Win32MapWindow map_window(GetModuleHandleW(nullptr));
@@ -278,6 +281,11 @@ TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_nam
         chooser, commands,
         [&](HWND dialog) {
             EXPECT_EQ(FindWindowW(kMapWindowClass, nullptr), nullptr);
+            // The dialog's place before the map window first opens.
+            RECT dialog_rect;
+            RECT dialog_report;
+            GetWindowRect(dialog, &dialog_rect);
+            GetWindowRect(GetDlgItem(dialog, ID_REPORT_BOX), &dialog_report);
             click(GetDlgItem(dialog, ID_KOLT_MAP));
             const HWND first = shown_map("island_YORL");
             ASSERT_NE(first, nullptr);
@@ -285,13 +293,21 @@ TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_nam
             // Where map_window_place puts it: beside the dialog where the screen has room, its
             // usual size inside the screen where it has not.
             RECT map_rect;
-            RECT dialog_rect;
+            RECT moved_rect;
+            RECT report_rect;
             RECT work;
             GetWindowRect(first, &map_rect);
-            GetWindowRect(dialog, &dialog_rect);
+            GetWindowRect(dialog, &moved_rect);
+            GetWindowRect(GetDlgItem(dialog, ID_REPORT_BOX), &report_rect);
             SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-            EXPECT_EQ(screen_rect(map_rect),
-                      map_window_place(screen_rect(dialog_rect), screen_rect(work)));
+            const MapWindowPlace place =
+                map_window_place(screen_rect(dialog_rect), static_cast<int>(dialog_report.bottom),
+                                 screen_rect(work));
+            EXPECT_EQ(screen_rect(map_rect), place.map);
+            // The dialog where the rule put it, the report box uncovered.
+            EXPECT_EQ(screen_rect(moved_rect), place.dialog);
+            RECT common;
+            EXPECT_FALSE(IntersectRect(&common, &map_rect, &report_rect));
             EXPECT_TRUE(map_rect.left >= work.left && map_rect.right <= work.right);
             click(GetDlgItem(dialog, ID_KOLT_SCENARIO));
             EXPECT_EQ(shown_map("conquest_YORL_SCN"), first);
@@ -299,6 +315,9 @@ TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_nam
             EXPECT_TRUE(wait_for([&] { return !IsWindowVisible(first); }));
             click(GetDlgItem(dialog, ID_KOLT_MAP));
             EXPECT_EQ(shown_map("island_YORL"), first);
+            // A conversion that fails clears it to a line that says why.
+            click(GetDlgItem(dialog, ID_KOLT_MAP));
+            EXPECT_EQ(shown_map("No picture"), first);
         },
         [&](HWND dialog) { map_window.belong_to(dialog); });
 }
@@ -451,8 +470,21 @@ TEST(win32_dialog, ignore_all_ends_the_warning_boxes_of_the_conversion) {
                 })) << "no warning box";
                 ++boxes_seen;
                 ASSERT_NE(child_with_text(box, L"Ignore All"), nullptr);
-                // Over the converter dialog, which it disables while it is open.
+                // Over the converter dialog, which it disables while it is open; centred on it,
+                // the second box as the first.
                 EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+                RECT box_rect;
+                RECT dialog_rect;
+                const auto centred = [&] {
+                    GetWindowRect(box, &box_rect);
+                    GetWindowRect(dialog, &dialog_rect);
+                    return std::abs((box_rect.left + box_rect.right) -
+                                    (dialog_rect.left + dialog_rect.right)) <= 4 &&
+                           std::abs((box_rect.top + box_rect.bottom) -
+                                    (dialog_rect.top + dialog_rect.bottom)) <= 4;
+                };
+                EXPECT_TRUE(wait_for(centred))
+                    << boxes_seen << ": " << box_rect.left << "," << box_rect.top;
                 const HWND button = child_with_text(box, answer);
                 ASSERT_NE(button, nullptr);
                 // A press on the converter dialog meanwhile does nothing: a conversion runs.
@@ -730,4 +762,66 @@ TEST(win32_dialog, the_program_started_with_files_converts_them) {
     EXPECT_EQ(code, 0u);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+}
+
+// Explorer's "Convert to YORL" on three files starts the program three times: the first start
+// opens the dialog, which converts all three as one batch; the later starts hand their files
+// over and end by themselves.
+TEST(win32_dialog, three_starts_from_explorer_convert_in_one_window) {
+    TempDir dir;
+    const char* names[] = {"island.kol", "continent.map", "conquest.kos"};
+    for (const char* name : names)
+        write_file(dir.file(name), read_file(source_file(name)));
+    std::string program = YORL_CONVERTER_EXE;
+    if (program.front() == '/')
+        program = "Z:" + program;
+    std::vector<PROCESS_INFORMATION> processes;
+    for (const char* name : names) {
+        std::wstring command_line = L"\"" + utf16_from_utf8(program) + L"\" --add \"" +
+                                    utf16_from_utf8(dir.file(name)) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0,
+                                   nullptr, nullptr, &startup, &process));
+        processes.push_back(process);
+    }
+    HWND window = nullptr;
+    EXPECT_TRUE(wait_for([&] { return (window = FindWindowW(nullptr, L"3 files")) != nullptr; }));
+    for (const char* document : {"island_YORL", "continent_YORL", "conquest_YORL_SCN"})
+        EXPECT_TRUE(file_exists(dir.file(document))) << document;
+    // Two starts have ended with 0; the one that came first runs the dialog until it ends.
+    const auto ended = [&] {
+        std::size_t count = 0;
+        for (const PROCESS_INFORMATION& process : processes)
+            count += WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(wait_for([&] { return ended() == 2; })) << ended();
+    if (window != nullptr)
+        PostMessageW(window, WM_COMMAND, ID_CANCEL, 0);
+    EXPECT_TRUE(wait_for([&] { return ended() == 3; })) << "the dialog did not end";
+    for (PROCESS_INFORMATION& process : processes) {
+        if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
+            TerminateProcess(process.hProcess, 1);
+        } else {
+            DWORD code = 1;
+            GetExitCodeProcess(process.hProcess, &code);
+            EXPECT_EQ(code, 0u);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+TEST(win32_dialog, the_paths_handed_over_read_back_as_they_were_sent) {
+    const std::vector<std::string> paths = {"C:\\maps\\island.kol", "Z:\\tmp\\\xc3\x8ele.map",
+                                            "D:\\x.scn"};
+    const std::wstring payload = handoff_payload(paths);
+    EXPECT_EQ(paths_of_payload(payload.data(), payload.size() * sizeof(wchar_t)), paths);
+    // Not an encoding of paths: none.
+    const std::wstring unended = L"C:\\a.kol";
+    EXPECT_TRUE(paths_of_payload(unended.data(), unended.size() * sizeof(wchar_t)).empty());
+    EXPECT_TRUE(paths_of_payload(payload.data(), payload.size() * sizeof(wchar_t) - 1).empty());
+    EXPECT_TRUE(paths_of_payload(nullptr, 0).empty());
 }
