@@ -68,7 +68,101 @@ void next_packet(ChunkStream& s) {
     s.packet_pos = 0;
 }
 
+// a times b modulo the polynomial, both taken as polynomials of degree below 16.
+std::uint16_t multiply(std::uint16_t a, std::uint16_t b) {
+    unsigned r = 0;
+    for (int bit = 15; bit >= 0; --bit) {
+        r <<= 1;
+        if ((r & 0x10000u) != 0)
+            r = (r & 0xFFFFu) ^ kPolynomial;
+        if (((b >> bit) & 1u) != 0)
+            r ^= a;
+    }
+    return static_cast<std::uint16_t>(r);
+}
+
+// The register after n copies of byte are fed into 0, in about 2 log n steps: copies(2k) is
+// copies(k) moved up by k bytes plus copies(k) again.
+std::uint16_t copies_check(std::uint8_t byte, std::uint64_t n) {
+    std::uint16_t reg = 0;
+    std::uint16_t shift = 1;  // x to the power of 8 times the copies so far
+    for (int bit = 63; bit >= 0; --bit) {
+        reg = static_cast<std::uint16_t>(multiply(reg, shift) ^ reg);
+        shift = multiply(shift, shift);
+        if (((n >> bit) & 1u) != 0) {
+            reg = feed_byte(reg, byte);
+            shift = multiply(shift, 0x100);
+        }
+    }
+    return reg;
+}
+
+// Where each mask's next packet header lies, as sets of masks kept for the 256 positions from
+// the current one on: a packet ends at most 129 bytes after its header.
+class HeaderPlaces {
+  public:
+    ScrambleMasks& at(std::uint64_t position) { return sets_[position & 0xFF]; }
+
+  private:
+    std::array<ScrambleMasks, 256> sets_{};
+};
+
 }  // namespace
+
+ScrambleMasks masks_agreeing(ChunkFile& file, std::uint64_t size, std::uint64_t most_packed) {
+    // The check value takes every stored byte of the packets once, in file order, unscrambled:
+    // headers, fill bytes and literal bytes alike. So the register of a mask is the register of
+    // the bytes as stored plus that of as many copies of the mask, and one pass over the bytes
+    // serves every mask. The packets only decide where the check value is read.
+    if (size < 4 || size - 2 > most_packed)
+        return {};
+    const std::uint64_t end = size - 2;
+    HeaderPlaces places;
+    places.at(0).set();
+    std::uint16_t stored_reg = 0;
+    std::array<std::uint8_t, 4096> block{};
+    std::uint64_t position = 0;
+    while (position < end) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end - position));
+        if (file.read({block.data(), want}) != want)
+            return {};
+        for (std::size_t i = 0; i < want; ++i, ++position) {
+            const std::uint8_t b = block[i];
+            stored_reg = feed_byte(stored_reg, b);
+            ScrambleMasks& here = places.at(position);
+            if (here.none())
+                continue;
+            const ScrambleMasks masks = here;
+            here.reset();
+            if ((b & 0x80) != 0) {
+                // A run packet, header and fill byte, under every mask alike.
+                places.at(position + 2) |= masks;
+                continue;
+            }
+            // A literal packet of (b XOR mask) + 1 bytes after its header.
+            for (unsigned mask = 0; mask < kScrambleMasks; ++mask) {
+                if (masks.test(mask))
+                    places.at(position + 2 + (b ^ mask)).set(mask);
+            }
+        }
+    }
+    std::array<std::uint8_t, 2> check{};
+    if (file.read(check) != check.size())
+        return {};
+    const std::uint16_t stored_check = static_cast<std::uint16_t>(check[0] | (check[1] << 8));
+    ScrambleMasks agreeing;
+    const ScrambleMasks ending = places.at(end);
+    for (unsigned mask = 0; mask < kScrambleMasks; ++mask) {
+        if (!ending.test(mask))
+            continue;
+        const std::uint16_t reg = static_cast<std::uint16_t>(
+            stored_reg ^ copies_check(static_cast<std::uint8_t>(mask), end));
+        if (reg == stored_check)
+            agreeing.set(mask);
+    }
+    return agreeing;
+}
 
 std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t b : bytes)

@@ -52,3 +52,12 @@ std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes);
 /// The most bytes the rest of the current chunk could still deliver. A reader refuses to make
 /// room for more than this, since reading it would fail anyway.
 std::uint64_t chunk_capacity(const ChunkStream& stream);
+
+/// The scramble masks with which a packed chunk's stored bytes are its packets and their check
+/// value: walked from its first data byte with the mask, the packets end exactly two bytes
+/// before the chunk's end, and those two bytes hold their check value. What the packets expand
+/// to plays no part. file stands at the chunk's first data byte; size is the number of its
+/// stored bytes (from there to where the next chunk begins or the file ends), and most_packed
+/// the most stored packet bytes its reader could take: a chunk with more packets than that is
+/// refused under every mask without being read.
+ScrambleMasks masks_agreeing(ChunkFile& file, std::uint64_t size, std::uint64_t most_packed);

@@ -125,6 +125,8 @@ class VarnState {
     MessageSink* sink;
     SourceFiles* source_files;
     ChunkStream stream;
+    /// Whether a packed chunk's check value agreed with the stream's mask in this load.
+    bool packed_chunk_agreed = false;
 
     VarnMapHeader mapa;
     std::vector<std::uint8_t> map_i;
