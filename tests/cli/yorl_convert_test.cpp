@@ -367,11 +367,26 @@ TEST(yorl_convert, scramble_mask_is_found_from_the_check_values_unless_given) {
     EXPECT_EQ(run.err.find("found from the check values"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.file("other_YORL")));
 
-    // A file whose chunks agree with two masks reads with neither.
+    // A file whose "MAPD" agrees with 0x11 and whose "CITY" agrees with another mask is a damaged
+    // file of 0x11: it fails as it does with 0x11 given, and says the mask was found.
     test_support::VarnContainer mixed = test_support::varn_map_container(map, packing);
     mixed.chunk("CITY") =
         test_support::varn_packed_chunk("CITY", test_support::varn_city_data(map), 0x22);
     write_file(source, mixed.bytes());
+    const RunResult given = run_tool({"--scramble-mask", "0x11", source});
+    EXPECT_EQ(given.status, 1);
+    EXPECT_NE(given.err, "");
+    run = run_tool({source});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, given.out);
+    EXPECT_EQ(run.err, "yorl-convert: " + source +
+                           ": scramble mask 0x11, found from the check values\n" + given.err);
+    EXPECT_FALSE(fs::exists(dir.file("other_YORL")));
+
+    // A file whose first packed chunk agrees with no mask says so.
+    test_support::VarnContainer damaged = test_support::varn_map_container(map, packing);
+    damaged.chunk("MAPD").data.back() ^= 0x40;
+    write_file(source, damaged.bytes());
     run = run_tool({source});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, lines("Conversion Failed\n\n\n"));
