@@ -1,4 +1,4 @@
-// Loading VARN map and scenario files through their chunk tables, the scenario load error, and
+// Loading VARN map and scenario files through their chunk tables, finding the scramble mask, and
 // the release of the state.
 #include "varn/varn_load.h"
 
@@ -203,22 +203,6 @@ VarnMaskedLoad read_varn_file_finding_mask(VarnState& state, const std::string& 
         load.failure.masks = fitting;
     }
     return load;
-}
-
-std::int16_t load_varn_map(VarnState& state, const std::string& path) {
-    const VarnLoadFailure failure = read_varn_file(state, path, VarnFileKind::map);
-    if (!failure.failed())
-        return 0;
-    // A file the container refuses is 1; a failed chunk gives its section's code.
-    return failure.chunk == 0 ? 1 : status_code(failure);
-}
-
-std::int16_t load_varn_scenario(VarnState& state, const std::string& path) {
-    const VarnLoadFailure failure = read_varn_file(state, path, VarnFileKind::scenario);
-    if (!failure.failed())
-        return 0;
-    state.sink->load_error("File Error!", scenario_load_error_text(path, failure));
-    return 1;
 }
 
 void varn_release(VarnState& state) {

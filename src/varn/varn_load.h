@@ -64,13 +64,6 @@ struct VarnMaskedLoad {
 VarnMaskedLoad read_varn_file_finding_mask(VarnState& state, const std::string& path,
                                            VarnFileKind kind);
 
-/// Loads a VARN map file. Returns 0, 1 when the file cannot be opened or accepted, or the
-/// failed chunk's LOAD_ERR code. Shows no message.
-std::int16_t load_varn_map(VarnState& state, const std::string& path);
-
-/// Loads a VARN scenario file. Returns 0, or 1 after the "File Error!" message that says why.
-std::int16_t load_varn_scenario(VarnState& state, const std::string& path);
-
 /// Frees the whole loaded state and closes the container; the sink, the file layer and the
 /// mask stay. Safe twice and after any failure.
 void varn_release(VarnState& state);
