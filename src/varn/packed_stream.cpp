@@ -2,6 +2,7 @@
 #include "varn/packed_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -97,14 +98,29 @@ std::uint16_t copies_check(std::uint8_t byte, std::uint64_t n) {
     return reg;
 }
 
+// A set of masks as two words, mask n at bit n % 64 of word n / 64: cheap to test for none and
+// to walk bit by bit.
+struct MaskWords {
+    std::array<std::uint64_t, 2> words{};
+
+    bool none() const { return (words[0] | words[1]) == 0; }
+    void set(unsigned mask) { words[mask >> 6] |= std::uint64_t{1} << (mask & 63); }
+    bool test(unsigned mask) const { return ((words[mask >> 6] >> (mask & 63)) & 1) != 0; }
+    MaskWords& operator|=(const MaskWords& other) {
+        words[0] |= other.words[0];
+        words[1] |= other.words[1];
+        return *this;
+    }
+};
+
 // Where each mask's next packet header lies, as sets of masks kept for the 256 positions from
 // the current one on: a packet ends at most 129 bytes after its header.
 class HeaderPlaces {
   public:
-    ScrambleMasks& at(std::uint64_t position) { return sets_[position & 0xFF]; }
+    MaskWords& at(std::uint64_t position) { return sets_[position & 0xFF]; }
 
   private:
-    std::array<ScrambleMasks, 256> sets_{};
+    std::array<MaskWords, 256> sets_{};
 };
 
 }  // namespace
@@ -118,7 +134,7 @@ ScrambleMasks masks_agreeing(ChunkFile& file, std::uint64_t size, std::uint64_t 
         return {};
     const std::uint64_t end = size - 2;
     HeaderPlaces places;
-    places.at(0).set();
+    places.at(0).words = {~std::uint64_t{0}, ~std::uint64_t{0}};
     std::uint16_t stored_reg = 0;
     std::array<std::uint8_t, 4096> block{};
     std::uint64_t position = 0;
@@ -130,20 +146,22 @@ ScrambleMasks masks_agreeing(ChunkFile& file, std::uint64_t size, std::uint64_t 
         for (std::size_t i = 0; i < want; ++i, ++position) {
             const std::uint8_t b = block[i];
             stored_reg = feed_byte(stored_reg, b);
-            ScrambleMasks& here = places.at(position);
+            MaskWords& here = places.at(position);
             if (here.none())
                 continue;
-            const ScrambleMasks masks = here;
-            here.reset();
+            const MaskWords masks = here;
+            here = MaskWords{};
             if ((b & 0x80) != 0) {
                 // A run packet, header and fill byte, under every mask alike.
                 places.at(position + 2) |= masks;
                 continue;
             }
             // A literal packet of (b XOR mask) + 1 bytes after its header.
-            for (unsigned mask = 0; mask < kScrambleMasks; ++mask) {
-                if (masks.test(mask))
+            for (unsigned word = 0; word < 2; ++word) {
+                for (std::uint64_t bits = masks.words[word]; bits != 0; bits &= bits - 1) {
+                    const unsigned mask = word * 64 + static_cast<unsigned>(std::countr_zero(bits));
                     places.at(position + 2 + (b ^ mask)).set(mask);
+                }
             }
         }
     }
@@ -152,7 +170,7 @@ ScrambleMasks masks_agreeing(ChunkFile& file, std::uint64_t size, std::uint64_t 
         return {};
     const std::uint16_t stored_check = static_cast<std::uint16_t>(check[0] | (check[1] << 8));
     ScrambleMasks agreeing;
-    const ScrambleMasks ending = places.at(end);
+    const MaskWords ending = places.at(end);
     for (unsigned mask = 0; mask < kScrambleMasks; ++mask) {
         if (!ending.test(mask))
             continue;
