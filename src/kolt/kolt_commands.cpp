@@ -26,14 +26,14 @@ bool read_source(const std::string& path, Conversion conversion, YORLData& model
     }
     try {
         KoltCursor in(*source, kKoltReadWindow);
-        KoltPart failed_in = KoltPart::header;
         // A map document lists no unit but the cities: the others are only counted.
         const KoltUnits keep =
             conversion.writes_scenario_document() ? KoltUnits::all : KoltUnits::cities;
-        if (read_kolt_file(in, conversion.reads_scenario_file(), model, report, &failed_in, keep))
+        const KoltFailure failure =
+            read_kolt_file(in, conversion.reads_scenario_file(), model, report, keep);
+        if (!failure.failed)
             return true;
-        reason = "not a KOLT file: the stream ends inside ";
-        reason += kolt_part_name(failed_in);
+        reason = kolt_failure_reason(failure);
         return false;
     } catch (const std::bad_alloc&) {
         // Counts are checked against the file's size, but a large file with holes can still

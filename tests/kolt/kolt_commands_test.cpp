@@ -409,7 +409,8 @@ TEST(kolt_commands, an_injected_write_failure_keeps_the_earlier_output) {
 
 TEST(kolt_commands, a_failure_says_why) {
     // Sources that cannot be opened give the open's error; sources that cannot be read give the
-    // part of the file where the stream ended; outputs give the failed file call's error.
+    // part of the file where the stream ended and the offset of the byte where reading stopped;
+    // outputs give the failed file call's error.
     KoltMapSpec cut_terrain;
     cut_terrain.width = -1;
     KoltMapSpec cut_square_list;
@@ -425,13 +426,16 @@ TEST(kolt_commands, a_failure_says_why) {
     } cases[] = {
         {"missing", std::nullopt, Document::map, "no such file"},
         {"players", "\0\0"s, Document::scenario,
-         "not a KOLT file: the stream ends inside the players"},
-        {"header", "\0\0"s, Document::map, "not a KOLT file: the stream ends inside the header"},
+         "not a KOLT file: the stream ends inside the players at byte 0"},
+        {"header", "\0\0"s, Document::map,
+         "not a KOLT file: the stream ends inside the header at byte 0"},
         {"terrain", kolt_map_bytes(cut_terrain), Document::map,
-         "not a KOLT file: the stream ends inside the terrain"},
+         // Its header's two database names of five bytes take 18 bytes, width to wrap 10.
+         "not a KOLT file: the stream ends inside the terrain at byte 28"},
         {"square list", kolt_map_bytes(cut_square_list), Document::map,
-         "not a KOLT file: the stream ends inside a square list"},
-        {"units", cut_units, Document::map, "not a KOLT file: the stream ends inside the units"},
+         "not a KOLT file: the stream ends inside a square list at byte 56"},
+        {"units", cut_units, Document::map,
+         "not a KOLT file: the stream ends inside the units at byte 246"},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -116,7 +116,7 @@ TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_capti
           c.dir.file("missing.kol"), c.dir.file("gone.txt")},
          "5 files",
          {"conquest.kos: converted",
-          "broken.kol: not a KOLT file: the stream ends inside the header",
+          "broken.kol: not a KOLT file: the stream ends inside the header at byte 4",
           "readme.txt: skipped, not a kol, kos, map or scn file", "missing.kol: no such file",
           "gone.txt: no such file"},
          {1, 0, 3, 1, 0},
@@ -131,7 +131,7 @@ TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_capti
         {"one file",
          {c.dir.file("broken.kol")},
          "broken.kol",
-         {"broken.kol: not a KOLT file: the stream ends inside the header"},
+         {"broken.kol: not a KOLT file: the stream ends inside the header at byte 4"},
          {0, 0, 1, 0, 0},
          {}},
     };
@@ -377,7 +377,8 @@ TEST(dialog_batch, the_core_disables_the_buttons_shows_progress_then_the_lines_a
     EXPECT_EQ(d.view.captions, std::vector<std::string>{"2 files"});
     EXPECT_EQ(
         d.view.reports.back(),
-        "island.kol: converted\nbroken.kol: not a KOLT file: the stream ends inside the header\n" +
+        "island.kol: converted\nbroken.kol: not a KOLT file: the stream ends inside the header at "
+        "byte 0\n" +
             batch_summary({1, 0, 1, 0, 0}));
     EXPECT_TRUE(file_exists(dir.file("island_YORL")));
     // The buttons work again.
