@@ -180,7 +180,7 @@ ConversionResult convert_one(Conversion conversion, const std::string& path,
                                           picture.fit, file_ops, why);
         };
     }
-    const ConversionOutcome outcome = convert_with_outcome(conversion, path, report, sink, options);
+    const ConversionOutcome outcome = convert(conversion, path, report, sink, options);
     result.failed = outcome.status != ConversionStatus::converted;
     result.report = report.str();
     const std::string named = "yorl-convert: " + path + ": ";

@@ -4,52 +4,15 @@
 #include "kolt/kolt_commands.h"
 #include "varn/varn_commands.h"
 
-ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
-                         MessageSink& sink, const ConvertOptions& options, std::string* reason,
-                         std::optional<std::uint8_t>* found_mask) {
-    SystemFileOps system;
-    FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
+ConversionOutcome convert(Conversion conversion, const std::string& path, ReportText& report,
+                          MessageSink& sink, const ConvertOptions& options) {
     switch (conversion.format) {
         case SourceFormat::kolt:
-            return convert_kolt(conversion.document, path, report, file_ops, reason,
-                                options.after_document);
+            return convert_kolt(conversion.document, path, report, options);
         case SourceFormat::varn:
-            return convert_varn(conversion.document, path, report, sink, options.scramble_mask,
-                                file_ops, reason, found_mask, options.after_document);
+            return convert_varn(conversion.document, path, report, sink, options);
     }
-    return ConversionStatus::source_failed;
-}
-
-namespace {
-
-// Passes every message on and counts the warnings.
-class CountingSink : public MessageSink {
-  public:
-    explicit CountingSink(MessageSink& inner) : inner_(inner) {}
-    void warning(std::string_view check, std::string_view file, int line) override {
-        ++warnings;
-        inner_.warning(check, file, line);
-    }
-    void load_error(std::string_view caption, std::string_view text) override {
-        inner_.load_error(caption, text);
-    }
-    std::size_t warnings = 0;
-
-  private:
-    MessageSink& inner_;
-};
-
-}  // namespace
-
-ConversionOutcome convert_with_outcome(Conversion conversion, const std::string& path,
-                                       ReportText& report, MessageSink& sink,
-                                       const ConvertOptions& options) {
-    ConversionOutcome outcome;
-    CountingSink counting(sink);
-    outcome.status =
-        convert(conversion, path, report, counting, options, &outcome.reason, &outcome.found_mask);
-    outcome.warnings = counting.warnings;
-    return outcome;
+    return {};
 }
 
 std::string consistency_warnings_text(std::size_t count) {

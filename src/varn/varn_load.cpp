@@ -218,6 +218,7 @@ void varn_release(VarnState& state) {
     state.unit_slots = 0;
     state.stream = ChunkStream(state.stream.scramble_mask);
     state.packed_chunk_agreed = false;
+    state.warnings = 0;
     state.mapa = VarnMapHeader{};
     state.unit_cnt = {};
 }

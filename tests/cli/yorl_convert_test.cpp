@@ -83,10 +83,11 @@ Expected convert_in_process(const std::string& command, const TempDir& dir, cons
     const std::optional<Conversion> conversion = conversion_named(command);
     if (!conversion)
         ADD_FAILURE() << command;
-    std::string reason;
-    ConversionStatus status = ConversionStatus::source_failed;
+    ConversionOutcome outcome;
     if (conversion)
-        status = convert(*conversion, dir.file(name), report, sink, {}, &reason);
+        outcome = convert(*conversion, dir.file(name), report, sink);
+    const ConversionStatus status = outcome.status;
+    const std::string& reason = outcome.reason;
     Expected e{lines(report.str()), {}};
     std::size_t warnings = 0;
     for (const auto& m : sink.messages) {

@@ -205,7 +205,7 @@ TEST(dialog_batch, a_stopped_batch_ends_after_the_file_in_progress) {
         if (++started == 2)
             batch.stop();
         ReportText report;
-        return convert_with_outcome(conversion, path, report, sink);
+        return convert(conversion, path, report, sink);
     };
     std::vector<std::string> reported;
     batch.converted = [&](Conversion, const std::string& path) { reported.push_back(path); };

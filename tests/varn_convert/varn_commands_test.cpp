@@ -207,7 +207,7 @@ TEST(varn_commands, map_command_writes_the_map_document) {
     write_file(dir.file("island.map"), varn_map_file(small_map(), {true}));
     ReportText report;
     RecordingSink sink;
-    EXPECT_EQ(convert_varn(Document::map, dir.file("island.map"), report, sink),
+    EXPECT_EQ(convert_varn(Document::map, dir.file("island.map"), report, sink).status,
               ConversionStatus::converted);
     EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file("island_YORL"));
     EXPECT_EQ(dir.entries(), names({"island.map", "island_YORL"}));
@@ -260,7 +260,7 @@ TEST(varn_commands, output_names_lose_the_last_four_characters) {
         write_file(dir.file(c.source), c.document == Document::map
                                            ? varn_map_file(small_map())
                                            : varn_scenario_file(small_scenario()));
-        EXPECT_EQ(convert_varn(c.document, dir.file(c.source), report, sink),
+        EXPECT_EQ(convert_varn(c.document, dir.file(c.source), report, sink).status,
                   ConversionStatus::converted)
             << c.source;
         EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file(c.output)) << c.source;
@@ -335,13 +335,10 @@ TEST(varn_commands, failed_loads_report_and_write_nothing_and_say_why) {
         ReportText report;
         report.assign("earlier text");
         RecordingSink sink;
-        std::string why;
-        SystemFileOps real;
-        EXPECT_EQ(
-            convert_varn(c.document, source, report, sink, YORL_VARN_SCRAMBLE_MASK, real, &why),
-            ConversionStatus::source_failed)
-            << c.label;
-        EXPECT_EQ(why, c.why) << c.label;
+        const ConversionOutcome outcome =
+            convert_varn(c.document, source, report, sink, {YORL_VARN_SCRAMBLE_MASK, nullptr, {}});
+        EXPECT_EQ(outcome.status, ConversionStatus::source_failed) << c.label;
+        EXPECT_EQ(outcome.reason, c.why) << c.label;
         EXPECT_EQ(report.str(), kFailed) << c.label;
         EXPECT_EQ(dir.entries(), before) << c.label;
         if (c.reason == nullptr) {
@@ -374,12 +371,13 @@ TEST(varn_commands, failed_outputs_leave_no_file_and_keep_the_earlier_one) {
                 FaultyOutput ops(fault, unnamed);
                 ReportText report;
                 RecordingSink sink;
-                const ConversionStatus status =
-                    convert_varn(document, source, report, sink, YORL_VARN_SCRAMBLE_MASK, ops);
+                const ConversionOutcome outcome =
+                    convert_varn(document, source, report, sink,
+                                 ConvertOptions{YORL_VARN_SCRAMBLE_MASK, &ops, {}});
                 const std::string label = "fault " + std::to_string(static_cast<int>(fault)) +
                                           ", unnamed " + std::to_string(unnamed) + ", document " +
                                           std::to_string(static_cast<int>(document));
-                EXPECT_EQ(status, ConversionStatus::output_failed) << label;
+                EXPECT_EQ(outcome.status, ConversionStatus::output_failed) << label;
                 EXPECT_EQ(report.str(), kFailed) << label;
                 EXPECT_EQ(dir.entries().size(), 2u) << label;
                 EXPECT_EQ(read_file(output), "earlier output") << label;
@@ -464,6 +462,7 @@ struct Converted {
     std::vector<RecordingSink::Message> messages;
     std::string why;
     std::optional<std::uint8_t> found;
+    std::size_t warnings = 0;
 };
 
 Converted convert_file(Document document, const std::string& bytes,
@@ -476,7 +475,12 @@ Converted convert_file(Document document, const std::string& bytes,
     RecordingSink sink;
     SystemFileOps real;
     Converted out;
-    out.status = convert_varn(document, source, report, sink, mask, real, &out.why, &out.found);
+    const ConversionOutcome outcome =
+        convert_varn(document, source, report, sink, {mask, &real, {}});
+    out.status = outcome.status;
+    out.why = outcome.reason;
+    out.found = outcome.found_mask;
+    out.warnings = outcome.warnings;
     const std::string output =
         output_path(source, Conversion{SourceFormat::varn, document}.output_suffix());
     // The report names the output path, which lies in the folder of this run.
@@ -494,6 +498,13 @@ Converted convert_file(Document document, const std::string& bytes,
             m.text.replace(at, source.size(), "SOURCE");
     }
     return out;
+}
+
+std::size_t warnings_in(const std::vector<RecordingSink::Message>& messages) {
+    std::size_t n = 0;
+    for (const RecordingSink::Message& m : messages)
+        n += m.is_warning ? 1 : 0;
+    return n;
 }
 
 bool same_messages(const std::vector<RecordingSink::Message>& a,
@@ -543,6 +554,7 @@ TEST(varn_commands, files_packed_with_any_mask_convert_without_it_as_with_it) {
             EXPECT_EQ(found.report, given.report) << label;
             // Only the load that is kept speaks: the trial loads show nothing.
             EXPECT_TRUE(same_messages(found.messages, given.messages)) << label;
+            EXPECT_EQ(found.warnings, warnings_in(given.messages)) << label;
             if (document != Document::map) {
                 EXPECT_FALSE(given.messages.empty()) << label;
             }
@@ -687,6 +699,9 @@ TEST(varn_commands, damaged_files_of_any_mask_fail_without_it_as_with_it) {
             EXPECT_EQ(searched.document, given.document) << label;
             EXPECT_EQ(searched.why, given.why) << label;
             EXPECT_TRUE(same_messages(searched.messages, given.messages)) << label;
+            // The outcome counts the warnings of the load that was kept, and only they.
+            EXPECT_EQ(searched.warnings, warnings_in(given.messages)) << label;
+            EXPECT_EQ(given.warnings, warnings_in(given.messages)) << label;
             if (mask == YORL_VARN_SCRAMBLE_MASK) {
                 EXPECT_FALSE(searched.found) << label;
             } else {
