@@ -37,14 +37,15 @@ std::uint16_t feed_byte(std::uint16_t reg, std::uint8_t byte) {
 // Reads the next packet into the stream's packet buffer. Its header (unscrambled) h tells the
 // form: a run packet holds (h AND 0x7F) + 1 copies of one fill byte, a literal packet h + 1
 // scrambled bytes. The check value takes the header and the fill byte or the literal bytes, all
-// unscrambled.
-void next_packet(ChunkStream& s) {
+// unscrambled. False when the file ended inside the packet.
+bool next_packet(ChunkStream& s) {
     ChunkFile& file = *s.file;
     const std::uint8_t mask = s.scramble_mask;
 
+    bool whole = true;
     std::uint8_t h = 0;
     if (!file.read_byte(h))
-        s.error = 1;
+        whole = false;
     h = static_cast<std::uint8_t>(h ^ mask);
     s.crc = feed_byte(s.crc, h);
 
@@ -53,20 +54,21 @@ void next_packet(ChunkStream& s) {
     if (run) {
         std::uint8_t fill = 0;
         if (!file.read_byte(fill))
-            s.error = 1;
+            whole = false;
         fill = static_cast<std::uint8_t>(fill ^ mask);
         s.crc = feed_byte(s.crc, fill);
         std::memset(s.packet.data(), fill, length);
     } else {
         const std::span<std::uint8_t> bytes(s.packet.data(), length);
         if (file.read(bytes) < bytes.size())
-            s.error = 1;
+            whole = false;
         for (std::uint8_t& b : bytes)
             b = static_cast<std::uint8_t>(b ^ mask);
         s.crc = crc_feed(s.crc, bytes);
     }
     s.packet_len = length;
     s.packet_pos = 0;
+    return whole;
 }
 
 // a times b modulo the polynomial, both taken as polynomials of degree below 16.
@@ -191,7 +193,7 @@ std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes) {
 std::uint16_t begin_chunk(ChunkStream& s, ChunkHeader& header) {
     if (!s.file || find_chunk(*s.file, header) != 0)
         return 1;
-    s.error = 0;
+    s.error_ = 0;
     if (header.mode == kPackedMode) {
         s.packet_len = 0;
         s.packet_pos = 0;
@@ -210,14 +212,15 @@ std::uint16_t read_chunk(ChunkStream& s, std::span<std::uint8_t> dest) {
         return s.file->read(dest) == dest.size() ? 0 : 1;
     std::size_t done = 0;
     while (done < dest.size()) {
-        if (s.error != 0) {
+        if (s.error_ != 0) {
             // The chunk has already failed and every later read fails with it; the bytes are
             // not relied on, so no more packets are pulled from the file.
             std::fill(dest.begin() + static_cast<std::ptrdiff_t>(done), dest.end(), 0);
             break;
         }
         if (s.packet_pos == s.packet_len) {
-            next_packet(s);
+            if (!next_packet(s))
+                s.error_ = 1;
             continue;
         }
         const std::size_t take =
@@ -226,18 +229,18 @@ std::uint16_t read_chunk(ChunkStream& s, std::span<std::uint8_t> dest) {
         s.packet_pos = static_cast<std::uint16_t>(s.packet_pos + take);
         done += take;
     }
-    return s.error;
+    return s.error_;
 }
 
 std::uint16_t end_chunk(ChunkStream& s) {
     if (s.mode == StreamMode::packed) {
         std::uint8_t stored[2] = {0, 0};
         if (!s.file || s.file->read(stored) != 2 || (stored[0] | (stored[1] << 8)) != s.crc) {
-            s.error = 1;
+            s.error_ = 1;
         }
     }
     s.mode = StreamMode::plain;
-    return s.error;
+    return s.error_;
 }
 
 std::uint64_t chunk_capacity(const ChunkStream& s) {

@@ -20,6 +20,9 @@ enum class StreamMode : std::uint8_t { plain, packed };
 struct ChunkStream {
     explicit ChunkStream(std::uint8_t mask) : scramble_mask(mask) {}
 
+    /// Whether anything went wrong in the current packed chunk since it was begun.
+    bool failed() const { return error_ != 0; }
+
     /// The open container; null when none is open. Dropping it closes the file.
     std::unique_ptr<ChunkFile> file;
     /// The scramble mask of packed chunks.
@@ -27,14 +30,21 @@ struct ChunkStream {
     /// The id of the chunk the load is at (set by the load's driver); 0 before the first.
     std::uint32_t chunk_id = 0;
     StreamMode mode = StreamMode::plain;
-    /// 1 once anything went wrong in the current packed chunk, until the next chunk is begun.
-    std::uint16_t error = 0;
     /// The unscrambled, expanded bytes of the current packet, and how many of them were taken.
     std::array<std::uint8_t, kPacketMax> packet{};
     std::uint16_t packet_len = 0;
     std::uint16_t packet_pos = 0;
     /// The check value of the packets read so far.
     std::uint16_t crc = 0;
+
+  private:
+    // 1 once anything went wrong in the current packed chunk, until the next chunk is begun:
+    // set and cleared only by the three calls that read a chunk, so that a failure cannot be
+    // forgotten or made up from outside.
+    std::uint16_t error_ = 0;
+    friend std::uint16_t begin_chunk(ChunkStream& stream, ChunkHeader& header);
+    friend std::uint16_t read_chunk(ChunkStream& stream, std::span<std::uint8_t> dest);
+    friend std::uint16_t end_chunk(ChunkStream& stream);
 };
 
 /// Finds the chunk with header's id and key in the open container and starts reading it.

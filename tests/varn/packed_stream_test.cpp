@@ -212,7 +212,7 @@ TEST(varn_packed_stream, error_is_sticky_until_the_next_chunk) {
 
     header = ChunkHeader{four_cc("OKAY"), 0, 0};
     ASSERT_EQ(begin_chunk(r.state.stream, header), 0);
-    EXPECT_EQ(r.state.stream.error, 0);
+    EXPECT_FALSE(r.state.stream.failed());
     EXPECT_EQ(read_chunk(r.state.stream, {out, 2}), 0);
     EXPECT_EQ(std::string(out, out + 2), "ok");
     EXPECT_EQ(end_chunk(r.state.stream), 0);
