@@ -79,7 +79,7 @@ void load_scenario(benchmark::State& bench, const std::string& path) {
     DiscardingSink sink;
     VarnState state(sink);
     for (auto _ : bench) {
-        if (load_varn_scenario(state, path) != 0)
+        if (read_varn_file(state, path, VarnFileKind::scenario).failed())
             bench.SkipWithError("load failed");
         varn_release(state);
     }
@@ -134,10 +134,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 void describe_worst_case() {
     CountingSink sink;
     VarnState state(sink);
-    const int result = load_varn_scenario(state, inputs().worst);
-    std::printf("worst case: result %d, %d cities and %zu names left, %d unit blocks\n", result,
-                state.city_count, state.name_table.slots.size() - state.name_table.freed.size(),
-                state.unit_blocks);
+    const VarnLoadFailure failure = read_varn_file(state, inputs().worst, VarnFileKind::scenario);
+    std::printf("worst case: status %d, %d cities and %zu names left, %d unit blocks\n",
+                status_code(failure), state.city_count,
+                state.name_table.slots.size() - state.name_table.freed.size(), state.unit_blocks);
     for (const auto& [text, count] : sink.counts)
         std::printf("  %6d x %s\n", count, text.c_str());
     varn_release(state);

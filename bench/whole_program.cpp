@@ -361,41 +361,48 @@ int main(int argc, char** argv) {
         "terrain): %.1f MB in %.2f s (the tall one %.2f x its time)\n",
         static_cast<double>(square_kb) / 1024.0, square_seconds, tall_seconds / square_seconds);
 
-    // A damaged VARN scenario against the same file intact, taking turns: the worst case with its
-    // last chunk's check value changed, so that the load with the build's mask reads the whole
-    // file before it fails and no other scramble mask reads it either.
+    // Damaged VARN scenarios against the same files intact, taking turns, each held to 3 x:
+    // - every chunk packed and the last chunk's check value changed: the load with the build's
+    //   mask reads the whole file before it fails, after the first chunk agreed, so no other
+    //   mask is looked for;
+    // - every chunk plain but "UNIT", its check value changed: the first packed chunk is the
+    //   whole of "UNIT", and every mask is judged by it before none is found to fit;
+    // - the same intact but packed with another mask: the mask is found from "UNIT" and the
+    //   file is loaded again with it.
     const std::string damaged = make("damaged.scn", [] {
         test_support::VarnContainer c =
             test_support::varn_scenario_container(test_support::varn_worst_case_scenario(), {true});
         c.chunks.back().data.back() ^= 0x40;
         return c.bytes();
     });
-    // The same with every chunk plain but "UNIT": the trial loads of the other masks skip the
-    // plain chunks, but each reads the whole of "UNIT" before its check value fails. Shown, not
-    // held to the limit.
     const test_support::VarnScenarioDesc worst = test_support::varn_worst_case_scenario();
-    const auto plain_but_units = [&worst](bool damage) {
+    const auto plain_but_units = [&worst](bool damage, std::uint8_t mask) {
         test_support::VarnContainer c = test_support::varn_scenario_container(worst, {false});
         c.chunk("UNIT") =
-            test_support::varn_packed_chunk("UNIT", test_support::varn_unit_data(worst));
+            test_support::varn_packed_chunk("UNIT", test_support::varn_unit_data(worst), mask);
         if (damage)
             c.chunk("UNIT").data.back() ^= 0x40;
         return c.bytes();
     };
-    const std::string plain = make("plain.scn", [&] { return plain_but_units(false); });
+    const std::string plain =
+        make("plain.scn", [&] { return plain_but_units(false, test_support::kVarnMask); });
     const std::string plain_damaged =
-        make("plain_damaged.scn", [&] { return plain_but_units(true); });
+        make("plain_damaged.scn", [&] { return plain_but_units(true, test_support::kVarnMask); });
+    const auto other_mask = static_cast<std::uint8_t>(test_support::kVarnMask ^ 0x4D);
+    const std::string plain_other =
+        make("plain_other.scn", [&] { return plain_but_units(false, other_mask); });
     double damaged_ratio = 0;
-    for (const auto& [label, intact, broken] :
-         {std::tuple{"every chunk packed", varn.source, damaged},
-          std::tuple{"only UNIT packed", plain, plain_damaged}}) {
+    for (const auto& [label, intact, broken, status] :
+         {std::tuple{"every chunk packed, its last chunk damaged", varn.source, damaged, 1},
+          std::tuple{"only UNIT packed, damaged (no mask fits)", plain, plain_damaged, 1},
+          std::tuple{"only UNIT packed, of another mask (found)", plain, plain_other, 0}}) {
         std::vector<double> intact_runs, damaged_runs;
         for (int i = 0; i < rounds; ++i) {
             const Run good = run_program({tool, "--command", "varn-scenario", intact},
                                          dir + "stdout", dir + "stderr");
             const Run bad = run_program({tool, "--command", "varn-scenario", broken},
                                         dir + "stdout", dir + "stderr");
-            if (good.status != 0 || bad.status != 1) {
+            if (good.status != 0 || bad.status != status) {
                 std::fprintf(stderr, "damaged VARN scenario: a run ended unexpectedly (%d, %d)\n",
                              good.status, bad.status);
                 return 1;
@@ -404,14 +411,9 @@ int main(int argc, char** argv) {
             damaged_runs.push_back(bad.seconds);
         }
         const double ratio = median(damaged_runs) / median(intact_runs);
-        const bool held = intact == varn.source;
-        if (held)
-            damaged_ratio = ratio;
-        std::printf(
-            "damaged VARN scenario, %s (no scramble mask fits): %.1f ms, intact %.1f ms, "
-            "%.2f x%s\n",
-            label, median(damaged_runs) * 1e3, median(intact_runs) * 1e3, ratio,
-            held ? " (limit 3)" : "");
+        damaged_ratio = std::max(damaged_ratio, ratio);
+        std::printf("VARN scenario, %s: %.1f ms, intact %.1f ms, %.2f x (limit 3)\n", label,
+                    median(damaged_runs) * 1e3, median(intact_runs) * 1e3, ratio);
     }
 
     const double kolt_ratio = kolt.convert / kolt.baseline;

@@ -23,7 +23,7 @@ constexpr bool kScenario = false;
 std::string read_outcome(KoltCursor& in, bool is_scenario, KoltUnits keep = KoltUnits::all) {
     YORLData model;
     ReportText report;
-    if (!read_kolt_file(in, is_scenario, model, report, nullptr, keep))
+    if (read_kolt_file(in, is_scenario, model, report, keep).failed)
         return "failed";
     StringSink map;
     TextOut map_out(map);
@@ -66,13 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The two scenario commands alternate on the input's length, so both outputs are exercised.
     const bool map_only = size % 2 == 1;
     convert_kolt(map_only ? Document::map_from_scenario : Document::scenario, dir.path() + "in.kos",
-                 report, ops);
+                 report, ConvertOptions{std::nullopt, &ops, {}});
     const char* output = map_only ? "in_YORL_SCN_M" : "in_YORL_SCN";
     const char* header =
         map_only ? "** Scenario File (Source For Map) **\r\n" : "** Scenario File **\r\n";
 #else
     dir.put_source("in.kol", data, size);
-    convert_kolt(Document::map, dir.path() + "in.kol", report, ops);
+    convert_kolt(Document::map, dir.path() + "in.kol", report,
+                 ConvertOptions{std::nullopt, &ops, {}});
     const char* output = "in_YORL";
     const char* header = "** Map File **\r\n";
 #endif

@@ -12,11 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string source = dir.put_source("in.scn", data, size);
     const bool map_only = size % 2 == 1;
     convert_varn(map_only ? Document::map_from_scenario : Document::scenario, source, report, sink,
-                 YORL_VARN_SCRAMBLE_MASK, ops);
+                 ConvertOptions{YORL_VARN_SCRAMBLE_MASK, &ops, {}});
     const char* output = map_only ? "in_YORL_SCN_M" : "in_YORL_SCN";
 #else
     const std::string source = dir.put_source("in.map", data, size);
-    convert_varn(Document::map, source, report, sink, YORL_VARN_SCRAMBLE_MASK, ops);
+    convert_varn(Document::map, source, report, sink,
+                 ConvertOptions{YORL_VARN_SCRAMBLE_MASK, &ops, {}});
     const char* output = "in_YORL";
 #endif
     fuzz::check_report(report);

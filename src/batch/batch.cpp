@@ -219,7 +219,7 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
                                           picture.fit, file_ops, why);
         };
     }
-    const ConversionOutcome outcome = convert_with_outcome(conversion, path, report, sink, options);
+    const ConversionOutcome outcome = convert(conversion, path, report, sink, options);
     result.failed = outcome.status != ConversionStatus::converted;
     result.repaired = !result.failed && outcome.warnings > 0;
     result.report = report.str();

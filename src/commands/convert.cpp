@@ -17,82 +17,46 @@ std::string_view failure_report(SourceFormat format) {
 
 }  // namespace
 
-ConversionStatus convert(Conversion conversion, const std::string& path, ReportText& report,
-                         MessageSink& sink, const ConvertOptions& options, std::string* reason,
-                         std::optional<std::uint8_t>* found_mask) {
-    SystemFileOps system;
-    FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
+ConversionOutcome convert(Conversion conversion, const std::string& path, ReportText& report,
+                          MessageSink& sink, const ConvertOptions& options) {
     // Whether the document was written when memory ran out: then it stays, and the conversion
     // failed after it (as when its picture cannot be written).
     bool document_written = false;
-    AfterDocument after_document;
-    if (options.after_document) {
-        after_document = [&](Conversion done, const YORLData& model,
-                             const std::string& document_path, std::string& why) {
-            document_written = true;
-            return options.after_document(done, model, document_path, why);
-        };
-    }
+    ConversionOutcome outcome;
     // Any allocation of a conversion may fail, in the reader, in building the model, in writing
     // the document or in what follows it: the conversion then fails with that reason, and the
     // memory it held is given back for the next one.
-    ConversionStatus status = ConversionStatus::source_failed;
     try {
+        ConvertOptions watched = options;
+        if (options.after_document) {
+            watched.after_document = [&](Conversion done, const YORLData& model,
+                                         const std::string& document_path, std::string& why) {
+                document_written = true;
+                return options.after_document(done, model, document_path, why);
+            };
+        }
         switch (conversion.format) {
             case SourceFormat::kolt:
-                status = convert_kolt(conversion.document, path, report, file_ops, reason,
-                                      after_document);
+                outcome = convert_kolt(conversion.document, path, report, watched);
                 break;
             case SourceFormat::varn:
-                status =
-                    convert_varn(conversion.document, path, report, sink, options.scramble_mask,
-                                 file_ops, reason, found_mask, after_document);
+                outcome = convert_varn(conversion.document, path, report, sink, watched);
                 break;
         }
     } catch (const std::bad_alloc&) {
         report.assign(failure_report(conversion.format));
-        if (reason != nullptr)
-            *reason = "out of memory";
-        return document_written ? ConversionStatus::output_failed : ConversionStatus::source_failed;
+        outcome = ConversionOutcome{};
+        outcome.status =
+            document_written ? ConversionStatus::output_failed : ConversionStatus::source_failed;
+        outcome.reason = "out of memory";
+        return outcome;
     }
     // The readers tell only that the file is not theirs; its first bytes may tell what it is.
-    if (status == ConversionStatus::source_failed && reason != nullptr) {
+    if (outcome.status == ConversionStatus::source_failed) {
         if (std::optional<std::string> other =
                 other_format_reason_of_file(conversion, path, options.command_names))
-            *reason = std::move(*other);
+            outcome.reason = std::move(*other);
     }
-    return status;
-}
-
-namespace {
-
-// Passes every message on and counts the warnings.
-class CountingSink : public MessageSink {
-  public:
-    explicit CountingSink(MessageSink& inner) : inner_(inner) {}
-    void warning(std::string_view check, std::string_view file, int line) override {
-        ++warnings;
-        inner_.warning(check, file, line);
-    }
-    void load_error(std::string_view caption, std::string_view text) override {
-        inner_.load_error(caption, text);
-    }
-    std::size_t warnings = 0;
-
-  private:
-    MessageSink& inner_;
-};
-
-}  // namespace
-
-ConversionOutcome convert_with_outcome(Conversion conversion, const std::string& path,
-                                       ReportText& report, MessageSink& sink,
-                                       const ConvertOptions& options) {
-    ConversionOutcome outcome;
-    CountingSink counting(sink);
-    outcome.status =
-        convert(conversion, path, report, counting, options, &outcome.reason, &outcome.found_mask);
-    outcome.warnings = counting.warnings;
     return outcome;
 }
 

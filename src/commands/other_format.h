@@ -10,10 +10,6 @@
 
 #include "model/conversion.h"
 
-/// How a reason names the command that reads a file: by the dialog's button or by the
-/// command-line tool's --command.
-enum class CommandNames : std::uint8_t { buttons, options };
-
 /// The bytes other_format_reason looks at: the start of a file.
 inline constexpr std::size_t kFormatMarkSize = 4;
 

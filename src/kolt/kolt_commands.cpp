@@ -26,14 +26,14 @@ bool read_source(const std::string& path, Conversion conversion, YORLData& model
     }
     try {
         KoltCursor in(*source, kKoltReadWindow);
-        KoltPart failed_in = KoltPart::header;
         // A map document lists no unit but the cities: the others are only counted.
         const KoltUnits keep =
             conversion.writes_scenario_document() ? KoltUnits::all : KoltUnits::cities;
-        if (read_kolt_file(in, conversion.reads_scenario_file(), model, report, &failed_in, keep))
+        const KoltFailure failure =
+            read_kolt_file(in, conversion.reads_scenario_file(), model, report, keep);
+        if (!failure.failed)
             return true;
-        reason = "not a KOLT file: the stream ends inside ";
-        reason += kolt_part_name(failed_in);
+        reason = kolt_failure_reason(failure);
         return false;
     } catch (const std::bad_alloc&) {
         // Counts are checked against the file's size, but a large file with holes can still
@@ -57,44 +57,40 @@ std::string_view header_line(Document document) {
 
 }  // namespace
 
-ConversionStatus convert_kolt(Document document, const std::string& path, ReportText& report,
-                              FileOps& file_ops, std::string* reason,
-                              const AfterDocument& after_document) {
-    std::string why;
+ConversionOutcome convert_kolt(Document document, const std::string& path, ReportText& report,
+                               const ConvertOptions& options) {
     const Conversion conversion{SourceFormat::kolt, document};
     report.assign(header_line(document));
+    ConversionOutcome outcome;
 
     YORLData model;
-    if (!read_source(path, conversion, model, report, why)) {
+    if (!read_source(path, conversion, model, report, outcome.reason)) {
         // The only failure text of the KOLT conversions: no partial summary is ever shown.
         report.assign("File Error");
-        if (reason != nullptr)
-            *reason = std::move(why);
-        return ConversionStatus::source_failed;
+        outcome.status = ConversionStatus::source_failed;
+        return outcome;
     }
 
     // The output is written only after the whole file was read; a failure to create, write or
     // rename it leaves no file and keeps an earlier output (write_output_file). It is reported
     // with the same text as an unreadable source (the product's own rule).
+    const std::string document_path = output_path(path, conversion.output_suffix());
+    SystemFileOps system;
+    FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
     std::error_code error;
-    const bool written = write_conversion_document(conversion, path, model, file_ops, &error);
-    if (!written) {
+    if (!write_conversion_document(conversion, path, model, file_ops, &error)) {
         report.assign("File Error");
-        if (reason != nullptr)
-            *reason = output_failure_reason(error);
-        return ConversionStatus::output_failed;
+        outcome.status = ConversionStatus::output_failed;
+        outcome.reason = output_failure_reason(error);
+        return outcome;
     }
-    if (after_document &&
-        !after_document(conversion, model, output_path(path, conversion.output_suffix()), why)) {
+    std::string why;
+    if (options.after_document && !options.after_document(conversion, model, document_path, why)) {
         report.assign("File Error");
-        if (reason != nullptr)
-            *reason = std::move(why);
-        return ConversionStatus::output_failed;
+        outcome.status = ConversionStatus::output_failed;
+        outcome.reason = std::move(why);
+        return outcome;
     }
-    return ConversionStatus::converted;
-}
-
-ConversionStatus convert_kolt(Document document, const std::string& path, ReportText& report) {
-    SystemFileOps file_ops;
-    return convert_kolt(document, path, report, file_ops);
+    outcome.status = ConversionStatus::converted;
+    return outcome;
 }

@@ -9,15 +9,13 @@
 #include "writer/output_file.h"
 
 /// Converts the KOLT file at path into the document, written next to it under the document's
-/// output suffix. The report becomes the header line ("** Map File **\r\n", "** Scenario File
-/// **\r\n" or "** Scenario File (Source For Map) **\r\n") followed by the summary, or "File Error"
-/// when the source cannot be read whole or the output cannot be written. After a failure reason
-/// (when given) receives why, in a few words: the open's error for a source that cannot be
-/// opened, the part of the file where the stream ended for one that cannot be read, the failed
-/// file call's error for the output, or what after_document (when given, called once the
-/// document is written) said went wrong; the document then stays.
-ConversionStatus convert_kolt(Document document, const std::string& path, ReportText& report,
-                              FileOps& file_ops, std::string* reason = nullptr,
-                              const AfterDocument& after_document = {});
-/// The same with the operating system's file calls.
-ConversionStatus convert_kolt(Document document, const std::string& path, ReportText& report);
+/// output suffix, and returns the outcome. The report becomes the header line ("** Map File
+/// **\r\n", "** Scenario File **\r\n" or "** Scenario File (Source For Map) **\r\n") followed
+/// by the summary, or "File Error" when the source cannot be read whole or the output cannot be
+/// written. After a failure the outcome's reason says why, in a few words: the open's error for
+/// a source that cannot be opened, the part of the file and the byte where the stream ended for
+/// one that cannot be read, the failed file call's error for the output, or what options'
+/// after_document (called once the document is written) said went wrong; the document then
+/// stays. A KOLT file has no scramble mask and raises no warnings.
+ConversionOutcome convert_kolt(Document document, const std::string& path, ReportText& report,
+                               const ConvertOptions& options = {});

@@ -31,6 +31,8 @@ class KoltCursor {
 
     /// The bytes not yet taken.
     std::uint64_t remaining() const { return window_.remaining(); }
+    /// The offset of the next byte from the start of the file: the bytes taken or skipped.
+    std::uint64_t position() const { return window_.position(); }
 
     /// The next n bytes (n at least 1), or null (and nothing consumed) when fewer than n remain.
     /// The bytes stay valid until the next take or skip.

@@ -334,13 +334,17 @@ std::string_view kolt_part_name(KoltPart part) {
     return {};
 }
 
-bool read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportText& report,
-                    KoltPart* failed_in, KoltUnits keep) {
-    auto fail = [failed_in](KoltPart part) {
-        if (failed_in != nullptr)
-            *failed_in = part;
-        return false;
-    };
+std::string kolt_failure_reason(const KoltFailure& failure) {
+    std::string reason = "not a KOLT file: the stream ends inside ";
+    reason += kolt_part_name(failure.part);
+    reason += " at byte ";
+    reason += std::to_string(failure.offset);
+    return reason;
+}
+
+KoltFailure read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportText& report,
+                           KoltUnits keep) {
+    auto fail = [&in](KoltPart part) { return KoltFailure{true, part, in.position()}; };
     ScenarioPrefix prefix;
     if (is_scenario && !read_scenario_prefix(in, prefix))
         return fail(KoltPart::players);
@@ -358,5 +362,5 @@ bool read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportTex
 
     if (is_scenario)
         complete_scenario(prefix, model, report);
-    return true;
+    return {};
 }

@@ -29,14 +29,19 @@ enum class ConversionStatus : std::uint8_t {
     output_failed,  // the document could not be written: an earlier output is kept
 };
 
-/// What a conversion tells its caller besides its report text.
+/// How a failure's reason names the command that reads a file: by the dialog's button or by the
+/// command-line tool's --command.
+enum class CommandNames : std::uint8_t { buttons, options };
+
+/// What a conversion tells its caller besides its report text: every conversion returns one.
 struct ConversionOutcome {
     ConversionStatus status = ConversionStatus::source_failed;
     /// After a failure, why in a few words ("no such file", "not a VARN map file", ...).
     std::string reason;
     /// The scramble mask found from a VARN file's check values, when one was.
     std::optional<std::uint8_t> found_mask;
-    /// The consistency warnings the VARN reader raised, each one counted, shown or not.
+    /// The consistency warnings the VARN reader raised in the load that was kept, each one
+    /// counted, shown or not.
     std::size_t warnings = 0;
 };
 

@@ -164,7 +164,7 @@ void DialogBatch::run(ReaderBoxes& boxes) {
             outcome = convert(*conversion, item.path, messages);
         } else {
             ReportText report;
-            outcome = convert_with_outcome(*conversion, item.path, report, messages);
+            outcome = ::convert(*conversion, item.path, report, messages);
         }
         lines_.push_back(batch_line(name, *conversion, item.path, outcome));
         if (outcome.status != ConversionStatus::converted) {

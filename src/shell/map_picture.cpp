@@ -9,7 +9,7 @@
 ConversionOutcome convert_showing_map(Conversion conversion, const std::string& path,
                                       ReportText& report, MessageSink& sink, MapView* view) {
     if (view == nullptr)
-        return convert_with_outcome(conversion, path, report, sink);
+        return convert(conversion, path, report, sink);
     std::optional<MapPicture> map;
     ConvertOptions options;
     // The model lives only for the conversion: the picture is drawn while the document is
@@ -26,7 +26,7 @@ ConversionOutcome convert_showing_map(Conversion conversion, const std::string& 
         // A map without a picture still converted.
         return true;
     };
-    ConversionOutcome outcome = convert_with_outcome(conversion, path, report, sink, options);
+    ConversionOutcome outcome = convert(conversion, path, report, sink, options);
     if (outcome.status == ConversionStatus::converted && map)
         view->show_map(*map);
     else

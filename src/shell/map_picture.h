@@ -77,7 +77,7 @@ struct MapWindowPlace {
 MapWindowPlace map_window_place(const ScreenRect& dialog, int report_bottom,
                                 const ScreenRect& work);
 
-/// Runs convert_with_outcome with the dialogs' settings and, when the conversion succeeded and
+/// Runs convert with the dialogs' settings and, when the conversion succeeded and
 /// view is not null, shows the picture of its map in view (a map without squares has none).
 ConversionOutcome convert_showing_map(Conversion conversion, const std::string& path,
                                       ReportText& report, MessageSink& sink, MapView* view);

@@ -59,22 +59,60 @@ std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string
     return file;
 }
 
+namespace {
+
+// The table entries that lie wholly inside the loaded table, each as its id, key and offset.
+struct ChunkEntry {
+    std::uint32_t id;
+    std::uint8_t key;
+    std::uint32_t offset;
+};
+
+std::size_t entries_loaded(const ChunkFile& file) {
+    return std::min<std::size_t>(file.chunk_count, file.chunk_table.size() / kChunkEntrySize);
+}
+
+ChunkEntry entry_at(const ChunkFile& file, std::size_t i) {
+    ByteCursor entry(std::span<const std::uint8_t>(file.chunk_table)
+                         .subspan(i * kChunkEntrySize, kChunkEntrySize));
+    ChunkEntry e{};
+    e.id = entry.u32();
+    e.key = entry.u8();
+    entry.skip(3);
+    e.offset = entry.u32();
+    return e;
+}
+
+}  // namespace
+
+std::optional<ChunkPlace> chunk_place(const ChunkFile& file, std::uint32_t id, std::uint8_t key) {
+    const std::size_t entries = entries_loaded(file);
+    std::optional<ChunkPlace> place;
+    for (std::size_t i = 0; i < entries && !place; ++i) {
+        const ChunkEntry e = entry_at(file, i);
+        if (e.id == id && e.key == key)
+            place = ChunkPlace{e.offset, std::nullopt};
+    }
+    if (!place)
+        return place;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::uint32_t offset = entry_at(file, i).offset;
+        if (offset > place->offset && (!place->next || offset < *place->next))
+            place->next = offset;
+    }
+    return place;
+}
+
 std::uint16_t find_chunk(ChunkFile& file, ChunkHeader& header) {
     // Only entries that lie wholly inside the loaded table are examined.
-    const std::size_t entries =
-        std::min<std::size_t>(file.chunk_count, file.chunk_table.size() / kChunkEntrySize);
+    const std::size_t entries = entries_loaded(file);
     for (std::size_t i = 0; i < entries; ++i) {
-        ByteCursor entry(std::span<const std::uint8_t>(file.chunk_table)
-                             .subspan(i * kChunkEntrySize, kChunkEntrySize));
-        const std::uint32_t id = entry.u32();
-        const std::uint8_t key = entry.u8();
-        entry.skip(3);
-        const std::uint32_t offset = entry.u32();
-        if (id != header.id || key != header.key)
+        const ChunkEntry entry = entry_at(file, i);
+        if (entry.id != header.id || entry.key != header.key)
             continue;
 
         std::array<std::uint8_t, kChunkHeaderSize> stored{};
-        if (!file.seek(offset) || file.read(stored) != stored.size())
+        if (!file.seek(entry.offset) || file.read(stored) != stored.size())
             return 1;
         ByteCursor in(stored);
         header.id = in.u32();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,3 +83,12 @@ std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string
 /// header into header, leaving the file at the chunk's first data byte. Returns 0, or 1 for a
 /// missing entry, a failed seek or a short chunk header alike.
 std::uint16_t find_chunk(ChunkFile& file, ChunkHeader& header);
+
+/// Where the stored bytes of the chunk with id and key (the first table entry, as find_chunk
+/// takes it) lie: its header's offset, and where the next chunk of the table begins (the
+/// smallest offset above it), or no end when the chunk is the last in the file.
+struct ChunkPlace {
+    std::uint32_t offset = 0;
+    std::optional<std::uint32_t> next;
+};
+std::optional<ChunkPlace> chunk_place(const ChunkFile& file, std::uint32_t id, std::uint8_t key);

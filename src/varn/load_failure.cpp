@@ -29,6 +29,7 @@ std::int16_t status_code(const VarnLoadFailure& failure) {
         case VarnFailure::check_value:
         case VarnFailure::bad_data:
         case VarnFailure::no_scramble_mask:
+        case VarnFailure::several_scramble_masks:
             return LOAD_ERR_DATA;
     }
     return LOAD_ERR_DATA;
@@ -72,6 +73,26 @@ std::string chunk_name(std::uint32_t chunk) {
     return name;
 }
 
+// "0x00 and 0x17", "0x00, 0x17 and 0x66".
+std::string mask_list(const ScrambleMasks& masks) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string list;
+    std::size_t left = masks.count();
+    for (unsigned mask = 0; mask < kScrambleMasks; ++mask) {
+        if (!masks.test(mask))
+            continue;
+        list += "0x";
+        list += kDigits[mask >> 4];
+        list += kDigits[mask & 0xF];
+        --left;
+        if (left > 1)
+            list += ", ";
+        else if (left == 1)
+            list += " and ";
+    }
+    return list;
+}
+
 }  // namespace
 
 std::string failure_reason(const VarnLoadFailure& failure, bool scenario_file) {
@@ -104,6 +125,9 @@ std::string failure_reason(const VarnLoadFailure& failure, bool scenario_file) {
             return "bad data in " + chunk_name(failure.chunk) + ": " + std::string(failure.detail);
         case VarnFailure::no_scramble_mask:
             return "no scramble mask makes the check values agree";
+        case VarnFailure::several_scramble_masks:
+            return "the check values agree with masks " + mask_list(failure.masks) +
+                   ": give --scramble-mask";
     }
     return {};
 }

@@ -3,6 +3,7 @@
 // dialogs show, are all derived from it.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,11 @@ inline constexpr std::int16_t CHUNK_ERR_NEW = -15;
 /// not be had.
 inline constexpr std::int16_t LOAD_ERR_DATA = -2;
 inline constexpr std::int16_t LOAD_ERR_MEMORY = -4;
+
+/// The number of scramble masks: every byte with bit 7 clear.
+inline constexpr unsigned kScrambleMasks = 128;
+/// A set of scramble masks, mask n at bit n.
+using ScrambleMasks = std::bitset<kScrambleMasks>;
 
 /// What failed.
 enum class VarnFailure : std::uint8_t {
@@ -43,8 +49,10 @@ enum class VarnFailure : std::uint8_t {
     negative_city_count,
     /// The chunk's records contradict themselves (detail says how).
     bad_data,
-    /// The check values of the packed chunks agree with no scramble mask, or with several.
+    /// The check value of the first packed chunk agrees with no scramble mask.
     no_scramble_mask,
+    /// It agrees with several (masks names them).
+    several_scramble_masks,
 };
 
 /// A load's failure; what is none after a load that succeeded.
@@ -58,6 +66,8 @@ struct VarnLoadFailure {
     std::string_view detail;
     /// For no_file: the open's error.
     std::error_code open_error;
+    /// For several_scramble_masks: the masks the check value agrees with.
+    ScrambleMasks masks;
 
     bool failed() const { return what != VarnFailure::none; }
 };

@@ -27,7 +27,9 @@ std::uint16_t add_name(NameTable& table, std::string_view text) {
         if (!reuse)
             table.slots.push_back(slot);
     } catch (const std::bad_alloc&) {
-        // The table stays as it was: no slot taken, no text kept.
+        // The table stays as it was: no slot taken, no text kept. A name without room is no
+        // name, and the load goes on: this is the one want of memory a load does not fail on,
+        // so it is caught here and does not travel as the load's failure value.
         table.text.resize(slot.offset);
         return NO_NAME;
     }

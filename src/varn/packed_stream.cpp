@@ -2,6 +2,7 @@
 #include "varn/packed_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -36,14 +37,15 @@ std::uint16_t feed_byte(std::uint16_t reg, std::uint8_t byte) {
 // Reads the next packet into the stream's packet buffer. Its header (unscrambled) h tells the
 // form: a run packet holds (h AND 0x7F) + 1 copies of one fill byte, a literal packet h + 1
 // scrambled bytes. The check value takes the header and the fill byte or the literal bytes, all
-// unscrambled.
-void next_packet(ChunkStream& s) {
+// unscrambled. False when the file ended inside the packet.
+bool next_packet(ChunkStream& s) {
     ChunkFile& file = *s.file;
     const std::uint8_t mask = s.scramble_mask;
 
+    bool whole = true;
     std::uint8_t h = 0;
     if (!file.read_byte(h))
-        s.error = 1;
+        whole = false;
     h = static_cast<std::uint8_t>(h ^ mask);
     s.crc = feed_byte(s.crc, h);
 
@@ -52,23 +54,135 @@ void next_packet(ChunkStream& s) {
     if (run) {
         std::uint8_t fill = 0;
         if (!file.read_byte(fill))
-            s.error = 1;
+            whole = false;
         fill = static_cast<std::uint8_t>(fill ^ mask);
         s.crc = feed_byte(s.crc, fill);
         std::memset(s.packet.data(), fill, length);
     } else {
         const std::span<std::uint8_t> bytes(s.packet.data(), length);
         if (file.read(bytes) < bytes.size())
-            s.error = 1;
+            whole = false;
         for (std::uint8_t& b : bytes)
             b = static_cast<std::uint8_t>(b ^ mask);
         s.crc = crc_feed(s.crc, bytes);
     }
     s.packet_len = length;
     s.packet_pos = 0;
+    return whole;
 }
 
+// a times b modulo the polynomial, both taken as polynomials of degree below 16.
+std::uint16_t multiply(std::uint16_t a, std::uint16_t b) {
+    unsigned r = 0;
+    for (int bit = 15; bit >= 0; --bit) {
+        r <<= 1;
+        if ((r & 0x10000u) != 0)
+            r = (r & 0xFFFFu) ^ kPolynomial;
+        if (((b >> bit) & 1u) != 0)
+            r ^= a;
+    }
+    return static_cast<std::uint16_t>(r);
+}
+
+// The register after n copies of byte are fed into 0, in about 2 log n steps: copies(2k) is
+// copies(k) moved up by k bytes plus copies(k) again.
+std::uint16_t copies_check(std::uint8_t byte, std::uint64_t n) {
+    std::uint16_t reg = 0;
+    std::uint16_t shift = 1;  // x to the power of 8 times the copies so far
+    for (int bit = 63; bit >= 0; --bit) {
+        reg = static_cast<std::uint16_t>(multiply(reg, shift) ^ reg);
+        shift = multiply(shift, shift);
+        if (((n >> bit) & 1u) != 0) {
+            reg = feed_byte(reg, byte);
+            shift = multiply(shift, 0x100);
+        }
+    }
+    return reg;
+}
+
+// A set of masks as two words, mask n at bit n % 64 of word n / 64: cheap to test for none and
+// to walk bit by bit.
+struct MaskWords {
+    std::array<std::uint64_t, 2> words{};
+
+    bool none() const { return (words[0] | words[1]) == 0; }
+    void set(unsigned mask) { words[mask >> 6] |= std::uint64_t{1} << (mask & 63); }
+    bool test(unsigned mask) const { return ((words[mask >> 6] >> (mask & 63)) & 1) != 0; }
+    MaskWords& operator|=(const MaskWords& other) {
+        words[0] |= other.words[0];
+        words[1] |= other.words[1];
+        return *this;
+    }
+};
+
+// Where each mask's next packet header lies, as sets of masks kept for the 256 positions from
+// the current one on: a packet ends at most 129 bytes after its header.
+class HeaderPlaces {
+  public:
+    MaskWords& at(std::uint64_t position) { return sets_[position & 0xFF]; }
+
+  private:
+    std::array<MaskWords, 256> sets_{};
+};
+
 }  // namespace
+
+ScrambleMasks masks_agreeing(ChunkFile& file, std::uint64_t size, std::uint64_t most_packed) {
+    // The check value takes every stored byte of the packets once, in file order, unscrambled:
+    // headers, fill bytes and literal bytes alike. So the register of a mask is the register of
+    // the bytes as stored plus that of as many copies of the mask, and one pass over the bytes
+    // serves every mask. The packets only decide where the check value is read.
+    if (size < 4 || size - 2 > most_packed)
+        return {};
+    const std::uint64_t end = size - 2;
+    HeaderPlaces places;
+    places.at(0).words = {~std::uint64_t{0}, ~std::uint64_t{0}};
+    std::uint16_t stored_reg = 0;
+    std::array<std::uint8_t, 4096> block{};
+    std::uint64_t position = 0;
+    while (position < end) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end - position));
+        if (file.read({block.data(), want}) != want)
+            return {};
+        for (std::size_t i = 0; i < want; ++i, ++position) {
+            const std::uint8_t b = block[i];
+            stored_reg = feed_byte(stored_reg, b);
+            MaskWords& here = places.at(position);
+            if (here.none())
+                continue;
+            const MaskWords masks = here;
+            here = MaskWords{};
+            if ((b & 0x80) != 0) {
+                // A run packet, header and fill byte, under every mask alike.
+                places.at(position + 2) |= masks;
+                continue;
+            }
+            // A literal packet of (b XOR mask) + 1 bytes after its header.
+            for (unsigned word = 0; word < 2; ++word) {
+                for (std::uint64_t bits = masks.words[word]; bits != 0; bits &= bits - 1) {
+                    const unsigned mask = word * 64 + static_cast<unsigned>(std::countr_zero(bits));
+                    places.at(position + 2 + (b ^ mask)).set(mask);
+                }
+            }
+        }
+    }
+    std::array<std::uint8_t, 2> check{};
+    if (file.read(check) != check.size())
+        return {};
+    const std::uint16_t stored_check = static_cast<std::uint16_t>(check[0] | (check[1] << 8));
+    ScrambleMasks agreeing;
+    const MaskWords ending = places.at(end);
+    for (unsigned mask = 0; mask < kScrambleMasks; ++mask) {
+        if (!ending.test(mask))
+            continue;
+        const std::uint16_t reg = static_cast<std::uint16_t>(
+            stored_reg ^ copies_check(static_cast<std::uint8_t>(mask), end));
+        if (reg == stored_check)
+            agreeing.set(mask);
+    }
+    return agreeing;
+}
 
 std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t b : bytes)
@@ -79,7 +193,7 @@ std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes) {
 std::uint16_t begin_chunk(ChunkStream& s, ChunkHeader& header) {
     if (!s.file || find_chunk(*s.file, header) != 0)
         return 1;
-    s.error = 0;
+    s.error_ = 0;
     if (header.mode == kPackedMode) {
         s.packet_len = 0;
         s.packet_pos = 0;
@@ -98,14 +212,15 @@ std::uint16_t read_chunk(ChunkStream& s, std::span<std::uint8_t> dest) {
         return s.file->read(dest) == dest.size() ? 0 : 1;
     std::size_t done = 0;
     while (done < dest.size()) {
-        if (s.error != 0) {
+        if (s.error_ != 0) {
             // The chunk has already failed and every later read fails with it; the bytes are
             // not relied on, so no more packets are pulled from the file.
             std::fill(dest.begin() + static_cast<std::ptrdiff_t>(done), dest.end(), 0);
             break;
         }
         if (s.packet_pos == s.packet_len) {
-            next_packet(s);
+            if (!next_packet(s))
+                s.error_ = 1;
             continue;
         }
         const std::size_t take =
@@ -114,18 +229,18 @@ std::uint16_t read_chunk(ChunkStream& s, std::span<std::uint8_t> dest) {
         s.packet_pos = static_cast<std::uint16_t>(s.packet_pos + take);
         done += take;
     }
-    return s.error;
+    return s.error_;
 }
 
 std::uint16_t end_chunk(ChunkStream& s) {
     if (s.mode == StreamMode::packed) {
         std::uint8_t stored[2] = {0, 0};
         if (!s.file || s.file->read(stored) != 2 || (stored[0] | (stored[1] << 8)) != s.crc) {
-            s.error = 1;
+            s.error_ = 1;
         }
     }
     s.mode = StreamMode::plain;
-    return s.error;
+    return s.error_;
 }
 
 std::uint64_t chunk_capacity(const ChunkStream& s) {

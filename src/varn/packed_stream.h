@@ -20,6 +20,9 @@ enum class StreamMode : std::uint8_t { plain, packed };
 struct ChunkStream {
     explicit ChunkStream(std::uint8_t mask) : scramble_mask(mask) {}
 
+    /// Whether anything went wrong in the current packed chunk since it was begun.
+    bool failed() const { return error_ != 0; }
+
     /// The open container; null when none is open. Dropping it closes the file.
     std::unique_ptr<ChunkFile> file;
     /// The scramble mask of packed chunks.
@@ -27,14 +30,21 @@ struct ChunkStream {
     /// The id of the chunk the load is at (set by the load's driver); 0 before the first.
     std::uint32_t chunk_id = 0;
     StreamMode mode = StreamMode::plain;
-    /// 1 once anything went wrong in the current packed chunk, until the next chunk is begun.
-    std::uint16_t error = 0;
     /// The unscrambled, expanded bytes of the current packet, and how many of them were taken.
     std::array<std::uint8_t, kPacketMax> packet{};
     std::uint16_t packet_len = 0;
     std::uint16_t packet_pos = 0;
     /// The check value of the packets read so far.
     std::uint16_t crc = 0;
+
+  private:
+    // 1 once anything went wrong in the current packed chunk, until the next chunk is begun:
+    // set and cleared only by the three calls that read a chunk, so that a failure cannot be
+    // forgotten or made up from outside.
+    std::uint16_t error_ = 0;
+    friend std::uint16_t begin_chunk(ChunkStream& stream, ChunkHeader& header);
+    friend std::uint16_t read_chunk(ChunkStream& stream, std::span<std::uint8_t> dest);
+    friend std::uint16_t end_chunk(ChunkStream& stream);
 };
 
 /// Finds the chunk with header's id and key in the open container and starts reading it.
@@ -52,3 +62,12 @@ std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes);
 /// The most bytes the rest of the current chunk could still deliver. A reader refuses to make
 /// room for more than this, since reading it would fail anyway.
 std::uint64_t chunk_capacity(const ChunkStream& stream);
+
+/// The scramble masks with which a packed chunk's stored bytes are its packets and their check
+/// value: walked from its first data byte with the mask, the packets end exactly two bytes
+/// before the chunk's end, and those two bytes hold their check value. What the packets expand
+/// to plays no part. file stands at the chunk's first data byte; size is the number of its
+/// stored bytes (from there to where the next chunk begins or the file ends), and most_packed
+/// the most stored packet bytes its reader could take: a chunk with more packets than that is
+/// refused under every mask without being read.
+ScrambleMasks masks_agreeing(ChunkFile& file, std::uint64_t size, std::uint64_t most_packed);

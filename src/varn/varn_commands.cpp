@@ -20,25 +20,23 @@ constexpr std::string_view kConverted = "File Converted\n\n";
 
 }  // namespace
 
-ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
-                              MessageSink& sink, std::optional<std::uint8_t> scramble_mask,
-                              FileOps& file_ops, std::string* reason,
-                              std::optional<std::uint8_t>* found_mask,
-                              const AfterDocument& after_document) {
+ConversionOutcome convert_varn(Document document, const std::string& path, ReportText& report,
+                               MessageSink& sink, const ConvertOptions& options) {
     const Conversion conversion{SourceFormat::varn, document};
     const bool scenario_file = conversion.reads_scenario_file();
     const VarnFileKind kind = scenario_file ? VarnFileKind::scenario : VarnFileKind::map;
-    VarnState state(sink, scramble_mask.value_or(YORL_VARN_SCRAMBLE_MASK));
+    VarnState state(sink, options.scramble_mask.value_or(YORL_VARN_SCRAMBLE_MASK));
     YORLData model;
+    ConversionOutcome outcome;
     VarnLoadFailure failure;
-    if (scramble_mask) {
+    if (options.scramble_mask) {
         failure = read_varn_file(state, path, kind);
     } else {
         const VarnMaskedLoad load = read_varn_file_finding_mask(state, path, kind);
         failure = load.failure;
-        if (found_mask != nullptr)
-            *found_mask = load.found_mask;
+        outcome.found_mask = load.found_mask;
     }
+    outcome.warnings = state.warnings;
     if (!failure.failed()) {
         varn_map_to_model(state, model);
         // Players, units, description and city owners are built for both documents; the
@@ -54,34 +52,30 @@ ConversionStatus convert_varn(Document document, const std::string& path, Report
         if (scenario_file)
             sink.load_error("File Error!", scenario_load_error_text(path, failure));
         report.assign(kFailed);
-        if (reason != nullptr)
-            *reason = failure_reason(failure, scenario_file);
-        return ConversionStatus::source_failed;
+        outcome.status = ConversionStatus::source_failed;
+        outcome.reason = failure_reason(failure, scenario_file);
+        return outcome;
     }
 
+    const std::string document_path = output_path(path, conversion.output_suffix());
+    SystemFileOps system;
+    FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
     std::error_code error;
-    const bool written = write_conversion_document(conversion, path, model, file_ops, &error);
-    if (!written) {
+    if (!write_conversion_document(conversion, path, model, file_ops, &error)) {
         report.assign(kFailed);
-        if (reason != nullptr)
-            *reason = output_failure_reason(error);
-        return ConversionStatus::output_failed;
+        outcome.status = ConversionStatus::output_failed;
+        outcome.reason = output_failure_reason(error);
+        return outcome;
     }
     std::string why;
-    if (after_document &&
-        !after_document(conversion, model, output_path(path, conversion.output_suffix()), why)) {
+    if (options.after_document && !options.after_document(conversion, model, document_path, why)) {
         report.assign(kFailed);
-        if (reason != nullptr)
-            *reason = std::move(why);
-        return ConversionStatus::output_failed;
+        outcome.status = ConversionStatus::output_failed;
+        outcome.reason = std::move(why);
+        return outcome;
     }
     report.assign(kConverted);
-    report.append(output_path(path, conversion.output_suffix()));
-    return ConversionStatus::converted;
-}
-
-ConversionStatus convert_varn(Document document, const std::string& path, ReportText& report,
-                              MessageSink& sink, std::optional<std::uint8_t> scramble_mask) {
-    SystemFileOps file_ops;
-    return convert_varn(document, path, report, sink, scramble_mask, file_ops);
+    report.append(document_path);
+    outcome.status = ConversionStatus::converted;
+    return outcome;
 }

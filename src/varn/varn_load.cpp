@@ -1,8 +1,11 @@
-// Loading VARN map and scenario files through their chunk tables, the scenario load error, and
+// Loading VARN map and scenario files through their chunk tables, finding the scramble mask, and
 // the release of the state.
 #include "varn/varn_load.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "varn/chunk_file.h"
@@ -15,29 +18,29 @@ constexpr std::uint8_t kVersion = 1;
 
 using Need = VarnChunkHandler::Need;
 
+// The most bytes each reader asks for: a map header and two layers of 65,535 cells; a city
+// count and 32,767 city records and names; 255 blocks of 128 unit records and a name for each.
+constexpr std::uint64_t kMostName = 1 + 255;
+constexpr std::uint64_t kMostMapd = 12 + 2 * 65535;
+constexpr std::uint64_t kMostCity = 2 + 32767 * (16 + kMostName);
+constexpr std::uint64_t kMostUnit = 255 * 128 * (14 + kMostName);
+
 constexpr VarnChunkHandler kMapChunks[] = {
-    {"MAPD", read_mapd_records, Need::always},
-    {"CITY", read_city_records, Need::always},
+    {"MAPD", read_mapd_records, Need::always, kMostMapd},
+    {"CITY", read_city_records, Need::always, kMostCity},
 };
 
 constexpr VarnChunkHandler kScenarioChunks[] = {
-    {"SDEF", read_sdef_records, Need::always},
-    {"MAPD", read_mapd_records, Need::always},
-    {"CITY", read_city_records, Need::always},
-    {"SCND", read_scnd_records, Need::always, true},
-    {"UNIT", read_unit_records, Need::with_unit_blocks},
+    {"SDEF", read_sdef_records, Need::always, 310},
+    {"MAPD", read_mapd_records, Need::always, kMostMapd},
+    {"CITY", read_city_records, Need::always, kMostCity},
+    {"SCND", read_scnd_records, Need::always, 376},
+    {"UNIT", read_unit_records, Need::with_unit_blocks, kMostUnit},
 };
 
 bool needed(const VarnChunkHandler& chunk, const VarnState& state) {
     return chunk.need == Need::always || state.unit_blocks > 0;
 }
-
-// Drops every message: the trial loads of the mask search.
-class SilentSink : public MessageSink {
-  public:
-    void warning(std::string_view, std::string_view, int) override {}
-    void load_error(std::string_view, std::string_view) override {}
-};
 
 // Keeps the warnings of a load until it is known whether the load is kept. The reader's check
 // texts and source name are literals, so views of them stay valid.
@@ -62,9 +65,33 @@ class HeldWarnings : public MessageSink {
 };
 
 // Whether the failure may come from reading the file's packed chunks with the wrong mask: it
-// happened inside a packed chunk, and not for want of memory.
-bool could_be_the_mask(const VarnLoadFailure& failure) {
-    return failure.packed && failure.what != VarnFailure::out_of_memory;
+// happened inside a packed chunk before any packed chunk's check value agreed, and not for want
+// of memory. A wrong mask makes a 16-bit check value agree about once in 65,536 chunks, so a
+// failure after one agreed is damage, not another mask.
+bool could_be_the_mask(const VarnState& state, const VarnLoadFailure& failure) {
+    return failure.packed && failure.what != VarnFailure::out_of_memory &&
+           !state.packed_chunk_agreed;
+}
+
+// The masks the stored bytes of the packed chunk handler reads agree with (masks_agreeing): the
+// bytes from its first data byte to where the next chunk of the table begins or the file ends.
+ScrambleMasks chunk_masks(SourceFiles& files, const std::string& path, std::uint32_t magic,
+                          const VarnChunkHandler& handler) {
+    VarnLoadFailure failure;
+    const std::unique_ptr<ChunkFile> file =
+        open_chunk_file(files, path, magic, kVersion, kVersion, failure);
+    if (!file)
+        return {};
+    const std::optional<ChunkPlace> place = chunk_place(*file, four_cc(handler.id), 0);
+    const std::uint64_t data = place ? std::uint64_t{place->offset} + kChunkHeaderSize : 0;
+    if (!place || !file->seek(data))
+        return {};
+    std::uint64_t size = file->bytes_left();
+    if (place->next)
+        size = *place->next > data ? std::min<std::uint64_t>(size, *place->next - data) : 0;
+    // A reader that asks for n bytes takes at most 2n stored bytes (packets of one byte), and
+    // the last packet it begins up to 129 more.
+    return masks_agreeing(*file, size, 2 * handler.most_bytes + 1 + kPacketMax);
 }
 
 }  // namespace
@@ -76,7 +103,7 @@ std::span<const VarnChunkHandler> varn_chunks(VarnFileKind kind) {
 }
 
 VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHandler> chunks,
-                                 VarnFileKind kind, VarnReading reading) {
+                                 VarnFileKind kind) {
     for (const VarnChunkHandler& chunk : chunks) {
         if (!needed(chunk, state))
             continue;
@@ -85,14 +112,14 @@ VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHand
         VarnLoadFailure failure;
         if (begin_chunk(state.stream, header) != 0) {
             failure = varn_failure(VarnFailure::missing_chunk);
-        } else if (reading == VarnReading::packed_chunks && header.mode != kPackedMode &&
-                   !chunk.later_chunks_depend) {
-            // A plain chunk reads the same with every mask.
-            continue;
         } else {
             failure = chunk.read_records(state, kind);
-            if (!failure.failed() && end_chunk(state.stream) != 0)
-                failure = varn_failure(VarnFailure::check_value);
+            if (!failure.failed()) {
+                if (end_chunk(state.stream) != 0)
+                    failure = varn_failure(VarnFailure::check_value);
+                else if (header.mode == kPackedMode)
+                    state.packed_chunk_agreed = true;
+            }
             failure.packed = header.mode == kPackedMode;
         }
         if (failure.failed()) {
@@ -103,8 +130,7 @@ VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHand
     return {};
 }
 
-VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFileKind kind,
-                               VarnReading reading) {
+VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFileKind kind) {
     const std::uint32_t magic = four_cc(kind == VarnFileKind::map ? "TMAP" : "TSCN");
     VarnLoadFailure failure;
     try {
@@ -112,9 +138,8 @@ VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFi
             open_chunk_file(*state.source_files, path, magic, kVersion, kVersion, failure);
         if (!state.stream.file)
             return failure;
-        failure = read_varn_chunks(state, varn_chunks(kind), kind, reading);
-        if (!failure.failed() && kind == VarnFileKind::scenario &&
-            reading == VarnReading::whole_file)
+        failure = read_varn_chunks(state, varn_chunks(kind), kind);
+        if (!failure.failed() && kind == VarnFileKind::scenario)
             check_scenario(state);
     } catch (const std::bad_alloc&) {
         // The one place a load's want of memory is caught: what was loaded so far stays for
@@ -138,53 +163,46 @@ VarnMaskedLoad read_varn_file_finding_mask(VarnState& state, const std::string& 
     VarnMaskedLoad load;
     load.failure = read_varn_file(state, path, kind);
     state.sink = &sink;
-    if (!could_be_the_mask(load.failure)) {
+    if (!could_be_the_mask(state, load.failure)) {
         held.pass_on(sink);
         return load;
     }
 
-    // Every other mask, each in a load of its own; a mask that fails is dropped at its first
-    // failing chunk. The search stops at a second mask that fits: the file is then ambiguous.
-    SilentSink silent;
-    std::optional<std::uint8_t> fits;
-    unsigned fitting = 0;
-    for (unsigned mask = 0; mask < kScrambleMasks && fitting < 2; ++mask) {
-        if (mask == first_mask)
-            continue;
-        VarnState trial(silent, static_cast<std::uint8_t>(mask), *state.source_files);
-        if (!read_varn_file(trial, path, kind, VarnReading::packed_chunks).failed()) {
-            fits = static_cast<std::uint8_t>(mask);
-            ++fitting;
+    // The load failed in its first packed chunk: the masks are judged by that chunk's check
+    // value alone.
+    const std::uint32_t magic = four_cc(kind == VarnFileKind::map ? "TMAP" : "TSCN");
+    ScrambleMasks fitting;
+    try {
+        for (const VarnChunkHandler& handler : varn_chunks(kind)) {
+            if (four_cc(handler.id) == load.failure.chunk) {
+                fitting = chunk_masks(*state.source_files, path, magic, handler);
+                break;
+            }
         }
-    }
-    if (fitting != 1) {
-        // The file fails as it did with the first mask, with its messages.
+    } catch (const std::bad_alloc&) {
+        // Without room for the search the first load's failure stands.
         held.pass_on(sink);
-        load.failure.what = VarnFailure::no_scramble_mask;
         return load;
     }
-    varn_release(state);
-    state.stream = ChunkStream(*fits);
-    load.failure = read_varn_file(state, path, kind);
-    if (!load.failure.failed())
-        load.found_mask = fits;
+    if (fitting.count() == 1 && !fitting.test(first_mask)) {
+        std::uint8_t mask = 0;
+        while (!fitting.test(mask))
+            ++mask;
+        varn_release(state);
+        state.stream = ChunkStream(mask);
+        load.failure = read_varn_file(state, path, kind);
+        load.found_mask = mask;
+        return load;
+    }
+    // The file fails as it did with the first mask, with its messages.
+    held.pass_on(sink);
+    if (fitting.none()) {
+        load.failure.what = VarnFailure::no_scramble_mask;
+    } else if (fitting.count() > 1) {
+        load.failure.what = VarnFailure::several_scramble_masks;
+        load.failure.masks = fitting;
+    }
     return load;
-}
-
-std::int16_t load_varn_map(VarnState& state, const std::string& path) {
-    const VarnLoadFailure failure = read_varn_file(state, path, VarnFileKind::map);
-    if (!failure.failed())
-        return 0;
-    // A file the container refuses is 1; a failed chunk gives its section's code.
-    return failure.chunk == 0 ? 1 : status_code(failure);
-}
-
-std::int16_t load_varn_scenario(VarnState& state, const std::string& path) {
-    const VarnLoadFailure failure = read_varn_file(state, path, VarnFileKind::scenario);
-    if (!failure.failed())
-        return 0;
-    state.sink->load_error("File Error!", scenario_load_error_text(path, failure));
-    return 1;
 }
 
 void varn_release(VarnState& state) {
@@ -199,6 +217,8 @@ void varn_release(VarnState& state) {
     state.unit_blocks = 0;
     state.unit_slots = 0;
     state.stream = ChunkStream(state.stream.scramble_mask);
+    state.packed_chunk_agreed = false;
+    state.warnings = 0;
     state.mapa = VarnMapHeader{};
     state.unit_cnt = {};
 }

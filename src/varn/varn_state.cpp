@@ -12,6 +12,7 @@ std::string_view VarnScenarioDef::desc_line(std::size_t line) const {
 }
 
 void varn_warning(VarnState& state, std::string_view check, int line) {
+    ++state.warnings;
     state.sink->warning(check, "VARNMapStuff", line);
 }
 

@@ -125,6 +125,10 @@ class VarnState {
     MessageSink* sink;
     SourceFiles* source_files;
     ChunkStream stream;
+    /// Whether a packed chunk's check value agreed with the stream's mask in this load.
+    bool packed_chunk_agreed = false;
+    /// The consistency warnings raised in this load, whatever the sink does with them.
+    std::size_t warnings = 0;
 
     VarnMapHeader mapa;
     std::vector<std::uint8_t> map_i;

@@ -134,8 +134,7 @@ WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture)
             return true;
         };
     }
-    const ConversionOutcome outcome =
-        convert_with_outcome(*conversion, path, report, sink, options);
+    const ConversionOutcome outcome = ::convert(*conversion, path, report, sink, options);
     item.report = report.str();
     item.output = report_output(item.report, path, false, true);
     item.line = batch_line(item.name, *conversion, path, outcome);

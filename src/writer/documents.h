@@ -1,7 +1,9 @@
 // The YORL map document and the YORL scenario document, byte for byte.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -30,6 +32,21 @@ bool write_conversion_document(Conversion conversion, const std::string& source_
 /// stays.
 using AfterDocument = std::function<bool(Conversion conversion, const YORLData& model,
                                          const std::string& document_path, std::string& reason)>;
+
+/// How a conversion reads and writes; the defaults are the product's.
+struct ConvertOptions {
+    /// The scramble mask of packed VARN chunks (0 to 0x7F). By default the build setting, and
+    /// for a file whose first packed chunk fails with it, the mask found from its check value.
+    std::optional<std::uint8_t> scramble_mask;
+    /// The file calls used for the output document; null for the operating system's own.
+    FileOps* file_ops = nullptr;
+    /// Called with the filled model once the document is written (a picture beside it); empty
+    /// for nothing. Its failure fails the conversion and keeps the document.
+    AfterDocument after_document;
+    /// How a failure's reason names the command that reads a file of another kind: the dialog's
+    /// buttons or the tool's --command.
+    CommandNames command_names = CommandNames::buttons;
+};
 
 /// Latin-1 to UTF-8, up to the first zero byte, into out (which is replaced).
 void latin1_to_utf8(std::string_view text, std::string& out);

@@ -107,10 +107,11 @@ Expected convert_in_process(const std::string& command, const TempDir& dir, cons
     const std::optional<Conversion> conversion = conversion_named(command);
     if (!conversion)
         ADD_FAILURE() << command;
-    std::string reason;
-    ConversionStatus status = ConversionStatus::source_failed;
+    ConversionOutcome outcome;
     if (conversion)
-        status = convert(*conversion, dir.file(name), report, sink, {}, &reason);
+        outcome = convert(*conversion, dir.file(name), report, sink);
+    const ConversionStatus status = outcome.status;
+    const std::string& reason = outcome.reason;
     Expected e{lines(report.str()), {}};
     std::size_t warnings = 0;
     for (const auto& m : sink.messages) {
@@ -396,11 +397,26 @@ TEST(yorl_convert, scramble_mask_is_found_from_the_check_values_unless_given) {
     EXPECT_EQ(run.err.find("found from the check values"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir.file("other_YORL")));
 
-    // A file whose chunks agree with two masks reads with neither.
+    // A file whose "MAPD" agrees with 0x11 and whose "CITY" agrees with another mask is a damaged
+    // file of 0x11: it fails as it does with 0x11 given, and says the mask was found.
     test_support::VarnContainer mixed = test_support::varn_map_container(map, packing);
     mixed.chunk("CITY") =
         test_support::varn_packed_chunk("CITY", test_support::varn_city_data(map), 0x22);
     write_file(source, mixed.bytes());
+    const RunResult given = run_tool({"--scramble-mask", "0x11", source});
+    EXPECT_EQ(given.status, 1);
+    EXPECT_NE(given.err, "");
+    run = run_tool({source});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, given.out);
+    EXPECT_EQ(run.err, "yorl-convert: " + source +
+                           ": scramble mask 0x11, found from the check values\n" + given.err);
+    EXPECT_FALSE(fs::exists(dir.file("other_YORL")));
+
+    // A file whose first packed chunk agrees with no mask says so.
+    test_support::VarnContainer damaged = test_support::varn_map_container(map, packing);
+    damaged.chunk("MAPD").data.back() ^= 0x40;
+    write_file(source, damaged.bytes());
     run = run_tool({source});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, lines("Conversion Failed\n\n\n"));
@@ -641,7 +657,7 @@ TEST(yorl_convert, a_file_that_does_not_read_or_write_says_why) {
     } cases[] = {
         {dir.file("cut.kos"), "File Error\n",
          "yorl-convert: " + dir.file("cut.kos") +
-             ": not a KOLT file: the stream ends inside the players\n"},
+             ": not a KOLT file: the stream ends inside the players at byte 4\n"},
         {dir.file("bad.scn"), "Conversion Failed\n\n\n",
          "Error loading Scn file\n" + dir.file("bad.scn") + "\nFile data is bad.\n" +
              "yorl-convert: " + dir.file("bad.scn") +

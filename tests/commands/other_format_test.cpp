@@ -105,7 +105,7 @@ TEST(other_format, convert_gives_the_reason_for_a_file_of_another_kind) {
         ConvertOptions options;
         options.command_names = c.names;
         const ConversionOutcome outcome =
-            convert_with_outcome(c.conversion, dir.file(c.file), report, sink, options);
+            convert(c.conversion, dir.file(c.file), report, sink, options);
         EXPECT_EQ(outcome.status, ConversionStatus::source_failed);
         EXPECT_EQ(outcome.reason, c.reason);
     }

@@ -33,23 +33,25 @@ std::string example(const char* name) {
 const Case kCases[] = {
     {"island.kol", "island_YORL", "File Error",
      [](const TempDir& d, ReportText& r, FileOps& ops) {
-         convert_kolt(Document::map, d.file("island.kol"), r, ops);
+         convert_kolt(Document::map, d.file("island.kol"), r,
+                      ConvertOptions{std::nullopt, &ops, {}});
      }},
     {"conquest.kos", "conquest_YORL_SCN", "File Error",
      [](const TempDir& d, ReportText& r, FileOps& ops) {
-         convert_kolt(Document::scenario, d.file("conquest.kos"), r, ops);
+         convert_kolt(Document::scenario, d.file("conquest.kos"), r,
+                      ConvertOptions{std::nullopt, &ops, {}});
      }},
     {"continent.map", "continent_YORL", "Conversion Failed\n\n",
      [](const TempDir& d, ReportText& r, FileOps& ops) {
          test_support::RecordingSink sink;
-         convert_varn(Document::map, d.file("continent.map"), r, sink, YORL_VARN_SCRAMBLE_MASK,
-                      ops);
+         convert_varn(Document::map, d.file("continent.map"), r, sink,
+                      ConvertOptions{YORL_VARN_SCRAMBLE_MASK, &ops, {}});
      }},
     {"invasion.scn", "invasion_YORL_SCN", "Conversion Failed\n\n",
      [](const TempDir& d, ReportText& r, FileOps& ops) {
          test_support::RecordingSink sink;
-         convert_varn(Document::scenario, d.file("invasion.scn"), r, sink, YORL_VARN_SCRAMBLE_MASK,
-                      ops);
+         convert_varn(Document::scenario, d.file("invasion.scn"), r, sink,
+                      ConvertOptions{YORL_VARN_SCRAMBLE_MASK, &ops, {}});
      }},
 };
 

@@ -186,7 +186,7 @@ TEST(kolt_commands, both_scenario_commands_write_their_document) {
         TempDir dir;
         write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
         ReportText report;
-        EXPECT_EQ(convert_kolt(c.document, dir.file("world.kos"), report),
+        EXPECT_EQ(convert_kolt(c.document, dir.file("world.kos"), report).status,
                   ConversionStatus::converted);
         EXPECT_EQ(report.str(), c.header + kSmallSummary);
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", c.output}));
@@ -211,7 +211,7 @@ TEST(kolt_commands, map_command_writes_the_map_document) {
     KoltMapSpec m = small_scenario().map;
     write_file(dir.file("island.kol"), kolt_map_bytes(m));
     ReportText report;
-    EXPECT_EQ(convert_kolt(Document::map, dir.file("island.kol"), report),
+    EXPECT_EQ(convert_kolt(Document::map, dir.file("island.kol"), report).status,
               ConversionStatus::converted);
     EXPECT_EQ(report.str(),
               "** Map File **\r\n"
@@ -257,13 +257,14 @@ TEST(kolt_commands, missing_source_is_a_file_error_and_creates_nothing) {
     TempDir dir;
     ReportText report;
     report.assign("previous text");
-    EXPECT_EQ(convert_kolt(Document::map, dir.file("absent.kol"), report),
+    EXPECT_EQ(convert_kolt(Document::map, dir.file("absent.kol"), report).status,
               ConversionStatus::source_failed);
     EXPECT_EQ(report.str(), "File Error");
     convert_kolt(Document::scenario, dir.file("absent.kos"), report);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_EQ(
-        convert_kolt(Document::map_from_scenario, dir.file("no-such-folder/absent.kos"), report),
+        convert_kolt(Document::map_from_scenario, dir.file("no-such-folder/absent.kos"), report)
+            .status,
         ConversionStatus::source_failed);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_TRUE(dir.entries().empty());
@@ -307,7 +308,7 @@ TEST(kolt_commands, truncating_a_scenario_at_every_offset_gives_file_error_and_n
         write_file(dir.file("cut.kos"), bytes.substr(0, n));
         for (const Document document : {Document::scenario, Document::map_from_scenario}) {
             ReportText report;
-            ASSERT_EQ(convert_kolt(document, dir.file("cut.kos"), report),
+            ASSERT_EQ(convert_kolt(document, dir.file("cut.kos"), report).status,
                       ConversionStatus::source_failed)
                 << n << " bytes";
             ASSERT_EQ(report.str(), "File Error")
@@ -334,7 +335,7 @@ TEST(kolt_commands, hostile_source_is_a_file_error_and_keeps_the_earlier_output)
     write_file(dir.file("bad.kol"), kolt_map_bytes(m));
     write_file(dir.file("bad_YORL"), "earlier");
     ReportText report;
-    EXPECT_EQ(convert_kolt(Document::map, dir.file("bad.kol"), report),
+    EXPECT_EQ(convert_kolt(Document::map, dir.file("bad.kol"), report).status,
               ConversionStatus::source_failed);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_EQ(read_file(dir.file("bad_YORL")), "earlier");
@@ -368,7 +369,7 @@ TEST(kolt_commands, a_folder_at_the_output_name_is_a_file_error) {
     write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
     std::filesystem::create_directory(dir.file("world_YORL_SCN"));
     ReportText report;
-    EXPECT_EQ(convert_kolt(Document::scenario, dir.file("world.kos"), report),
+    EXPECT_EQ(convert_kolt(Document::scenario, dir.file("world.kos"), report).status,
               ConversionStatus::output_failed);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("world_YORL_SCN")));
@@ -384,7 +385,9 @@ TEST(kolt_commands, an_output_whose_folder_is_gone_is_a_file_error) {
     write_file(folder + "x.kol", kolt_map_bytes(KoltMapSpec{}));
     FolderVanishes ops(folder);
     ReportText report;
-    EXPECT_EQ(convert_kolt(Document::map, folder + "x.kol", report, ops),
+    EXPECT_EQ(convert_kolt(Document::map, folder + "x.kol", report,
+                           ConvertOptions{std::nullopt, &ops, {}})
+                  .status,
               ConversionStatus::output_failed);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_TRUE(dir.entries().empty());
@@ -396,20 +399,24 @@ TEST(kolt_commands, an_injected_write_failure_keeps_the_earlier_output) {
     write_file(dir.file("world_YORL_SCN"), "earlier output");
     FailingWrites ops;
     ReportText report;
-    EXPECT_EQ(convert_kolt(Document::scenario, dir.file("world.kos"), report, ops),
+    EXPECT_EQ(convert_kolt(Document::scenario, dir.file("world.kos"), report,
+                           ConvertOptions{std::nullopt, &ops, {}})
+                  .status,
               ConversionStatus::output_failed);
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_EQ(read_file(dir.file("world_YORL_SCN")), "earlier output");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
 
-    convert_kolt(Document::map, dir.file("world.kos"), report, ops);
+    convert_kolt(Document::map, dir.file("world.kos"), report,
+                 ConvertOptions{std::nullopt, &ops, {}});
     EXPECT_EQ(report.str(), "File Error");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
 }
 
 TEST(kolt_commands, a_failure_says_why) {
     // Sources that cannot be opened give the open's error; sources that cannot be read give the
-    // part of the file where the stream ended; outputs give the failed file call's error.
+    // part of the file where the stream ended and the offset of the byte where reading stopped;
+    // outputs give the failed file call's error.
     KoltMapSpec cut_terrain;
     cut_terrain.width = -1;
     KoltMapSpec cut_square_list;
@@ -425,26 +432,26 @@ TEST(kolt_commands, a_failure_says_why) {
     } cases[] = {
         {"missing", std::nullopt, Document::map, "no such file"},
         {"players", "\0\0"s, Document::scenario,
-         "not a KOLT file: the stream ends inside the players"},
-        {"header", "\0\0"s, Document::map, "not a KOLT file: the stream ends inside the header"},
+         "not a KOLT file: the stream ends inside the players at byte 0"},
+        {"header", "\0\0"s, Document::map,
+         "not a KOLT file: the stream ends inside the header at byte 0"},
         {"terrain", kolt_map_bytes(cut_terrain), Document::map,
-         "not a KOLT file: the stream ends inside the terrain"},
+         // Its header's two database names of five bytes take 18 bytes, width to wrap 10.
+         "not a KOLT file: the stream ends inside the terrain at byte 28"},
         {"square list", kolt_map_bytes(cut_square_list), Document::map,
-         "not a KOLT file: the stream ends inside a square list"},
-        {"units", cut_units, Document::map, "not a KOLT file: the stream ends inside the units"},
+         "not a KOLT file: the stream ends inside a square list at byte 56"},
+        {"units", cut_units, Document::map,
+         "not a KOLT file: the stream ends inside the units at byte 246"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         if (c.bytes)
             write_file(dir.file("x.kol"), *c.bytes);
         ReportText report;
-        std::string why;
-        SystemFileOps real;
-        EXPECT_EQ(convert_kolt(c.document, dir.file("x.kol"), report, real, &why),
-                  ConversionStatus::source_failed)
-            << c.label;
+        const ConversionOutcome outcome = convert_kolt(c.document, dir.file("x.kol"), report);
+        EXPECT_EQ(outcome.status, ConversionStatus::source_failed) << c.label;
         EXPECT_EQ(report.str(), "File Error") << c.label;
-        EXPECT_EQ(why, c.why) << c.label;
+        EXPECT_EQ(outcome.reason, c.why) << c.label;
     }
 
     TempDir dir;
@@ -463,21 +470,17 @@ TEST(kolt_commands, a_failure_says_why) {
 #endif
     for (const auto& u : unopened) {
         ReportText report;
-        std::string why;
-        SystemFileOps real;
-        convert_kolt(Document::map, dir.file(u.name), report, real, &why);
-        EXPECT_EQ(why, u.why) << u.name;
+        EXPECT_EQ(convert_kolt(Document::map, dir.file(u.name), report).reason, u.why) << u.name;
     }
 
     write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
     std::filesystem::create_directory(dir.file("world_YORL_SCN"));
     ReportText report;
-    std::string why;
-    SystemFileOps real;
-    EXPECT_EQ(convert_kolt(Document::scenario, dir.file("world.kos"), report, real, &why),
-              ConversionStatus::output_failed);
+    const ConversionOutcome outcome =
+        convert_kolt(Document::scenario, dir.file("world.kos"), report);
+    EXPECT_EQ(outcome.status, ConversionStatus::output_failed);
     EXPECT_EQ(report.str(), "File Error");
-    EXPECT_EQ(why, "is a folder");
+    EXPECT_EQ(outcome.reason, "is a folder");
 }
 
 TEST(kolt_commands, two_conversions_run_at_once_on_two_threads) {

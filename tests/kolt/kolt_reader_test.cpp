@@ -657,7 +657,7 @@ TEST(kolt_window, reading_through_any_window_gives_the_same_model_and_report) {
             test_support::PieceSource source(bytes, piece);
             KoltCursor in(source, window);
             Read r;
-            r.ok = read_kolt_file(in, true, r.model, r.report);
+            r.ok = !read_kolt_file(in, true, r.model, r.report).failed;
             ASSERT_TRUE(r.ok);
             EXPECT_EQ(everything(r.model, r.report), expected);
         }
@@ -670,6 +670,9 @@ TEST(kolt_window, a_file_that_becomes_shorter_while_it_is_read_fails_at_every_le
         test_support::PieceSource source(bytes, 3, n);
         KoltCursor in(source, 16);
         Read r;
-        EXPECT_FALSE(read_kolt_file(in, true, r.model, r.report)) << "ends after " << n << " bytes";
+        const KoltFailure failure = read_kolt_file(in, true, r.model, r.report);
+        EXPECT_TRUE(failure.failed) << "ends after " << n << " bytes";
+        // Reading stops at the end of what the file held.
+        EXPECT_LE(failure.offset, n) << "ends after " << n << " bytes";
     }
 }

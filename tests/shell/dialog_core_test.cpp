@@ -324,7 +324,8 @@ TEST(dialog_core, a_failed_conversion_says_why_and_warnings_are_counted_in_the_b
     } cases[] = {
         {ID_KOLT_MAP, "island.kol", converted_island},
         {ID_KOLT_MAP, "missing.kol", "File Error\nno such file"},
-        {ID_KOLT_MAP, "cut.kol", "File Error\nnot a KOLT file: the stream ends inside the header"},
+        {ID_KOLT_MAP, "cut.kol",
+         "File Error\nnot a KOLT file: the stream ends inside the header at byte 4"},
         // The wrong button.
         {ID_VARN_MAP, "kolt.map", "Conversion Failed\n\nnot a VARN map file"},
         // The wrong button for a file whose first bytes say what it is.

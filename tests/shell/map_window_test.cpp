@@ -86,7 +86,8 @@ Expected expected_map(Conversion conversion, const std::string& source) {
     };
     ReportText report;
     RecordingSink sink;
-    EXPECT_EQ(convert(conversion, source, report, sink, options), ConversionStatus::converted);
+    EXPECT_EQ(convert(conversion, source, report, sink, options).status,
+              ConversionStatus::converted);
     return expected;
 }
 

@@ -120,7 +120,7 @@ TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_capti
           c.dir.file("missing.kol"), c.dir.file("gone.txt")},
          "5 files",
          {"conquest.kos: converted",
-          "broken.kol: not a KOLT file: the stream ends inside the header",
+          "broken.kol: not a KOLT file: the stream ends inside the header at byte 4",
           "readme.txt: skipped, not a kol, kos, map or scn file", "missing.kol: no such file",
           "gone.txt: no such file"},
          {1, 0, 3, 1, 0},
@@ -135,7 +135,7 @@ TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_capti
         {"one file",
          {c.dir.file("broken.kol")},
          "broken.kol",
-         {"broken.kol: not a KOLT file: the stream ends inside the header"},
+         {"broken.kol: not a KOLT file: the stream ends inside the header at byte 4"},
          {0, 0, 1, 0, 0},
          {}},
     };
@@ -209,7 +209,7 @@ TEST(dialog_batch, a_stopped_batch_ends_after_the_file_in_progress) {
         if (++started == 2)
             batch.stop();
         ReportText report;
-        return convert_with_outcome(conversion, path, report, sink);
+        return convert(conversion, path, report, sink);
     };
     std::vector<std::string> reported;
     batch.converted = [&](Conversion, const std::string& path) { reported.push_back(path); };
@@ -401,7 +401,8 @@ TEST(dialog_batch, the_core_disables_the_buttons_shows_progress_then_the_lines_a
     EXPECT_EQ(d.view.captions, std::vector<std::string>{"2 files"});
     EXPECT_EQ(
         d.view.reports.back(),
-        "island.kol: converted\nbroken.kol: not a KOLT file: the stream ends inside the header\n" +
+        "island.kol: converted\nbroken.kol: not a KOLT file: the stream ends inside the header at "
+        "byte 0\n" +
             batch_summary({1, 0, 1, 0, 0}));
     EXPECT_TRUE(file_exists(dir.file("island_YORL")));
     // The buttons work again.
@@ -436,7 +437,7 @@ ConversionOutcome convert_running_out(Conversion conversion, const std::string& 
     ConvertOptions options;
     options.after_document = [](Conversion, const YORLData&, const std::string&,
                                 std::string&) -> bool { throw std::bad_alloc(); };
-    return convert_with_outcome(conversion, path, report, sink, options);
+    return convert(conversion, path, report, sink, options);
 }
 
 // A chooser that chooses one file.
@@ -478,7 +479,7 @@ TEST(dialog_batch, a_file_that_runs_out_of_memory_is_its_lines_failure_and_the_b
         ReportText report;
         if (path == dir.file("invasion.scn"))
             return convert_running_out(conversion, path, report, sink);
-        return convert_with_outcome(conversion, path, report, sink);
+        return convert(conversion, path, report, sink);
     };
     batch.run(boxes);
     EXPECT_TRUE(batch.finished());

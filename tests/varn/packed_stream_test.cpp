@@ -212,7 +212,7 @@ TEST(varn_packed_stream, error_is_sticky_until_the_next_chunk) {
 
     header = ChunkHeader{four_cc("OKAY"), 0, 0};
     ASSERT_EQ(begin_chunk(r.state.stream, header), 0);
-    EXPECT_EQ(r.state.stream.error, 0);
+    EXPECT_FALSE(r.state.stream.failed());
     EXPECT_EQ(read_chunk(r.state.stream, {out, 2}), 0);
     EXPECT_EQ(std::string(out, out + 2), "ok");
     EXPECT_EQ(end_chunk(r.state.stream), 0);
@@ -366,4 +366,48 @@ TEST(varn_packed_stream, capacity_bounds_what_a_chunk_can_deliver) {
     EXPECT_EQ(chunk_capacity(packed.r.state.stream), 20u * 64u);
     EXPECT_EQ(packed.read_ok(28), std::string(28, 'a'));
     EXPECT_EQ(chunk_capacity(packed.r.state.stream), 100u + 18u * 64u);
+}
+
+TEST(varn_packed_stream, masks_agreeing_judges_packets_and_check_value_alone) {
+    // Bytes with long runs and mixed literals, of which the records' meaning is none.
+    std::string data;
+    for (int i = 0; i < 700; ++i)
+        data += static_cast<char>(i % 7 == 0 ? 0 : (i * 37) & 0xFF);
+    data += std::string(300, '\x41');
+    for (const std::uint8_t mask :
+         {std::uint8_t{0x00}, std::uint8_t{0x17}, std::uint8_t{0x66}, std::uint8_t{0x7F}, kMask}) {
+        for (const int max_packet : {1, 9, 128}) {
+            VarnPacker p(mask);
+            p.data(data, max_packet);
+            const std::string stored = p.finish();
+            const std::string label = std::to_string(mask) + " " + std::to_string(max_packet);
+            ScrambleMasks only;
+            only.set(mask);
+            const struct {
+                const char* name;
+                std::string stored;
+                std::uint64_t most_packed;
+                ScrambleMasks expected;
+            } cases[] = {
+                {"as packed", stored, 1 << 20, only},
+                {"check value changed",
+                 p.finish(static_cast<std::uint16_t>(p.check() ^ 0x0100)),
+                 1 << 20,
+                 {}},
+                {"a byte after the check value", stored + "x", 1 << 20, {}},
+                {"the last packet byte missing",
+                 std::string(stored).erase(stored.size() - 3, 1),
+                 1 << 20,
+                 {}},
+                {"more packets than a reader takes", stored, stored.size() - 3, {}},
+                {"no packets", std::string("\0\0", 2), 1 << 20, {}},
+            };
+            for (const auto& c : cases) {
+                Stream s(c.stored, kPackedMode);
+                EXPECT_EQ(masks_agreeing(*s.r.state.stream.file, c.stored.size(), c.most_packed),
+                          c.expected)
+                    << label << " " << c.name;
+            }
+        }
+    }
 }

@@ -49,6 +49,14 @@ std::string error_text(const std::string& path, const char* reason) {
     return "Error loading Scn file\n" + path + "\n" + reason;
 }
 
+VarnLoadFailure load_scenario(VarnState& state, const std::string& path) {
+    return read_varn_file(state, path, VarnFileKind::scenario);
+}
+
+VarnLoadFailure load_map(VarnState& state, const std::string& path) {
+    return read_varn_file(state, path, VarnFileKind::map);
+}
+
 }  // namespace
 
 TEST(varn_load, assertion_text) {
@@ -59,7 +67,7 @@ TEST(varn_load, assertion_text) {
 TEST(varn_load, scenario_loads) {
     Reader r;
     const std::string path = r.put("war.scn", varn_scenario_file(small_scenario(), {true}));
-    ASSERT_EQ(load_varn_scenario(r.state, path), 0);
+    ASSERT_FALSE(load_scenario(r.state, path).failed());
     EXPECT_TRUE(r.sink.messages.empty());
     EXPECT_EQ(r.state.city_count, 3);
     EXPECT_EQ(r.state.unit_blocks, 1);
@@ -82,34 +90,41 @@ TEST(varn_load, scenario_load_errors) {
         const char* name;
         std::optional<std::string> bytes;  // none: no such file
         const char* reason;
+        VarnFailure what;
+        const char* chunk;  // the chunk it failed in; "" for none
     } cases[] = {
-        {"no such file", std::nullopt, "Unable to find file."},
+        {"no such file", std::nullopt, "Unable to find file.", VarnFailure::no_file, ""},
         {"version 2", changed([](VarnContainer& c) { c.version = 2; }),
-         "File is from newer version of Tolvara. An update may be available."},
+         "File is from newer version of Tolvara. An update may be available.",
+         VarnFailure::newer_version, ""},
         {"version 0", changed([](VarnContainer& c) { c.version = 0; }),
-         "File is from an unsupported/out-dated version of Tolvara."},
+         "File is from an unsupported/out-dated version of Tolvara.", VarnFailure::older_version,
+         ""},
         {"chunk table of size 0", changed([](VarnContainer& c) { c.table_size = 0; }),
-         "Game is short on memory."},
-        {"a map file", varn_map_file(small_scenario().map), "File data is bad."},
+         "Game is short on memory.", VarnFailure::chunk_table_empty, ""},
+        {"a map file", varn_map_file(small_scenario().map), "File data is bad.",
+         VarnFailure::not_this_kind, ""},
         {"header cut short", varn_scenario_file(small_scenario()).substr(0, 20),
-         "File data is bad."},
+         "File data is bad.", VarnFailure::chunk_table_short, ""},
         {"no SDEF", changed([](VarnContainer& c) { c.chunks.erase(c.chunks.begin()); }),
-         "File data is bad."},
+         "File data is bad.", VarnFailure::missing_chunk, "SDEF"},
         // The sections' memory error is not the container's.
-        {"negative city count", varn_scenario_file(negative_cities), "File data is bad."},
+        {"negative city count", varn_scenario_file(negative_cities), "File data is bad.",
+         VarnFailure::negative_city_count, "CITY"},
         {"UNIT damaged", changed([](VarnContainer& c) { c.chunks.back().data.back() ^= 1; }),
-         "File data is bad."},
+         "File data is bad.", VarnFailure::check_value, "UNIT"},
     };
     for (const auto& c : cases) {
         Reader r;
         const std::string path = "/maps/war.scn";
         if (c.bytes)
             r.put(path, *c.bytes);
-        EXPECT_EQ(load_varn_scenario(r.state, path), 1) << c.name;
-        ASSERT_EQ(r.sink.messages.size(), 1u) << c.name;
-        EXPECT_FALSE(r.sink.messages[0].is_warning) << c.name;
-        EXPECT_EQ(r.sink.messages[0].caption, "File Error!") << c.name;
-        EXPECT_EQ(r.sink.messages[0].text, error_text(path, c.reason)) << c.name;
+        const VarnLoadFailure failure = load_scenario(r.state, path);
+        EXPECT_EQ(failure.what, c.what) << c.name;
+        EXPECT_EQ(failure.chunk, four_cc(c.chunk)) << c.name;
+        EXPECT_EQ(scenario_load_error_text(path, failure), error_text(path, c.reason)) << c.name;
+        // The load shows nothing itself: its caller shows the message.
+        EXPECT_TRUE(r.sink.messages.empty()) << c.name;
         EXPECT_EQ(r.files.open_count(), 0u) << c.name;
         varn_release(r.state);
     }
@@ -119,7 +134,7 @@ TEST(varn_load, scenario_without_sdef_reads_nothing_else) {
     VarnContainer c = varn_scenario_container(small_scenario());
     c.chunks.erase(c.chunks.begin());
     Reader r;
-    EXPECT_EQ(load_varn_scenario(r.state, r.put("f", c.bytes())), 1);
+    EXPECT_TRUE(load_scenario(r.state, r.put("f", c.bytes())).failed());
     EXPECT_TRUE(r.state.map_i.empty());
     EXPECT_TRUE(r.state.city_d.empty());
     EXPECT_TRUE(r.state.unit_d.empty());
@@ -128,9 +143,8 @@ TEST(varn_load, scenario_without_sdef_reads_nothing_else) {
 TEST(varn_load, error_message_holds_the_whole_path) {
     Reader r;
     const std::string path = "/" + std::string(5000, 'd') + "/%s %d 100%.scn";
-    EXPECT_EQ(load_varn_scenario(r.state, path), 1);
-    EXPECT_EQ(r.sink.load_errors(),
-              std::vector<std::string>{error_text(path, "Unable to find file.")});
+    EXPECT_EQ(scenario_load_error_text(path, load_scenario(r.state, path)),
+              error_text(path, "Unable to find file."));
 }
 
 TEST(varn_load, map_load_results) {
@@ -142,19 +156,26 @@ TEST(varn_load, map_load_results) {
     const struct {
         const char* name;
         std::optional<std::string> bytes;
-        std::int16_t result;
+        VarnFailure what;
+        const char* chunk;  // the chunk it failed in; "" for none
+        std::int16_t status;
     } cases[] = {
-        {"map", varn_map_file(map, {true}), 0},
-        {"no such file", std::nullopt, 1},
-        {"a scenario file", varn_scenario_file(small_scenario()), 1},
-        {"map size wrong", varn_map_file(bad_size), LOAD_ERR_DATA},
-        {"city count negative", varn_map_file(negative_cities), LOAD_ERR_MEMORY},
+        {"map", varn_map_file(map, {true}), VarnFailure::none, "", 0},
+        {"no such file", std::nullopt, VarnFailure::no_file, "", CHUNK_ERR_NOFILE},
+        {"a scenario file", varn_scenario_file(small_scenario()), VarnFailure::not_this_kind, "",
+         CHUNK_ERR_MAGIC},
+        {"map size wrong", varn_map_file(bad_size), VarnFailure::bad_data, "MAPD", LOAD_ERR_DATA},
+        {"city count negative", varn_map_file(negative_cities), VarnFailure::negative_city_count,
+         "CITY", LOAD_ERR_MEMORY},
     };
     for (const auto& c : cases) {
         Reader r;
         if (c.bytes)
             r.put("m.map", *c.bytes);
-        EXPECT_EQ(load_varn_map(r.state, "m.map"), c.result) << c.name;
+        const VarnLoadFailure failure = load_map(r.state, "m.map");
+        EXPECT_EQ(failure.what, c.what) << c.name;
+        EXPECT_EQ(failure.chunk, four_cc(c.chunk)) << c.name;
+        EXPECT_EQ(status_code(failure), c.status) << c.name;
         // A map load shows no message of its own.
         for (const auto& m : r.sink.messages)
             EXPECT_TRUE(m.is_warning) << c.name;
@@ -168,8 +189,7 @@ TEST(varn_load, map_load_results) {
 class NoMemorySink : public MessageSink {
   public:
     void warning(std::string_view, std::string_view, int) override { throw std::bad_alloc(); }
-    void load_error(std::string_view, std::string_view text) override { errors.emplace_back(text); }
-    std::vector<std::string> errors;
+    void load_error(std::string_view, std::string_view) override {}
 };
 
 TEST(varn_load, running_out_of_memory_is_out_of_memory_wherever_it_happens) {
@@ -206,9 +226,7 @@ TEST(varn_load, running_out_of_memory_is_out_of_memory_wherever_it_happens) {
         EXPECT_EQ(failure.what, VarnFailure::out_of_memory) << c.name;
         EXPECT_EQ(failure.chunk, c.chunk) << c.name;
         EXPECT_EQ(failure_reason(failure, true), "out of memory") << c.name;
-        varn_release(state);
-        EXPECT_EQ(load_varn_scenario(state, "war.scn"), 1) << c.name;
-        EXPECT_EQ(sink.errors, std::vector<std::string>{error_text("war.scn", c.message)})
+        EXPECT_EQ(scenario_load_error_text("war.scn", failure), error_text("war.scn", c.message))
             << c.name;
         varn_release(state);
         EXPECT_EQ(files.open_count(), 0u) << c.name;
@@ -217,7 +235,7 @@ TEST(varn_load, running_out_of_memory_is_out_of_memory_wherever_it_happens) {
 
 TEST(varn_load, map_load_keeps_the_container_open_until_release) {
     Reader r;
-    ASSERT_EQ(load_varn_map(r.state, r.put("m.map", varn_map_file(small_scenario().map))), 0);
+    ASSERT_FALSE(load_map(r.state, r.put("m.map", varn_map_file(small_scenario().map))).failed());
     EXPECT_NE(r.state.stream.file, nullptr);
     EXPECT_EQ(r.files.open_count(), 1u);
     for (const VarnCity& c : r.state.city_d)
@@ -231,7 +249,7 @@ TEST(varn_load, release_empties_the_state_and_is_safe_twice) {
     Reader r;
     const std::string path = r.put("war.scn", varn_scenario_file(small_scenario()));
     varn_release(r.state);  // nothing loaded yet
-    ASSERT_EQ(load_varn_scenario(r.state, path), 0);
+    ASSERT_FALSE(load_scenario(r.state, path).failed());
     for (int i = 0; i < 2; ++i) {
         varn_release(r.state);
         const VarnState& s = r.state;
@@ -249,20 +267,20 @@ TEST(varn_load, release_empties_the_state_and_is_safe_twice) {
         EXPECT_EQ(s.sink, &r.sink);
     }
     // The same state loads again as if new: the first name takes slot 0 again.
-    ASSERT_EQ(load_varn_scenario(r.state, path), 0);
+    ASSERT_FALSE(load_scenario(r.state, path).failed());
     EXPECT_EQ(r.state.city_d[0].name, 0);
     EXPECT_EQ(get_name(r.state.name_table, 0), "Ost");
 }
 
 TEST(varn_load, release_after_a_failed_load) {
     Reader r;
-    EXPECT_EQ(load_varn_map(r.state, "absent"), 1);
+    EXPECT_TRUE(load_map(r.state, "absent").failed());
     varn_release(r.state);
     varn_release(r.state);
     VarnScenarioDesc s = small_scenario();
     VarnContainer c = varn_scenario_container(s);
     c.chunks.back().data.resize(100);  // units cut short, after the map was loaded
-    EXPECT_EQ(load_varn_scenario(r.state, r.put("f", c.bytes())), 1);
+    EXPECT_TRUE(load_scenario(r.state, r.put("f", c.bytes())).failed());
     EXPECT_FALSE(r.state.map_i.empty());
     varn_release(r.state);
     EXPECT_TRUE(r.state.map_i.empty());
@@ -275,16 +293,16 @@ TEST(varn_load, scramble_mask_given_at_run_time) {
     {
         Reader r;
         r.state.stream.scramble_mask = other;
-        ASSERT_EQ(load_varn_scenario(r.state, r.put("f", bytes)), 0);
+        ASSERT_FALSE(load_scenario(r.state, r.put("f", bytes)).failed());
         ASSERT_GE(r.state.city_d.size(), 2u);
         EXPECT_EQ(get_name(r.state.name_table, r.state.city_d[1].name), "West");
         // A release keeps the mask for the next load.
         varn_release(r.state);
-        EXPECT_EQ(load_varn_scenario(r.state, "f"), 0);
+        EXPECT_FALSE(load_scenario(r.state, "f").failed());
     }
     {
         Reader r;
-        EXPECT_EQ(load_varn_scenario(r.state, r.put("f", bytes)), 1);
+        EXPECT_TRUE(load_scenario(r.state, r.put("f", bytes)).failed());
     }
 }
 
@@ -295,15 +313,17 @@ TEST(varn_load, truncated_files_fail_cleanly) {
     for (std::size_t length = 0; length < scenario.size(); ++length) {
         Reader r;
         const std::string path = r.put("f", scenario.substr(0, length));
-        ASSERT_EQ(load_varn_scenario(r.state, path), 1) << length;
-        ASSERT_EQ(r.sink.messages.size(), 1u) << length;
-        EXPECT_EQ(r.sink.messages[0].text, error_text(path, "File data is bad.")) << length;
+        const VarnLoadFailure failure = load_scenario(r.state, path);
+        ASSERT_TRUE(failure.failed()) << length;
+        EXPECT_TRUE(r.sink.messages.empty()) << length;
+        EXPECT_EQ(scenario_load_error_text(path, failure), error_text(path, "File data is bad."))
+            << length;
         varn_release(r.state);
         EXPECT_EQ(r.files.open_count(), 0u) << length;
     }
     for (std::size_t length = 0; length < map.size(); ++length) {
         Reader r;
-        EXPECT_NE(load_varn_map(r.state, r.put("m", map.substr(0, length))), 0) << length;
+        EXPECT_TRUE(load_map(r.state, r.put("m", map.substr(0, length))).failed()) << length;
         EXPECT_TRUE(r.sink.messages.empty()) << length;
         varn_release(r.state);
         EXPECT_EQ(r.files.open_count(), 0u) << length;
@@ -315,7 +335,7 @@ TEST(varn_load, files_on_disk) {
     test_support::write_file(dir.file("war.scn"), varn_scenario_file(small_scenario(), {true}));
     test_support::RecordingSink sink;
     VarnState state(sink);
-    EXPECT_EQ(load_varn_scenario(state, dir.file("war.scn")), 0);
+    EXPECT_FALSE(load_scenario(state, dir.file("war.scn")).failed());
     EXPECT_EQ(state.city_count, 3);
     varn_release(state);
     // Neither a missing file, a directory nor (where the file system has named pipes) a pipe is
@@ -326,10 +346,10 @@ TEST(varn_load, files_on_disk) {
     paths.push_back(dir.file("pipe.scn"));
 #endif
     for (const std::string& path : paths) {
-        sink.clear();
-        EXPECT_EQ(load_varn_scenario(state, path), 1);
-        EXPECT_EQ(sink.load_errors(),
-                  std::vector<std::string>{error_text(path, "Unable to find file.")});
+        const VarnLoadFailure failure = load_scenario(state, path);
+        EXPECT_EQ(failure.what, VarnFailure::no_file) << path;
+        EXPECT_EQ(scenario_load_error_text(path, failure), error_text(path, "Unable to find file."))
+            << path;
         varn_release(state);
     }
 }
@@ -347,7 +367,7 @@ TEST(varn_load, two_loads_on_two_threads) {
         for (int round = 0; round < 50; ++round) {
             Reader r;
             r.state.stream.scramble_mask = i == 0 ? test_support::kVarnMask : other;
-            if (load_varn_scenario(r.state, r.put("f", i == 0 ? a : b)) != 0)
+            if (load_scenario(r.state, r.put("f", i == 0 ? a : b)).failed())
                 return;
             names[i] = std::string(get_name(r.state.name_table, r.state.city_d[0].name));
             varn_release(r.state);

@@ -28,13 +28,13 @@ struct LoadedFile {
     bool load_map(const test_support::VarnMapDesc& map) {
         const std::string path = dir.file("test.map");
         test_support::write_file(path, test_support::varn_map_file(map));
-        return load_varn_map(state, path) == 0;
+        return !read_varn_file(state, path, VarnFileKind::map).failed();
     }
     /// Loads a scenario file made from scenario, stored packed; false when the load failed.
     bool load_scenario(const test_support::VarnScenarioDesc& scenario) {
         const std::string path = dir.file("test.scn");
         test_support::write_file(path, test_support::varn_scenario_file(scenario, {true}));
-        return load_varn_scenario(state, path) == 0;
+        return !read_varn_file(state, path, VarnFileKind::scenario).failed();
     }
 };
 

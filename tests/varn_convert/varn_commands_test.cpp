@@ -207,7 +207,7 @@ TEST(varn_commands, map_command_writes_the_map_document) {
     write_file(dir.file("island.map"), varn_map_file(small_map(), {true}));
     ReportText report;
     RecordingSink sink;
-    EXPECT_EQ(convert_varn(Document::map, dir.file("island.map"), report, sink),
+    EXPECT_EQ(convert_varn(Document::map, dir.file("island.map"), report, sink).status,
               ConversionStatus::converted);
     EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file("island_YORL"));
     EXPECT_EQ(dir.entries(), names({"island.map", "island_YORL"}));
@@ -260,7 +260,7 @@ TEST(varn_commands, output_names_lose_the_last_four_characters) {
         write_file(dir.file(c.source), c.document == Document::map
                                            ? varn_map_file(small_map())
                                            : varn_scenario_file(small_scenario()));
-        EXPECT_EQ(convert_varn(c.document, dir.file(c.source), report, sink),
+        EXPECT_EQ(convert_varn(c.document, dir.file(c.source), report, sink).status,
                   ConversionStatus::converted)
             << c.source;
         EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file(c.output)) << c.source;
@@ -335,13 +335,10 @@ TEST(varn_commands, failed_loads_report_and_write_nothing_and_say_why) {
         ReportText report;
         report.assign("earlier text");
         RecordingSink sink;
-        std::string why;
-        SystemFileOps real;
-        EXPECT_EQ(
-            convert_varn(c.document, source, report, sink, YORL_VARN_SCRAMBLE_MASK, real, &why),
-            ConversionStatus::source_failed)
-            << c.label;
-        EXPECT_EQ(why, c.why) << c.label;
+        const ConversionOutcome outcome =
+            convert_varn(c.document, source, report, sink, {YORL_VARN_SCRAMBLE_MASK, nullptr, {}});
+        EXPECT_EQ(outcome.status, ConversionStatus::source_failed) << c.label;
+        EXPECT_EQ(outcome.reason, c.why) << c.label;
         EXPECT_EQ(report.str(), kFailed) << c.label;
         EXPECT_EQ(dir.entries(), before) << c.label;
         if (c.reason == nullptr) {
@@ -374,12 +371,13 @@ TEST(varn_commands, failed_outputs_leave_no_file_and_keep_the_earlier_one) {
                 FaultyOutput ops(fault, unnamed);
                 ReportText report;
                 RecordingSink sink;
-                const ConversionStatus status =
-                    convert_varn(document, source, report, sink, YORL_VARN_SCRAMBLE_MASK, ops);
+                const ConversionOutcome outcome =
+                    convert_varn(document, source, report, sink,
+                                 ConvertOptions{YORL_VARN_SCRAMBLE_MASK, &ops, {}});
                 const std::string label = "fault " + std::to_string(static_cast<int>(fault)) +
                                           ", unnamed " + std::to_string(unnamed) + ", document " +
                                           std::to_string(static_cast<int>(document));
-                EXPECT_EQ(status, ConversionStatus::output_failed) << label;
+                EXPECT_EQ(outcome.status, ConversionStatus::output_failed) << label;
                 EXPECT_EQ(report.str(), kFailed) << label;
                 EXPECT_EQ(dir.entries().size(), 2u) << label;
                 EXPECT_EQ(read_file(output), "earlier output") << label;
@@ -464,6 +462,7 @@ struct Converted {
     std::vector<RecordingSink::Message> messages;
     std::string why;
     std::optional<std::uint8_t> found;
+    std::size_t warnings = 0;
 };
 
 Converted convert_file(Document document, const std::string& bytes,
@@ -476,7 +475,12 @@ Converted convert_file(Document document, const std::string& bytes,
     RecordingSink sink;
     SystemFileOps real;
     Converted out;
-    out.status = convert_varn(document, source, report, sink, mask, real, &out.why, &out.found);
+    const ConversionOutcome outcome =
+        convert_varn(document, source, report, sink, {mask, &real, {}});
+    out.status = outcome.status;
+    out.why = outcome.reason;
+    out.found = outcome.found_mask;
+    out.warnings = outcome.warnings;
     const std::string output =
         output_path(source, Conversion{SourceFormat::varn, document}.output_suffix());
     // The report names the output path, which lies in the folder of this run.
@@ -494,6 +498,13 @@ Converted convert_file(Document document, const std::string& bytes,
             m.text.replace(at, source.size(), "SOURCE");
     }
     return out;
+}
+
+std::size_t warnings_in(const std::vector<RecordingSink::Message>& messages) {
+    std::size_t n = 0;
+    for (const RecordingSink::Message& m : messages)
+        n += m.is_warning ? 1 : 0;
+    return n;
 }
 
 bool same_messages(const std::vector<RecordingSink::Message>& a,
@@ -543,6 +554,7 @@ TEST(varn_commands, files_packed_with_any_mask_convert_without_it_as_with_it) {
             EXPECT_EQ(found.report, given.report) << label;
             // Only the load that is kept speaks: the trial loads show nothing.
             EXPECT_TRUE(same_messages(found.messages, given.messages)) << label;
+            EXPECT_EQ(found.warnings, warnings_in(given.messages)) << label;
             if (document != Document::map) {
                 EXPECT_FALSE(given.messages.empty()) << label;
             }
@@ -556,30 +568,204 @@ TEST(varn_commands, files_packed_with_any_mask_convert_without_it_as_with_it) {
     }
 }
 
-TEST(varn_commands, files_no_single_mask_reads_fail_as_before_and_say_so) {
-    test_support::VarnPacking packed;
-    packed.packed = true;
-    // The last chunk's check value is wrong with every mask: the file is damaged.
+namespace {
+
+test_support::VarnPacking packed_with(std::uint8_t mask) {
+    test_support::VarnPacking packing;
+    packing.packed = true;
+    packing.mask = mask;
+    return packing;
+}
+
+// A damaged file made with a mask: its bytes, the document asked for, and the reason the run
+// given the mask fails with (none when it converts).
+struct DamagedFile {
+    std::string bytes;
+    Document document;
+    std::optional<std::string> reason;
+};
+
+// small_scenario with its unit standing outside the map: it converts, with warnings.
+VarnScenarioDesc unit_outside_the_map() {
+    VarnScenarioDesc s = warning_scenario();
+    s.units.front().loc = varn_loc(9, 9);
+    return s;
+}
+
+const struct {
+    const char* label;
+    DamagedFile (*make)(std::uint8_t mask);
+} kDamages[] = {
+    {"map of MAPD size 0",
+     [](std::uint8_t mask) {
+         VarnMapDesc m = small_map();
+         m.size = 0;
+         return DamagedFile{varn_map_file(m, packed_with(mask)), Document::map,
+                            "bad data in the MAPD chunk: the map size is not its width times "
+                            "height"};
+     }},
+    {"scenario of MAPD size 0",
+     [](std::uint8_t mask) {
+         VarnScenarioDesc s = warning_scenario();
+         s.map.size = 0;
+         return DamagedFile{varn_scenario_file(s, packed_with(mask)), Document::scenario,
+                            "bad data in the MAPD chunk: the map size is not its width times "
+                            "height"};
+     }},
+    {"scenario of only MAPD packed, its size too large",
+     [](std::uint8_t mask) {
+         VarnScenarioDesc s = warning_scenario();
+         s.map.size = static_cast<std::uint16_t>(s.map.width * s.map.height + 5);
+         test_support::VarnContainer c = test_support::varn_scenario_container(s);
+         c.chunk("MAPD") =
+             test_support::varn_packed_chunk("MAPD", test_support::varn_mapd_data(s.map), mask);
+         return DamagedFile{c.bytes(), Document::map_from_scenario,
+                            "bad data in the MAPD chunk: the map size is not its width times "
+                            "height"};
+     }},
+    {"map of only CITY packed, its count negative",
+     [](std::uint8_t mask) {
+         VarnMapDesc m = small_map();
+         m.city_count = -1;
+         test_support::VarnContainer c = test_support::varn_map_container(m);
+         c.chunk("CITY") =
+             test_support::varn_packed_chunk("CITY", test_support::varn_city_data(m), mask);
+         return DamagedFile{c.bytes(), Document::map,
+                            "bad data in the CITY chunk: the city count is negative"};
+     }},
+    {"map whose CITY chunk is short",
+     [](std::uint8_t mask) {
+         test_support::VarnContainer c =
+             test_support::varn_map_container(small_map(), packed_with(mask));
+         std::string city = test_support::varn_city_data(small_map());
+         city.resize(city.size() - 3);
+         c.chunk("CITY") = test_support::varn_packed_chunk("CITY", city, mask);
+         return DamagedFile{c.bytes(), Document::map, "the CITY chunk is short"};
+     }},
+    {"scenario whose CITY chunk fails its check value",
+     [](std::uint8_t mask) {
+         test_support::VarnContainer c =
+             test_support::varn_scenario_container(warning_scenario(), packed_with(mask));
+         c.chunk("CITY").data.back() ^= 0x40;
+         return DamagedFile{c.bytes(), Document::scenario, "the CITY chunk fails its check value"};
+     }},
+    {"map whose CITY chunk is packed with another mask",
+     [](std::uint8_t mask) {
+         test_support::VarnContainer c =
+             test_support::varn_map_container(small_map(), packed_with(mask));
+         c.chunk("CITY") =
+             test_support::varn_packed_chunk("CITY", test_support::varn_city_data(small_map()),
+                                             static_cast<std::uint8_t>(mask ^ 0x33));
+         return DamagedFile{c.bytes(), Document::map, std::nullopt};
+     }},
+    {"scenario of only UNIT packed, counting a block more than it holds",
+     [](std::uint8_t mask) {
+         VarnScenarioDesc s = warning_scenario();
+         test_support::VarnContainer c = test_support::varn_scenario_container(s);
+         c.chunk("UNIT") =
+             test_support::varn_packed_chunk("UNIT", test_support::varn_unit_data(s), mask);
+         s.unit_blocks = 2;
+         c.chunk("SCND").data = test_support::varn_scnd_data(s);
+         return DamagedFile{c.bytes(), Document::scenario, "the UNIT chunk is short"};
+     }},
+    {"scenario with a unit outside the map",
+     [](std::uint8_t mask) {
+         return DamagedFile{varn_scenario_file(unit_outside_the_map(), packed_with(mask)),
+                            Document::scenario, ""};
+     }},
+};
+
+}  // namespace
+
+TEST(varn_commands, damaged_files_of_any_mask_fail_without_it_as_with_it) {
+    // A file that agrees with one mask is read with it, whatever its records hold: the run
+    // without the option ends exactly as the run given that mask, and says the mask was found
+    // unless it is the build's.
+    for (const std::uint8_t mask : {std::uint8_t{0x00}, std::uint8_t{0x17}, std::uint8_t{0x66},
+                                    std::uint8_t{YORL_VARN_SCRAMBLE_MASK}}) {
+        for (const auto& damage : kDamages) {
+            const DamagedFile file = damage.make(mask);
+            const std::string label = std::to_string(mask) + " " + damage.label;
+            const Converted given = convert_file(file.document, file.bytes, mask);
+            if (file.reason) {
+                EXPECT_EQ(given.why, *file.reason) << label;
+                EXPECT_EQ(given.status, file.reason->empty() ? ConversionStatus::converted
+                                                             : ConversionStatus::source_failed)
+                    << label;
+            }
+            const Converted searched = convert_file(file.document, file.bytes, std::nullopt);
+            EXPECT_EQ(searched.status, given.status) << label;
+            EXPECT_EQ(searched.report, given.report) << label;
+            EXPECT_EQ(searched.document, given.document) << label;
+            EXPECT_EQ(searched.why, given.why) << label;
+            EXPECT_TRUE(same_messages(searched.messages, given.messages)) << label;
+            // The outcome counts the warnings of the load that was kept, and only they.
+            EXPECT_EQ(searched.warnings, warnings_in(given.messages)) << label;
+            EXPECT_EQ(given.warnings, warnings_in(given.messages)) << label;
+            if (mask == YORL_VARN_SCRAMBLE_MASK) {
+                EXPECT_FALSE(searched.found) << label;
+            } else {
+                EXPECT_EQ(searched.found, mask) << label;
+            }
+        }
+    }
+}
+
+namespace {
+
+// A packed chunk whose bytes are packets and their check value with masks 0x00 and 0x17 alike,
+// and with no other mask. Its first 131 bytes were found by a search: the first header, 0x68, is
+// a literal packet of 105 bytes with 0x00 and of 128 with 0x17, and the two walks meet at byte
+// 131, where every other mask's walk stands on an even byte. Run packets follow up to byte
+// 32,767: every other walk overshoots the end by one, and the check value agrees with both,
+// since 32,767 copies of 0x17 feed the register back to 0.
+test_support::VarnChunk chunk_of_masks_0x00_and_0x17(std::string_view id) {
+    std::string stored =
+        "\x68\xA1\x9A\x4B\xF9\x10\xAA\xEE\x3E\xDB\x85\x1E\xEF\x77\xEE\x99\x90\x38\xFE\xC3"
+        "\xEE\xB4\xDF\x3B\xE7\x29\x9D\x79\x18\xE0\x84\xCF\x62\xD6\x4A\x63\x9C\x93\xDE\xBA"
+        "\xD9\x9F\x06\x83\x8A\xBC\xEF\x34\x16\x6F\x52\x8A\xA7\x61\xB3\x08\x7A\x4B\xE4\xD5"
+        "\xA0\x20\xE3\x0A\x1A\x8E\x22\x6E\xE7\x2B\xF3\x78\x5C\x46\x78\xDD\x35\x80\x8E\x82"
+        "\xF3\x9D\xA6\xC9\x12\xD4\xCA\xB1\xC3\xF3\xAC\xA2\x1A\x0A\xDF\xE9\xE3\xE2\x8E\x76"
+        "\x62\xDE\x1E\x8A\x7C\x0D\x17\x05\x0A\x0D\x4C\x5C\xD9\xAD\x99\x7A\xEF\x87\xF5\xB6"
+        "\xA6\xAC\xAC\xBB\x81\x70\xF7\x44\x84\x17\xEE";
+    stored.resize(32767, '\xFF');
+    // With mask 0x00 the bytes are unscrambled as stored.
+    const std::uint16_t check = test_support::varn_check(stored);
+    stored += static_cast<char>(check & 0xFF);
+    stored += static_cast<char>(check >> 8);
+    return test_support::VarnChunk{std::string(id), 0, 2, stored};
+}
+
+}  // namespace
+
+TEST(varn_commands, files_whose_first_packed_chunk_agrees_with_no_single_mask_say_so) {
+    const test_support::VarnPacking packed = packed_with(YORL_VARN_SCRAMBLE_MASK);
+    // The first packed chunk's check value is wrong with every mask.
+    test_support::VarnContainer damaged_map = test_support::varn_map_container(small_map(), packed);
+    damaged_map.chunk("MAPD").data.back() ^= 0x40;
     test_support::VarnContainer damaged =
         test_support::varn_scenario_container(warning_scenario(), packed);
-    damaged.chunk("UNIT").data.back() ^= 0x40;
-    // "MAPD" agrees with one mask, "CITY" with another.
-    test_support::VarnContainer mixed =
-        test_support::varn_scenario_container(warning_scenario(), packed);
-    mixed.chunk("CITY") = test_support::varn_packed_chunk(
-        "CITY", test_support::varn_city_data(warning_scenario().map), 0x17);
-    test_support::VarnContainer mixed_map = test_support::varn_map_container(small_map(), packed);
-    mixed_map.chunk("MAPD") =
-        test_support::varn_packed_chunk("MAPD", test_support::varn_mapd_data(small_map()), 0x17);
+    damaged.chunk("SDEF").data.back() ^= 0x40;
+    // Its stored bytes end where the next chunk begins, short of its packets.
+    test_support::VarnContainer cut = test_support::varn_map_container(small_map(), packed);
+    cut.chunk("MAPD").data.erase(3, 1);
+    // Its first packed chunk agrees with two masks.
+    test_support::VarnContainer two = test_support::varn_map_container(small_map(), packed_with(0));
+    two.chunk("MAPD") = chunk_of_masks_0x00_and_0x17("MAPD");
+    const std::string kNone = "no scramble mask makes the check values agree";
     const struct {
         const char* label;
         std::string bytes;
         Document document;
+        std::string why;
     } cases[] = {
-        {"damaged scenario", damaged.bytes(), Document::scenario},
-        {"damaged scenario, map only", damaged.bytes(), Document::map_from_scenario},
-        {"chunks of two masks", mixed.bytes(), Document::scenario},
-        {"map chunks of two masks", mixed_map.bytes(), Document::map},
+        {"map of a damaged MAPD", damaged_map.bytes(), Document::map, kNone},
+        {"scenario of a damaged SDEF", damaged.bytes(), Document::scenario, kNone},
+        {"scenario of a damaged SDEF, map only", damaged.bytes(), Document::map_from_scenario,
+         kNone},
+        {"map of a MAPD cut short", cut.bytes(), Document::map, kNone},
+        {"map of MAPD agreeing with two masks", two.bytes(), Document::map,
+         "the check values agree with masks 0x00 and 0x17: give --scramble-mask"},
     };
     for (const auto& c : cases) {
         const Converted given = convert_file(c.document, c.bytes, YORL_VARN_SCRAMBLE_MASK);
@@ -589,7 +775,7 @@ TEST(varn_commands, files_no_single_mask_reads_fail_as_before_and_say_so) {
         EXPECT_EQ(searched.report, kFailed) << c.label;
         EXPECT_FALSE(searched.document) << c.label;
         EXPECT_FALSE(searched.found) << c.label;
-        EXPECT_EQ(searched.why, "no scramble mask makes the check values agree") << c.label;
+        EXPECT_EQ(searched.why, c.why) << c.label;
         // The warnings and the "File Error!" message of the load with the build's mask, once.
         EXPECT_TRUE(same_messages(searched.messages, given.messages)) << c.label;
         if (c.document != Document::map) {
