@@ -132,26 +132,36 @@ std::uint32_t read32(const std::string& bytes, std::size_t at) {
     return read16(bytes, at) | read16(bytes, at + 2) << 16;
 }
 
-// The colour indices of a 16-colour icon bitmap of side x side pixels, row by row from the top.
-std::vector<int> pixels_of(const std::string& bitmap, int side) {
-    const std::size_t row_size = (static_cast<std::size_t>(side) * 4 + 31) / 32 * 4;
-    const std::size_t bits = 40 + 16 * 4;
-    std::vector<int> pixels;
-    for (int y = 0; y < side; ++y) {
-        const std::size_t row = bits + row_size * static_cast<std::size_t>(side - 1 - y);
-        for (int x = 0; x < side; ++x) {
-            const auto pair = static_cast<std::uint8_t>(bitmap.at(row + x / 2));
-            pixels.push_back(x % 2 == 0 ? pair >> 4 : pair & 0x0F);
+// The pixels of a 32-bit icon bitmap of side x side pixels as 0xAARRGGBB, row by row from the
+// top, and whether its mask hides each of them.
+struct BitmapPixels {
+    std::vector<QRgb> colours;
+    std::vector<bool> hidden;
+};
+
+BitmapPixels pixels_of(const std::string& bitmap, int side) {
+    const auto width = static_cast<std::size_t>(side);
+    const std::size_t colours = 40;
+    const std::size_t mask = colours + 4 * width * width;
+    const std::size_t mask_row_size = (width + 31) / 32 * 4;
+    BitmapPixels pixels;
+    for (std::size_t y = 0; y < width; ++y) {
+        const std::size_t row = width - 1 - y;
+        for (std::size_t x = 0; x < width; ++x) {
+            pixels.colours.push_back(read32(bitmap, colours + 4 * (row * width + x)));
+            const auto bits =
+                static_cast<std::uint8_t>(bitmap.at(mask + row * mask_row_size + x / 8));
+            pixels.hidden.push_back((bits & (0x80 >> (x % 8))) != 0);
         }
     }
     return pixels;
 }
 
-std::vector<int> pixels_of(const QImage& image) {
-    std::vector<int> pixels;
+std::vector<QRgb> pixels_of(const QImage& image) {
+    std::vector<QRgb> pixels;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
-            pixels.push_back(image.pixelIndex(x, y));
+            pixels.push_back(image.pixel(x, y));
     }
     return pixels;
 }
@@ -171,28 +181,51 @@ TEST(win32_resources, icon_file_holds_the_program_icon_at_16_32_48_and_256_pixel
         const int side = sides[i];
         SCOPED_TRACE(side);
         const std::size_t entry = 6 + 16 * i;
-        // Sides of 256 are written as 0; 16 colours, one plane, 4 bits a pixel.
+        // Sides of 256 are written as 0; no palette, one plane, 32 bits a pixel.
         const char side_byte = static_cast<char>(side & 0xFF);
-        const std::string fields{side_byte, side_byte, 16, 0, 1, 0, 4, 0};
+        const std::string fields{side_byte, side_byte, 0, 0, 1, 0, 32, 0};
         EXPECT_EQ(icon.substr(entry, 8), fields);
         const std::size_t size = read32(icon, entry + 8);
         const std::size_t offset = read32(icon, entry + 12);
         EXPECT_EQ(offset, end) << "the pictures follow each other";
         ASSERT_LE(offset + size, icon.size());
         end = offset + size;
-        const std::string bitmap = icon.substr(offset, size);
-        EXPECT_EQ(read32(bitmap, 4), static_cast<std::uint32_t>(side));
-        EXPECT_EQ(read32(bitmap, 8), 2u * static_cast<std::uint32_t>(side)) << "colours and mask";
-        EXPECT_EQ(bitmap.substr(40 + 4 * 9, 4), std::string("\0\0\xff\0", 4)) << "bright red";
-        EXPECT_EQ(pixels_of(bitmap, side), pixels_of(program_icon_image(side)));
-        // The mask, after the colours: every pixel opaque.
-        const std::size_t mask_size = (static_cast<std::size_t>(side) + 31) / 32 * 4 * side;
-        ASSERT_GE(size, mask_size);
-        EXPECT_EQ(bitmap.substr(size - mask_size), std::string(mask_size, '\0'));
-        if (side == 32) {
-            // The 32 pixel picture as the single picture of the icon file of before.
-            EXPECT_EQ(size, 40u + 64 + 512 + 128);
+        const std::string picture = icon.substr(offset, size);
+        const QImage drawn = program_icon_image(side);
+        const auto last = static_cast<std::size_t>(side - 1);
+        const auto middle = static_cast<std::size_t>(side / 2);
+        const auto at = [&](std::size_t x, std::size_t y) { return y * (last + 1) + x; };
+        if (side == 256) {
+            // The large picture as PNG: its signature, and the drawn pixels without loss.
+            ASSERT_GE(picture.size(), 8u);
+            EXPECT_EQ(picture.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+            const QImage png = QImage::fromData(reinterpret_cast<const uchar*>(picture.data()),
+                                                static_cast<int>(picture.size()), "PNG");
+            ASSERT_FALSE(png.isNull());
+            ASSERT_TRUE(png.hasAlphaChannel());
+            const std::vector<QRgb> pixels = pixels_of(png.convertToFormat(QImage::Format_ARGB32));
+            EXPECT_EQ(pixels, pixels_of(drawn));
+            EXPECT_EQ(qAlpha(pixels.at(at(0, 0))), 0) << "corner transparent";
+            EXPECT_EQ(qAlpha(pixels.at(at(middle, middle))), 255) << "centre opaque";
+            continue;
         }
+        // A 32-bit bitmap, its height counting the colour rows and the mask rows.
+        EXPECT_EQ(read32(picture, 0), 40u);
+        EXPECT_EQ(read32(picture, 4), static_cast<std::uint32_t>(side));
+        EXPECT_EQ(read32(picture, 8), 2u * static_cast<std::uint32_t>(side)) << "colours and mask";
+        EXPECT_EQ(read16(picture, 12), 1u);
+        EXPECT_EQ(read16(picture, 14), 32u);
+        EXPECT_EQ(read32(picture, 16), 0u) << "uncompressed";
+        const std::size_t mask_size = (last + 1 + 31) / 32 * 4 * (last + 1);
+        EXPECT_EQ(size, 40 + 4 * (last + 1) * (last + 1) + mask_size);
+        const BitmapPixels pixels = pixels_of(picture, side);
+        EXPECT_EQ(pixels.colours, pixels_of(drawn));
+        EXPECT_EQ(qAlpha(pixels.colours.at(at(0, 0))), 0) << "corner transparent";
+        EXPECT_EQ(qAlpha(pixels.colours.at(at(last, last))), 0) << "corner transparent";
+        EXPECT_EQ(qAlpha(pixels.colours.at(at(middle, middle))), 255) << "centre opaque";
+        // The mask hides the wholly transparent pixels, and only those.
+        for (std::size_t p = 0; p < pixels.colours.size(); ++p)
+            EXPECT_EQ(pixels.hidden.at(p), qAlpha(pixels.colours.at(p)) == 0) << p;
     }
     EXPECT_EQ(end, icon.size());
 }

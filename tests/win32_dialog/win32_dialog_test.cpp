@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -600,7 +601,7 @@ TEST(win32_dialog, the_open_file_dialog_opens_over_the_converter_dialog) {
     EXPECT_FALSE(chooser.busy());
 }
 
-TEST(win32_dialog, the_icon_resource_holds_pictures_of_16_32_48_and_256_pixels) {
+TEST(win32_dialog, the_icon_resource_holds_full_colour_pictures_of_16_32_48_and_256_pixels) {
     // The icon group of the resources that this test program links as the program does: a
     // directory of 6 bytes, then 14 bytes a picture, the first byte its width (0 for 256).
     const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(kIconResource), RT_GROUP_ICON);
@@ -612,9 +613,50 @@ TEST(win32_dialog, the_icon_resource_holds_pictures_of_16_32_48_and_256_pixels) 
     const std::size_t count = group[4] | group[5] << 8;
     ASSERT_EQ(SizeofResource(nullptr, found), 6 + 14 * count);
     std::vector<int> sides;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         sides.push_back(group[6 + 14 * i] == 0 ? 256 : group[6 + 14 * i]);
+        EXPECT_EQ(group[6 + 14 * i + 6], 32) << "bits a pixel of picture " << i;
+    }
     EXPECT_EQ(sides, (std::vector<int>{16, 32, 48, 256}));
+
+    // Each picture as the system loads it (the 256 pixel one from its PNG): 32 bits a pixel with
+    // an alpha channel, the corners transparent and the middle opaque.
+    for (const int side : sides) {
+        SCOPED_TRACE(side);
+        const auto icon = static_cast<HICON>(LoadImageW(
+            GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, side, side, 0));
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        ASSERT_NE(info.hbmColor, nullptr);
+        BITMAP bitmap{};
+        ASSERT_NE(GetObjectW(info.hbmColor, sizeof bitmap, &bitmap), 0);
+        EXPECT_EQ(bitmap.bmWidth, side);
+        EXPECT_EQ(bitmap.bmHeight, side);
+        EXPECT_EQ(bitmap.bmBitsPixel, 32);
+        BITMAPINFO format{};
+        format.bmiHeader.biSize = sizeof format.bmiHeader;
+        format.bmiHeader.biWidth = side;
+        format.bmiHeader.biHeight = -side;  // rows from the top
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 32;
+        format.bmiHeader.biCompression = BI_RGB;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side);
+        const HDC screen = GetDC(nullptr);
+        EXPECT_EQ(GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(side), pixels.data(),
+                            &format, DIB_RGB_COLORS),
+                  side);
+        ReleaseDC(nullptr, screen);
+        const auto alpha = [&](int x, int y) {
+            return pixels.at(static_cast<std::size_t>(y) * side + x) >> 24;
+        };
+        EXPECT_EQ(alpha(0, 0), 0u);
+        EXPECT_EQ(alpha(side - 1, side - 1), 0u);
+        EXPECT_EQ(alpha(side / 2, side / 2), 255u);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
 }
 
 namespace {
