@@ -19,6 +19,8 @@
 #include <sys/resource.h>
 #endif
 
+#include "support/address_space.h"
+#include "support/conversions.h"
 #include "support/files.h"
 
 using test_support::joined;
@@ -26,13 +28,6 @@ using test_support::TempDir;
 using test_support::write_file;
 
 namespace {
-
-constexpr Conversion kKoltMap{SourceFormat::kolt, Document::map};
-constexpr Conversion kKoltScenario{SourceFormat::kolt, Document::scenario};
-constexpr Conversion kKoltMapFromScenario{SourceFormat::kolt, Document::map_from_scenario};
-constexpr Conversion kVarnMap{SourceFormat::varn, Document::map};
-constexpr Conversion kVarnScenario{SourceFormat::varn, Document::scenario};
-constexpr Conversion kVarnMapFromScenario{SourceFormat::varn, Document::map_from_scenario};
 
 // Batch items that are files to convert.
 std::vector<BatchItem> files(const std::vector<std::string>& paths) {
@@ -399,29 +394,13 @@ TEST(cli_batch, a_conversion_that_throws_bad_alloc_is_a_failed_result_and_the_ot
 // The address space is limited with setrlimit, which only the POSIX systems have.
 #ifndef _WIN32
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using test_support::kSanitized;
 
 // Runs six files on four jobs in an address space that may grow by 2 MB, less than one thread's
 // stack, and ends the process: status 0 when every file converted on the calling thread, in
 // order.
 [[noreturn]] void convert_with_no_room_for_threads() {
-    std::size_t in_use = 0;
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmSize:", 0) == 0)
-            in_use = std::stoull(line.substr(7)) * 1024;
-    }
+    const std::size_t in_use = test_support::address_space_in_use();
     rlimit limit{};
     ::getrlimit(RLIMIT_AS, &limit);
     limit.rlim_cur = in_use + (std::size_t{2} << 20);

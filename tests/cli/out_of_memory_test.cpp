@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/address_space.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/kolt_builder.h"
@@ -22,17 +23,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using test_support::kSanitized;
 
 constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
 

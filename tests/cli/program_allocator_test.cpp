@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/address_space.h"
+
 namespace {
 
 // The flags of the mapping holding address, from /proc/self/smaps ("" when not found).
@@ -67,13 +69,7 @@ void expect_bad_alloc(const std::function<void()>& allocate) {
         {
             rlimit limit{};
             ::getrlimit(RLIMIT_AS, &limit);
-            std::size_t in_use = 0;
-            std::ifstream status("/proc/self/status");
-            std::string line;
-            while (std::getline(status, line)) {
-                if (line.rfind("VmSize:", 0) == 0)
-                    in_use = std::stoull(line.substr(7)) * 1024;
-            }
+            const std::size_t in_use = test_support::address_space_in_use();
             limit.rlim_cur = in_use + (std::size_t{256} << 20);
             ::setrlimit(RLIMIT_AS, &limit);
             try {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "commands/convert.h"
+#include "support/conversions.h"
 #include "support/files.h"
 #include "support/recording_sink.h"
 
@@ -19,13 +20,6 @@ namespace {
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
-
-constexpr Conversion kKoltMap{SourceFormat::kolt, Document::map};
-constexpr Conversion kKoltScenario{SourceFormat::kolt, Document::scenario};
-constexpr Conversion kKoltMapFromScenario{SourceFormat::kolt, Document::map_from_scenario};
-constexpr Conversion kVarnMap{SourceFormat::varn, Document::map};
-constexpr Conversion kVarnScenario{SourceFormat::varn, Document::scenario};
-constexpr Conversion kVarnMapFromScenario{SourceFormat::varn, Document::map_from_scenario};
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

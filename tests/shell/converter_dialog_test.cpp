@@ -16,6 +16,7 @@
 
 #include "shell/dialog_units.h"
 #include "stand_ins.h"
+#include "support/conversions.h"
 
 using shell_test::CommandCall;
 using shell_test::RecordingCommands;
@@ -184,13 +185,6 @@ struct ButtonCase {
     Conversion conversion;
     const char* caption;  // null: unchanged
 };
-
-constexpr Conversion kKoltMap{SourceFormat::kolt, Document::map};
-constexpr Conversion kKoltScenario{SourceFormat::kolt, Document::scenario};
-constexpr Conversion kKoltMapFromScenario{SourceFormat::kolt, Document::map_from_scenario};
-constexpr Conversion kVarnMap{SourceFormat::varn, Document::map};
-constexpr Conversion kVarnScenario{SourceFormat::varn, Document::scenario};
-constexpr Conversion kVarnMapFromScenario{SourceFormat::varn, Document::map_from_scenario};
 
 const ButtonCase kButtonCases[] = {
     {1002, "Enter KOLT Map File Name", "KOLT Map(*.kol)", "*.kol", "kol", "/maps/island.kol",
