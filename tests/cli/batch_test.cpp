@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +39,28 @@ std::vector<BatchItem> files(const std::vector<std::string>& paths) {
         items.push_back({path, {}, false});
     return items;
 }
+
+// A count that threads raise and wait on, so that a test orders the work of several threads
+// without sleeping. A wait that is never met gives up after a minute, so that a runner that
+// stalls fails its test instead of hanging it.
+class Tally {
+  public:
+    void add() {
+        std::lock_guard lock(mutex_);
+        ++count_;
+        changed_.notify_all();
+    }
+    /// Whether the count reached at least n.
+    [[nodiscard]] bool wait_for(std::size_t n) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [&] { return count_ >= n; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -141,23 +166,57 @@ TEST(cli_batch, recursion_passes_over_links_to_folders) {
     EXPECT_EQ(expand_arguments({root}, true), files({root + "/a.kol", root + "/sub/b.map"}));
 }
 
-TEST(cli_batch, results_are_delivered_one_at_a_time_in_index_order_whatever_finishes_first) {
+TEST(cli_batch, results_are_delivered_in_index_order_whatever_finishes_first) {
+    // Index 0 finishes only once every later index has: they are all done before it, and still
+    // wait for it to be delivered.
+    constexpr std::size_t kCount = 8;
+    Tally converted;
     std::vector<std::size_t> order;
-    std::atomic<int> delivering{0};
     run_in_order(
-        8, 4,
-        [](std::size_t i) {
-            // Earlier indexes take longer, so later ones finish first.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5 * (8 - i)));
+        kCount, 4,
+        [&](std::size_t i) {
+            if (i == 0) {
+                EXPECT_TRUE(converted.wait_for(kCount - 1)) << "the later files did not finish";
+            }
             ConversionResult r;
             r.report = std::to_string(i);
+            converted.add();
+            return r;
+        },
+        [&](std::size_t i, ConversionResult& r) {
+            EXPECT_EQ(r.report, std::to_string(i));
+            order.push_back(i);
+        });
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(cli_batch, results_are_delivered_one_at_a_time) {
+    // The delivery of index 0 lasts until every later index is converted; those threads find
+    // their results due next and must leave them to the delivery under way.
+    constexpr std::size_t kCount = 8;
+    Tally converted;
+    std::atomic<int> delivering{0};
+    std::atomic<bool> first_delivered{false};
+    std::vector<std::size_t> order;
+    run_in_order(
+        kCount, 4,
+        [&](std::size_t i) {
+            ConversionResult r;
+            r.report = std::to_string(i);
+            if (i != 0)
+                converted.add();
             return r;
         },
         [&](std::size_t i, ConversionResult& r) {
             EXPECT_EQ(delivering.fetch_add(1), 0) << "two deliveries at once";
             EXPECT_EQ(r.report, std::to_string(i));
             order.push_back(i);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (i == 0) {
+                EXPECT_TRUE(converted.wait_for(kCount - 1)) << "the later files did not finish";
+                first_delivered = true;
+            } else {
+                EXPECT_TRUE(first_delivered) << "index " << i << " delivered during index 0";
+            }
             delivering.fetch_sub(1);
         });
     EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
@@ -202,11 +261,13 @@ TEST(cli_batch, files_that_write_the_same_document_are_found) {
 }
 
 TEST(cli_batch, a_file_waits_for_the_earlier_one_that_writes_its_document) {
-    // Index 0 is slow; index 2 writes the same document and must not start before it is done,
-    // while the others run meanwhile.
+    // Index 2 writes the same document as index 0, and index 4 as index 2. Index 0 finishes only
+    // once indexes 1 and 3 have: they are not held up by it, while index 2 does not start before
+    // it is done.
     std::mutex mutex;
     std::vector<std::string> events;
     std::vector<std::size_t> delivered;
+    std::array<Tally, 5> ended;
     run_in_order(
         5, 3,
         [&](std::size_t i) {
@@ -214,10 +275,15 @@ TEST(cli_batch, a_file_waits_for_the_earlier_one_that_writes_its_document) {
                 std::lock_guard lock(mutex);
                 events.push_back("start " + std::to_string(i));
             }
-            if (i == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            std::lock_guard lock(mutex);
-            events.push_back("end " + std::to_string(i));
+            if (i == 0) {
+                EXPECT_TRUE(ended[1].wait_for(1)) << "index 1 waited for index 0";
+                EXPECT_TRUE(ended[3].wait_for(1)) << "index 3 waited for index 0";
+            }
+            {
+                std::lock_guard lock(mutex);
+                events.push_back("end " + std::to_string(i));
+            }
+            ended[i].add();
             return ConversionResult{};
         },
         [&](std::size_t i, ConversionResult&) { delivered.push_back(i); },
@@ -227,7 +293,8 @@ TEST(cli_batch, a_file_waits_for_the_earlier_one_that_writes_its_document) {
     };
     EXPECT_GT(at("start 2"), at("end 0"));
     EXPECT_GT(at("start 4"), at("end 2"));
-    EXPECT_LT(at("end 1"), at("end 0"));  // not held up by the slow one
+    EXPECT_LT(at("end 1"), at("end 0"));
+    EXPECT_LT(at("end 3"), at("end 0"));
     EXPECT_EQ(delivered, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
 }
 
