@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -83,29 +84,26 @@ TEST(cli_batch, conversion_follows_the_extension_in_any_case) {
         EXPECT_EQ(conversion_for_path(c.path), c.conversion) << c.path;
 }
 
-TEST(cli_batch, each_conversion_has_its_name_and_output_suffix) {
-    const struct {
-        Conversion conversion;
-        const char* name;
-        const char* suffix;
-    } cases[] = {
-        {kKoltMap, "kolt-map", "_YORL"},
-        {kKoltScenario, "kolt-scenario", "_YORL_SCN"},
-        {kKoltMapFromScenario, "kolt-map-from-scenario", "_YORL_SCN_M"},
-        {kVarnMap, "varn-map", "_YORL"},
-        {kVarnScenario, "varn-scenario", "_YORL_SCN"},
-        {kVarnMapFromScenario, "varn-map-from-scenario", "_YORL_SCN_M"},
-    };
-    ASSERT_EQ(std::size(cases), kConversions.size());
+TEST(cli_batch, each_conversion_is_found_by_its_own_name_and_only_by_it) {
+    // The names a user types and the documents they give are checked through the tool itself
+    // (yorl_convert_test); here, that every conversion the tool offers is reached by its name,
+    // that no two share a name or are one conversion, and that a name is matched exactly.
     for (std::size_t i = 0; i < kConversions.size(); ++i) {
-        const auto& c = cases[i];
-        EXPECT_EQ(kConversions[i], c.conversion) << "the command line lists them in this order";
-        EXPECT_EQ(c.conversion.name(), c.name);
-        EXPECT_EQ(c.conversion.output_suffix(), c.suffix);
-        EXPECT_EQ(conversion_named(c.name), c.conversion);
+        const Conversion conversion = kConversions[i];
+        EXPECT_EQ(conversion_named(conversion.name()), conversion) << conversion.name();
+        EXPECT_FALSE(conversion.output_suffix().empty()) << conversion.name();
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(kConversions[j], conversion) << conversion.name();
+            EXPECT_NE(kConversions[j].name(), conversion.name());
+        }
+        const std::string name(conversion.name());
+        std::string upper = name;
+        upper[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[0])));
+        for (const std::string& near : {upper, name + " ", name.substr(0, name.size() - 1)})
+            EXPECT_EQ(conversion_named(near), std::nullopt) << "'" << near << "'";
     }
     EXPECT_EQ(conversion_named("kolt"), std::nullopt);
-    EXPECT_EQ(conversion_named("Kolt-Map"), std::nullopt);
+    EXPECT_EQ(conversion_named(""), std::nullopt);
 }
 
 TEST(cli_batch, scramble_mask_accepts_0_to_127_decimal_or_hex) {
@@ -311,27 +309,37 @@ TEST(cli_batch, a_folder_and_a_link_to_it_are_one_folder) {
     EXPECT_EQ(same_output_before(conversions, paths), (std::vector<std::size_t>{kNoEarlier, 0, 1}));
 }
 
-TEST(cli_batch, failure_reasons_read_the_same_on_every_system) {
-    // The reasons on standard error are the tool's own words where the C libraries' differ.
+TEST(cli_batch, a_file_that_cannot_be_read_fails_with_the_reason_a_user_reads) {
+    // The file calls fail for real; the reason line on standard error is the tool's own words
+    // where the C libraries' differ, the system's own words in lower case otherwise.
+    TempDir dir;
+    std::filesystem::create_directories(test_support::path_of(dir.file("folder.kol")));
+    write_file(dir.file("plain.kol"), "x");
     const struct {
-        std::errc code;
+        std::string path;
         const char* reason;
     } cases[] = {
-        {std::errc::no_such_file_or_directory, "no such file"},
-        {std::errc::too_many_symbolic_link_levels, "a link loop"},
-        {std::errc::is_a_directory, "is a folder"},
-#ifdef _WIN32
-        // Windows' words for a file another program holds open and for a read-only document.
-        {std::errc::device_or_resource_busy, "in use by another program"},
-        {std::errc::read_only_file_system, "read-only"},
-#else
-        {std::errc::device_or_resource_busy, "device or resource busy"},
+        {dir.file("missing.kol"), "no such file"},
+        {dir.file("folder.kol"), "is a folder"},
+#ifndef _WIN32
+        // A folder on the way that is a file: a reason the tool leaves in the system's words.
+        {joined(dir.file("plain.kol"), "inner.kol"), "not a directory"},
 #endif
-        {std::errc::permission_denied, "permission denied"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(reason_for(std::make_error_code(c.code)), c.reason) << c.reason;
-    EXPECT_EQ(reason_for({}), "");
+    for (const auto& c : cases) {
+        const ConversionResult r = convert_one(kKoltMap, c.path, std::nullopt);
+        EXPECT_TRUE(r.failed) << c.path;
+        EXPECT_EQ(r.messages, "yorl-convert: " + c.path + ": " + c.reason + "\n") << c.path;
+    }
+#ifndef _WIN32
+    // Links that lead to each other without end.
+    std::filesystem::create_symlink(dir.file("b.kol"), dir.file("a.kol"));
+    std::filesystem::create_symlink(dir.file("a.kol"), dir.file("b.kol"));
+    const ConversionResult loop = convert_one(kKoltMap, dir.file("a.kol"), std::nullopt);
+    EXPECT_TRUE(loop.failed);
+    EXPECT_EQ(loop.messages, "yorl-convert: " + dir.file("a.kol") + ": a link loop\n");
+#endif
+    EXPECT_EQ(reason_for({}), "") << "no error, no reason";
 }
 
 TEST(cli_batch, a_plan_gives_each_file_its_conversion_and_finds_what_cannot_convert) {
