@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -27,7 +28,8 @@ namespace {
 using test_support::TempDir;
 
 // The colours the pictures are expected to use, written out here rather than taken from the
-// library.
+// library. Land and water are the user's guide's (the terrain test checks they still are); the
+// marks' colours are the picture's own choice.
 constexpr Rgb kLand{142, 180, 108};
 constexpr Rgb kWater{72, 124, 184};
 constexpr Rgb kBlack{0, 0, 0};
@@ -38,6 +40,54 @@ constexpr Rgb kResource{236, 200, 64};
 constexpr Rgb kMine{48, 48, 56};
 constexpr Rgb kRoad{96, 72, 52};
 constexpr Rgb kWastedLand{153, 165, 124};  // land half way to the wasteland grey
+
+// The terrain colours the user's guide documents, read from its table of terrain letters: each
+// row pairs cells like "A (water)" and "blue 72,124,184" (or "white"). A row the test cannot read
+// is a failure, so that the guide and the pictures cannot drift apart unseen.
+std::map<char, Rgb> documented_terrain_colours() {
+    const std::string guide =
+        test_support::read_file(std::string(YORL_SOURCE_DIR) + "/docs/users-guide.md");
+    std::map<char, Rgb> colours;
+    const std::size_t table = guide.find("| Letter | Colour |");
+    if (table == std::string::npos) {
+        ADD_FAILURE() << "the user's guide has no table of terrain colours";
+        return colours;
+    }
+    auto trim = [](std::string text) {
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::size_t last = text.find_last_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    };
+    std::size_t at = guide.find('\n', table);
+    at = guide.find('\n', at + 1);  // past the header's rule
+    while (at != std::string::npos && guide.compare(at + 1, 1, "|") == 0) {
+        const std::size_t end = guide.find('\n', at + 1);
+        const std::string line = guide.substr(at + 1, end - at - 1);
+        at = end;
+        std::vector<std::string> cells;
+        for (std::size_t from = 1, bar; (bar = line.find('|', from)) != std::string::npos;
+             from = bar + 1)
+            cells.push_back(trim(line.substr(from, bar - from)));
+        for (std::size_t i = 0; i + 1 < cells.size(); i += 2) {
+            if (cells[i].empty())
+                continue;
+            const std::string& colour = cells[i + 1];
+            const std::string numbers = colour.substr(colour.rfind(' ') + 1);
+            unsigned r = 0, g = 0, b = 0;
+            char tail = 0;
+            if (colour == "white") {
+                r = g = b = 255;
+            } else if (std::sscanf(numbers.c_str(), "%u,%u,%u%c", &r, &g, &b, &tail) != 3 ||
+                       r > 255 || g > 255 || b > 255) {
+                ADD_FAILURE() << "unreadable colour '" << colour << "' of " << cells[i];
+                continue;
+            }
+            colours[cells[i][0]] = Rgb{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                       static_cast<std::uint8_t>(b)};
+        }
+    }
+    return colours;
+}
 
 YORLData map_of(const std::vector<std::string>& rows) {
     YORLData model;
@@ -73,43 +123,44 @@ void expect_pixels(const Picture& picture, const std::vector<std::string>& rows,
 }
 
 TEST(PictureTerrain, EveryLetterHasItsOwnColourInKBySquares) {
-    // 7 x 2 squares: k = 512 / 7 = 73 pixels a square.
-    const YORLData model = map_of({"ALRKMWP", "SFHVC?x"});
-    const struct {
-        char letter;
-        Rgb colour;
-    } kExpected[] = {
-        {'A', kWater},          {'L', kLand},           {'R', {214, 194, 146}},
-        {'K', {156, 146, 176}}, {'M', {132, 112, 96}},  {'W', {58, 96, 140}},
-        {'P', {206, 208, 148}}, {'S', {120, 164, 204}}, {'F', {76, 124, 80}},
-        {'H', {178, 158, 110}}, {'V', {182, 142, 152}}, {'C', kWhite},
-        {'?', {128, 128, 128}}, {'x', {128, 128, 128}},  // a letter no reader stores: grey
-    };
+    // Every letter of the user's guide's table, and a letter no reader stores, one square each
+    // on one row: each square in the colour the guide gives its letter, the unknown one in the
+    // grey of '?'.
+    const std::map<char, Rgb> documented = documented_terrain_colours();
+    for (const char letter : {'A', 'L', 'C', '?'})
+        ASSERT_TRUE(documented.contains(letter)) << letter << " is missing from the guide";
+    EXPECT_EQ(documented.at('L'), kLand);
+    EXPECT_EQ(documented.at('A'), kWater);
+    std::string row;
+    for (const auto& [letter, colour] : documented)
+        row += letter;
+    row += 'x';
+    std::map<char, Rgb> palette = documented;
+    palette['x'] = documented.at('?');
+    const YORLData model = map_of({row});
     const auto picture = draw_picture(model, {});
     ASSERT_TRUE(picture);
-    ASSERT_EQ(picture->width, 7 * 73);
-    ASSERT_EQ(picture->height, 2 * 73);
-    ASSERT_EQ(picture->rgb.size(), std::size_t{7 * 73} * 2 * 73 * 3);
-    std::map<char, Rgb> palette;
+    // k = 512 / squares across, whole pixels a square.
+    const std::int32_t k = 512 / static_cast<std::int32_t>(row.size());
+    ASSERT_EQ(picture->width, k * static_cast<std::int32_t>(row.size()));
+    ASSERT_EQ(picture->height, k);
+    ASSERT_EQ(picture->rgb.size(), static_cast<std::size_t>(picture->width) * k * 3);
     std::vector<std::string> rows;
     for (std::int32_t y = 0; y < picture->height; ++y) {
-        std::string row;
+        std::string pixels;
         for (std::int32_t x = 0; x < picture->width; ++x)
-            row += model.grid[static_cast<std::size_t>(y / 73 * 7 + x / 73)];
-        rows.push_back(row);
+            pixels += row[static_cast<std::size_t>(x / k)];
+        rows.push_back(pixels);
     }
-    for (const auto& e : kExpected)
-        palette[e.letter] = e.colour;
     expect_pixels(*picture, rows, palette);
 
-    // Each terrain letter (all but the unknown ones) is a colour of its own, and none is the
+    // Each terrain letter (all but the unknown one) is a colour of its own, and none is the
     // black of the marks' outlines.
-    for (const auto& a : kExpected) {
-        EXPECT_NE(a.colour, kBlack) << a.letter;
-        for (const auto& b : kExpected) {
-            if (&a < &b && a.letter != '?' && a.letter != 'x' && b.letter != '?' &&
-                b.letter != 'x') {
-                EXPECT_NE(a.colour, b.colour) << a.letter << " and " << b.letter;
+    for (const auto& [a, a_colour] : documented) {
+        EXPECT_NE(a_colour, kBlack) << a;
+        for (const auto& [b, b_colour] : documented) {
+            if (a < b && a != '?' && b != '?') {
+                EXPECT_NE(a_colour, b_colour) << a << " and " << b;
             }
         }
     }
@@ -310,8 +361,13 @@ TEST(PictureLegend, NamesEveryTerrainLetterTheMarksAndThePlayers) {
         }
         return std::nullopt;
     };
-    for (const char* letter : {"A", "L", "R", "E", "K", "M", "W", "P", "S", "F", "H", "V", "?"})
-        EXPECT_TRUE(find(std::string(letter) + ":")) << letter;
+    // Every terrain letter of the user's guide, in the colour it gives (a city square is drawn
+    // as a city, under "unowned city").
+    for (const auto& [letter, colour] : documented_terrain_colours()) {
+        if (letter != 'C') {
+            EXPECT_EQ(find(std::string(1, letter) + ":"), colour) << letter;
+        }
+    }
     EXPECT_EQ(find("A:"), kWater);
     EXPECT_EQ(find("unowned city"), kWhite);
     EXPECT_EQ(find("resource"), kResource);
