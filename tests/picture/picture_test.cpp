@@ -122,7 +122,7 @@ void expect_pixels(const Picture& picture, const std::vector<std::string>& rows,
     EXPECT_EQ(differences, 0);
 }
 
-TEST(PictureTerrain, EveryLetterHasItsOwnColourInKBySquares) {
+TEST(picture_terrain, every_letter_has_its_own_colour_in_k_by_squares) {
     // Every letter of the user's guide's table, and a letter no reader stores, one square each
     // on one row: each square in the colour the guide gives its letter, the unknown one in the
     // grey of '?'.
@@ -221,7 +221,7 @@ const std::vector<std::string> kScenarioPixels = {
     "LLLLLkwwwkLLLLLLkbkL", "LLLLLkwwwkLLLLLLkkkL", "LLLLLkkkkkLLLLLLLLLL",
 };
 
-TEST(PictureScenario, CitiesAndUnitsInTheirOwnersColours) {
+TEST(picture_scenario, cities_and_units_in_their_owners_colours) {
     PictureOptions options;
     options.scenario = true;
     options.fit = 20;  // 20 / 4 = 5 pixels a square
@@ -230,7 +230,7 @@ TEST(PictureScenario, CitiesAndUnitsInTheirOwnersColours) {
     expect_pixels(*picture, kScenarioPixels, kMarks);
 }
 
-TEST(PictureScenario, AMapDocumentShowsEveryCityWhiteAndNoUnits) {
+TEST(picture_scenario, a_map_document_shows_every_city_white_and_no_units) {
     const std::vector<std::string> rows = {
         "kkkkkLLLLLLLLLLkkkkk", "kwwwkLgLLLLLLLLkwwwk", "kwwwkLLLLLLLLLLkwwwk",
         "kwwwkLLLLLLLLmLkwwwk", "kkkkkLLLLLLLLLLkkkkk", "LLLLLxxxxxLLLLLLLLLL",
@@ -245,7 +245,7 @@ TEST(PictureScenario, AMapDocumentShowsEveryCityWhiteAndNoUnits) {
     expect_pixels(*picture, rows, kMarks);
 }
 
-TEST(PictureScenario, OnePixelASquareKeepsCitiesOverUnitsAndTintsDetails) {
+TEST(picture_scenario, one_pixel_a_square_keeps_cities_over_units_and_tints_details) {
     YORLData model = two_player_scenario();
     // A unit of player 1 standing on player 0's city: the city's colour wins.
     UnitRecord u;
@@ -272,7 +272,7 @@ TEST(PictureScenario, OnePixelASquareKeepsCitiesOverUnitsAndTintsDetails) {
                    {'x', kWastedLand}});
 }
 
-TEST(PictureSize, DefaultAndFittedSizes) {
+TEST(picture_size, default_and_fitted_sizes) {
     const struct {
         std::int32_t width, height, fit;
         std::int32_t want_width, want_height;
@@ -300,7 +300,7 @@ TEST(PictureSize, DefaultAndFittedSizes) {
     }
 }
 
-TEST(PictureSize, AWideMapIsSampledDownTo4096PixelsWithoutLosingCities) {
+TEST(picture_size, a_wide_map_is_sampled_down_to_4096_pixels_without_losing_cities) {
     // 5000 x 10: water in the western half of the squares, land in the eastern half.
     YORLData model;
     model.init_grid(5000, 10, 0, 0);
@@ -331,7 +331,7 @@ TEST(PictureSize, AWideMapIsSampledDownTo4096PixelsWithoutLosingCities) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(PictureSize, AnEmptyMapHasNoPictureAndSaysSo) {
+TEST(picture_size, an_empty_map_has_no_picture_and_says_so) {
     for (const auto& [w, h] : {std::pair{0, 0}, std::pair{0, 7}, std::pair{7, 0}}) {
         YORLData model;
         model.init_grid(w, h, 0, 0);
@@ -349,7 +349,7 @@ TEST(PictureSize, AnEmptyMapHasNoPictureAndSaysSo) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
-TEST(PictureLegend, NamesEveryTerrainLetterTheMarksAndThePlayers) {
+TEST(picture_legend, names_every_terrain_letter_the_marks_and_the_players) {
     const YORLData model = two_player_scenario();
     PictureOptions options;
     options.scenario = true;
@@ -396,7 +396,7 @@ std::optional<Picture> decode_png(const std::string& bytes) {
     return picture;
 }
 
-TEST(PicturePng, AWrittenPictureDecodesToItsPixels) {
+TEST(picture_png, a_written_picture_decodes_to_its_pixels) {
     TempDir dir;
     const YORLData model = two_player_scenario();
     SystemFileOps ops;
@@ -412,7 +412,7 @@ TEST(PicturePng, AWrittenPictureDecodesToItsPixels) {
 // A picture of more colours than a palette holds (300 players, each with a city of its own
 // colour) is written with every pixel's own colour; a map sampled down, its marks drawn over each
 // other, decodes to the pixels drawn.
-TEST(PicturePng, PicturesOfManyColoursAndSampledDownMapsDecodeToTheirPixels) {
+TEST(picture_png, pictures_of_many_colours_and_sampled_down_maps_decode_to_their_pixels) {
     YORLData many = map_of({std::string(300, 'L'), std::string(300, 'A')});
     for (std::int32_t i = 0; i < 300; ++i) {
         many.players.push_back(PlayerEntry{i % 256, i / 256 * 40, 7, 0, 0, 0, 0});
@@ -459,7 +459,7 @@ TEST(PicturePng, PicturesOfManyColoursAndSampledDownMapsDecodeToTheirPixels) {
     }
 }
 
-TEST(PicturePng, AFailedWriteLeavesNoFileAndAnEarlierPictureStays) {
+TEST(picture_png, a_failed_write_leaves_no_file_and_an_earlier_picture_stays) {
     TempDir dir;
     const std::string document = dir.file("two_YORL");
     test_support::write_file(document + ".png", "earlier");
@@ -479,7 +479,7 @@ std::string example(const char* name) {
     return std::string(YORL_SOURCE_DIR) + "/examples/" + name;
 }
 
-TEST(PictureTool, PictureOptionWritesAPngBesideEachDocument) {
+TEST(picture_tool, picture_option_writes_a_png_beside_each_document) {
     TempDir dir;
     std::filesystem::copy_file(example("island.kol"), dir.file("island.kol"));
     std::filesystem::copy_file(example("invasion.scn"), dir.file("invasion.scn"));
@@ -516,7 +516,7 @@ TEST(PictureTool, PictureOptionWritesAPngBesideEachDocument) {
     EXPECT_EQ(huge.status, 2) << huge.err;
 }
 
-TEST(PictureTool, AFailedPictureFailsTheConversionAndTheDocumentStays) {
+TEST(picture_tool, a_failed_picture_fails_the_conversion_and_the_document_stays) {
     TempDir dir;
     std::filesystem::copy_file(example("island.kol"), dir.file("island.kol"));
     // A folder where the picture belongs: no file can replace it.
