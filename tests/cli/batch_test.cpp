@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +41,28 @@ std::vector<BatchItem> files(const std::vector<std::string>& paths) {
     return items;
 }
 
+// A count that threads raise and wait on, so that a test orders the work of several threads
+// without sleeping. A wait that is never met gives up after a minute, so that a runner that
+// stalls fails its test instead of hanging it.
+class Tally {
+  public:
+    void add() {
+        std::lock_guard lock(mutex_);
+        ++count_;
+        changed_.notify_all();
+    }
+    /// Whether the count reached at least n.
+    [[nodiscard]] bool wait_for(std::size_t n) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [&] { return count_ >= n; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t count_ = 0;
+};
+
 }  // namespace
 
 TEST(cli_batch, conversion_follows_the_extension_in_any_case) {
@@ -58,29 +84,26 @@ TEST(cli_batch, conversion_follows_the_extension_in_any_case) {
         EXPECT_EQ(conversion_for_path(c.path), c.conversion) << c.path;
 }
 
-TEST(cli_batch, each_conversion_has_its_name_and_output_suffix) {
-    const struct {
-        Conversion conversion;
-        const char* name;
-        const char* suffix;
-    } cases[] = {
-        {kKoltMap, "kolt-map", "_YORL"},
-        {kKoltScenario, "kolt-scenario", "_YORL_SCN"},
-        {kKoltMapFromScenario, "kolt-map-from-scenario", "_YORL_SCN_M"},
-        {kVarnMap, "varn-map", "_YORL"},
-        {kVarnScenario, "varn-scenario", "_YORL_SCN"},
-        {kVarnMapFromScenario, "varn-map-from-scenario", "_YORL_SCN_M"},
-    };
-    ASSERT_EQ(std::size(cases), kConversions.size());
+TEST(cli_batch, each_conversion_is_found_by_its_own_name_and_only_by_it) {
+    // The names a user types and the documents they give are checked through the tool itself
+    // (yorl_convert_test); here, that every conversion the tool offers is reached by its name,
+    // that no two share a name or are one conversion, and that a name is matched exactly.
     for (std::size_t i = 0; i < kConversions.size(); ++i) {
-        const auto& c = cases[i];
-        EXPECT_EQ(kConversions[i], c.conversion) << "the command line lists them in this order";
-        EXPECT_EQ(c.conversion.name(), c.name);
-        EXPECT_EQ(c.conversion.output_suffix(), c.suffix);
-        EXPECT_EQ(conversion_named(c.name), c.conversion);
+        const Conversion conversion = kConversions[i];
+        EXPECT_EQ(conversion_named(conversion.name()), conversion) << conversion.name();
+        EXPECT_FALSE(conversion.output_suffix().empty()) << conversion.name();
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(kConversions[j], conversion) << conversion.name();
+            EXPECT_NE(kConversions[j].name(), conversion.name());
+        }
+        const std::string name(conversion.name());
+        std::string upper = name;
+        upper[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[0])));
+        for (const std::string& near : {upper, name + " ", name.substr(0, name.size() - 1)})
+            EXPECT_EQ(conversion_named(near), std::nullopt) << "'" << near << "'";
     }
     EXPECT_EQ(conversion_named("kolt"), std::nullopt);
-    EXPECT_EQ(conversion_named("Kolt-Map"), std::nullopt);
+    EXPECT_EQ(conversion_named(""), std::nullopt);
 }
 
 TEST(cli_batch, scramble_mask_accepts_0_to_127_decimal_or_hex) {
@@ -141,23 +164,57 @@ TEST(cli_batch, recursion_passes_over_links_to_folders) {
     EXPECT_EQ(expand_arguments({root}, true), files({root + "/a.kol", root + "/sub/b.map"}));
 }
 
-TEST(cli_batch, results_are_delivered_one_at_a_time_in_index_order_whatever_finishes_first) {
+TEST(cli_batch, results_are_delivered_in_index_order_whatever_finishes_first) {
+    // Index 0 finishes only once every later index has: they are all done before it, and still
+    // wait for it to be delivered.
+    constexpr std::size_t kCount = 8;
+    Tally converted;
     std::vector<std::size_t> order;
-    std::atomic<int> delivering{0};
     run_in_order(
-        8, 4,
-        [](std::size_t i) {
-            // Earlier indexes take longer, so later ones finish first.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5 * (8 - i)));
+        kCount, 4,
+        [&](std::size_t i) {
+            if (i == 0) {
+                EXPECT_TRUE(converted.wait_for(kCount - 1)) << "the later files did not finish";
+            }
             ConversionResult r;
             r.report = std::to_string(i);
+            converted.add();
+            return r;
+        },
+        [&](std::size_t i, ConversionResult& r) {
+            EXPECT_EQ(r.report, std::to_string(i));
+            order.push_back(i);
+        });
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(cli_batch, results_are_delivered_one_at_a_time) {
+    // The delivery of index 0 lasts until every later index is converted; those threads find
+    // their results due next and must leave them to the delivery under way.
+    constexpr std::size_t kCount = 8;
+    Tally converted;
+    std::atomic<int> delivering{0};
+    std::atomic<bool> first_delivered{false};
+    std::vector<std::size_t> order;
+    run_in_order(
+        kCount, 4,
+        [&](std::size_t i) {
+            ConversionResult r;
+            r.report = std::to_string(i);
+            if (i != 0)
+                converted.add();
             return r;
         },
         [&](std::size_t i, ConversionResult& r) {
             EXPECT_EQ(delivering.fetch_add(1), 0) << "two deliveries at once";
             EXPECT_EQ(r.report, std::to_string(i));
             order.push_back(i);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (i == 0) {
+                EXPECT_TRUE(converted.wait_for(kCount - 1)) << "the later files did not finish";
+                first_delivered = true;
+            } else {
+                EXPECT_TRUE(first_delivered) << "index " << i << " delivered during index 0";
+            }
             delivering.fetch_sub(1);
         });
     EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
@@ -202,11 +259,13 @@ TEST(cli_batch, files_that_write_the_same_document_are_found) {
 }
 
 TEST(cli_batch, a_file_waits_for_the_earlier_one_that_writes_its_document) {
-    // Index 0 is slow; index 2 writes the same document and must not start before it is done,
-    // while the others run meanwhile.
+    // Index 2 writes the same document as index 0, and index 4 as index 2. Index 0 finishes only
+    // once indexes 1 and 3 have: they are not held up by it, while index 2 does not start before
+    // it is done.
     std::mutex mutex;
     std::vector<std::string> events;
     std::vector<std::size_t> delivered;
+    std::array<Tally, 5> ended;
     run_in_order(
         5, 3,
         [&](std::size_t i) {
@@ -214,10 +273,15 @@ TEST(cli_batch, a_file_waits_for_the_earlier_one_that_writes_its_document) {
                 std::lock_guard lock(mutex);
                 events.push_back("start " + std::to_string(i));
             }
-            if (i == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            std::lock_guard lock(mutex);
-            events.push_back("end " + std::to_string(i));
+            if (i == 0) {
+                EXPECT_TRUE(ended[1].wait_for(1)) << "index 1 waited for index 0";
+                EXPECT_TRUE(ended[3].wait_for(1)) << "index 3 waited for index 0";
+            }
+            {
+                std::lock_guard lock(mutex);
+                events.push_back("end " + std::to_string(i));
+            }
+            ended[i].add();
             return ConversionResult{};
         },
         [&](std::size_t i, ConversionResult&) { delivered.push_back(i); },
@@ -227,7 +291,8 @@ TEST(cli_batch, a_file_waits_for_the_earlier_one_that_writes_its_document) {
     };
     EXPECT_GT(at("start 2"), at("end 0"));
     EXPECT_GT(at("start 4"), at("end 2"));
-    EXPECT_LT(at("end 1"), at("end 0"));  // not held up by the slow one
+    EXPECT_LT(at("end 1"), at("end 0"));
+    EXPECT_LT(at("end 3"), at("end 0"));
     EXPECT_EQ(delivered, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
 }
 
@@ -244,27 +309,37 @@ TEST(cli_batch, a_folder_and_a_link_to_it_are_one_folder) {
     EXPECT_EQ(same_output_before(conversions, paths), (std::vector<std::size_t>{kNoEarlier, 0, 1}));
 }
 
-TEST(cli_batch, failure_reasons_read_the_same_on_every_system) {
-    // The reasons on standard error are the tool's own words where the C libraries' differ.
+TEST(cli_batch, a_file_that_cannot_be_read_fails_with_the_reason_a_user_reads) {
+    // The file calls fail for real; the reason line on standard error is the tool's own words
+    // where the C libraries' differ, the system's own words in lower case otherwise.
+    TempDir dir;
+    std::filesystem::create_directories(test_support::path_of(dir.file("folder.kol")));
+    write_file(dir.file("plain.kol"), "x");
     const struct {
-        std::errc code;
+        std::string path;
         const char* reason;
     } cases[] = {
-        {std::errc::no_such_file_or_directory, "no such file"},
-        {std::errc::too_many_symbolic_link_levels, "a link loop"},
-        {std::errc::is_a_directory, "is a folder"},
-#ifdef _WIN32
-        // Windows' words for a file another program holds open and for a read-only document.
-        {std::errc::device_or_resource_busy, "in use by another program"},
-        {std::errc::read_only_file_system, "read-only"},
-#else
-        {std::errc::device_or_resource_busy, "device or resource busy"},
+        {dir.file("missing.kol"), "no such file"},
+        {dir.file("folder.kol"), "is a folder"},
+#ifndef _WIN32
+        // A folder on the way that is a file: a reason the tool leaves in the system's words.
+        {joined(dir.file("plain.kol"), "inner.kol"), "not a directory"},
 #endif
-        {std::errc::permission_denied, "permission denied"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(reason_for(std::make_error_code(c.code)), c.reason) << c.reason;
-    EXPECT_EQ(reason_for({}), "");
+    for (const auto& c : cases) {
+        const ConversionResult r = convert_one(kKoltMap, c.path, std::nullopt);
+        EXPECT_TRUE(r.failed) << c.path;
+        EXPECT_EQ(r.messages, "yorl-convert: " + c.path + ": " + c.reason + "\n") << c.path;
+    }
+#ifndef _WIN32
+    // Links that lead to each other without end.
+    std::filesystem::create_symlink(dir.file("b.kol"), dir.file("a.kol"));
+    std::filesystem::create_symlink(dir.file("a.kol"), dir.file("b.kol"));
+    const ConversionResult loop = convert_one(kKoltMap, dir.file("a.kol"), std::nullopt);
+    EXPECT_TRUE(loop.failed);
+    EXPECT_EQ(loop.messages, "yorl-convert: " + dir.file("a.kol") + ": a link loop\n");
+#endif
+    EXPECT_EQ(reason_for({}), "") << "no error, no reason";
 }
 
 TEST(cli_batch, a_plan_gives_each_file_its_conversion_and_finds_what_cannot_convert) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -27,7 +28,8 @@ namespace {
 using test_support::TempDir;
 
 // The colours the pictures are expected to use, written out here rather than taken from the
-// library.
+// library. Land and water are the user's guide's (the terrain test checks they still are); the
+// marks' colours are the picture's own choice.
 constexpr Rgb kLand{142, 180, 108};
 constexpr Rgb kWater{72, 124, 184};
 constexpr Rgb kBlack{0, 0, 0};
@@ -38,6 +40,54 @@ constexpr Rgb kResource{236, 200, 64};
 constexpr Rgb kMine{48, 48, 56};
 constexpr Rgb kRoad{96, 72, 52};
 constexpr Rgb kWastedLand{153, 165, 124};  // land half way to the wasteland grey
+
+// The terrain colours the user's guide documents, read from its table of terrain letters: each
+// row pairs cells like "A (water)" and "blue 72,124,184" (or "white"). A row the test cannot read
+// is a failure, so that the guide and the pictures cannot drift apart unseen.
+std::map<char, Rgb> documented_terrain_colours() {
+    const std::string guide =
+        test_support::read_file(std::string(YORL_SOURCE_DIR) + "/docs/users-guide.md");
+    std::map<char, Rgb> colours;
+    const std::size_t table = guide.find("| Letter | Colour |");
+    if (table == std::string::npos) {
+        ADD_FAILURE() << "the user's guide has no table of terrain colours";
+        return colours;
+    }
+    auto trim = [](std::string text) {
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::size_t last = text.find_last_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    };
+    std::size_t at = guide.find('\n', table);
+    at = guide.find('\n', at + 1);  // past the header's rule
+    while (at != std::string::npos && guide.compare(at + 1, 1, "|") == 0) {
+        const std::size_t end = guide.find('\n', at + 1);
+        const std::string line = guide.substr(at + 1, end - at - 1);
+        at = end;
+        std::vector<std::string> cells;
+        for (std::size_t from = 1, bar; (bar = line.find('|', from)) != std::string::npos;
+             from = bar + 1)
+            cells.push_back(trim(line.substr(from, bar - from)));
+        for (std::size_t i = 0; i + 1 < cells.size(); i += 2) {
+            if (cells[i].empty())
+                continue;
+            const std::string& colour = cells[i + 1];
+            const std::string numbers = colour.substr(colour.rfind(' ') + 1);
+            unsigned r = 0, g = 0, b = 0;
+            char tail = 0;
+            if (colour == "white") {
+                r = g = b = 255;
+            } else if (std::sscanf(numbers.c_str(), "%u,%u,%u%c", &r, &g, &b, &tail) != 3 ||
+                       r > 255 || g > 255 || b > 255) {
+                ADD_FAILURE() << "unreadable colour '" << colour << "' of " << cells[i];
+                continue;
+            }
+            colours[cells[i][0]] = Rgb{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                       static_cast<std::uint8_t>(b)};
+        }
+    }
+    return colours;
+}
 
 YORLData map_of(const std::vector<std::string>& rows) {
     YORLData model;
@@ -72,44 +122,45 @@ void expect_pixels(const Picture& picture, const std::vector<std::string>& rows,
     EXPECT_EQ(differences, 0);
 }
 
-TEST(PictureTerrain, EveryLetterHasItsOwnColourInKBySquares) {
-    // 7 x 2 squares: k = 512 / 7 = 73 pixels a square.
-    const YORLData model = map_of({"ALRKMWP", "SFHVC?x"});
-    const struct {
-        char letter;
-        Rgb colour;
-    } kExpected[] = {
-        {'A', kWater},          {'L', kLand},           {'R', {214, 194, 146}},
-        {'K', {156, 146, 176}}, {'M', {132, 112, 96}},  {'W', {58, 96, 140}},
-        {'P', {206, 208, 148}}, {'S', {120, 164, 204}}, {'F', {76, 124, 80}},
-        {'H', {178, 158, 110}}, {'V', {182, 142, 152}}, {'C', kWhite},
-        {'?', {128, 128, 128}}, {'x', {128, 128, 128}},  // a letter no reader stores: grey
-    };
+TEST(picture_terrain, every_letter_has_its_own_colour_in_k_by_squares) {
+    // Every letter of the user's guide's table, and a letter no reader stores, one square each
+    // on one row: each square in the colour the guide gives its letter, the unknown one in the
+    // grey of '?'.
+    const std::map<char, Rgb> documented = documented_terrain_colours();
+    for (const char letter : {'A', 'L', 'C', '?'})
+        ASSERT_TRUE(documented.contains(letter)) << letter << " is missing from the guide";
+    EXPECT_EQ(documented.at('L'), kLand);
+    EXPECT_EQ(documented.at('A'), kWater);
+    std::string row;
+    for (const auto& [letter, colour] : documented)
+        row += letter;
+    row += 'x';
+    std::map<char, Rgb> palette = documented;
+    palette['x'] = documented.at('?');
+    const YORLData model = map_of({row});
     const auto picture = draw_picture(model, {});
     ASSERT_TRUE(picture);
-    ASSERT_EQ(picture->width, 7 * 73);
-    ASSERT_EQ(picture->height, 2 * 73);
-    ASSERT_EQ(picture->rgb.size(), std::size_t{7 * 73} * 2 * 73 * 3);
-    std::map<char, Rgb> palette;
+    // k = 512 / squares across, whole pixels a square.
+    const std::int32_t k = 512 / static_cast<std::int32_t>(row.size());
+    ASSERT_EQ(picture->width, k * static_cast<std::int32_t>(row.size()));
+    ASSERT_EQ(picture->height, k);
+    ASSERT_EQ(picture->rgb.size(), static_cast<std::size_t>(picture->width) * k * 3);
     std::vector<std::string> rows;
     for (std::int32_t y = 0; y < picture->height; ++y) {
-        std::string row;
+        std::string pixels;
         for (std::int32_t x = 0; x < picture->width; ++x)
-            row += model.grid[static_cast<std::size_t>(y / 73 * 7 + x / 73)];
-        rows.push_back(row);
+            pixels += row[static_cast<std::size_t>(x / k)];
+        rows.push_back(pixels);
     }
-    for (const auto& e : kExpected)
-        palette[e.letter] = e.colour;
     expect_pixels(*picture, rows, palette);
 
-    // Each terrain letter (all but the unknown ones) is a colour of its own, and none is the
+    // Each terrain letter (all but the unknown one) is a colour of its own, and none is the
     // black of the marks' outlines.
-    for (const auto& a : kExpected) {
-        EXPECT_NE(a.colour, kBlack) << a.letter;
-        for (const auto& b : kExpected) {
-            if (&a < &b && a.letter != '?' && a.letter != 'x' && b.letter != '?' &&
-                b.letter != 'x') {
-                EXPECT_NE(a.colour, b.colour) << a.letter << " and " << b.letter;
+    for (const auto& [a, a_colour] : documented) {
+        EXPECT_NE(a_colour, kBlack) << a;
+        for (const auto& [b, b_colour] : documented) {
+            if (a < b && a != '?' && b != '?') {
+                EXPECT_NE(a_colour, b_colour) << a << " and " << b;
             }
         }
     }
@@ -170,7 +221,7 @@ const std::vector<std::string> kScenarioPixels = {
     "LLLLLkwwwkLLLLLLkbkL", "LLLLLkwwwkLLLLLLkkkL", "LLLLLkkkkkLLLLLLLLLL",
 };
 
-TEST(PictureScenario, CitiesAndUnitsInTheirOwnersColours) {
+TEST(picture_scenario, cities_and_units_in_their_owners_colours) {
     PictureOptions options;
     options.scenario = true;
     options.fit = 20;  // 20 / 4 = 5 pixels a square
@@ -179,7 +230,7 @@ TEST(PictureScenario, CitiesAndUnitsInTheirOwnersColours) {
     expect_pixels(*picture, kScenarioPixels, kMarks);
 }
 
-TEST(PictureScenario, AMapDocumentShowsEveryCityWhiteAndNoUnits) {
+TEST(picture_scenario, a_map_document_shows_every_city_white_and_no_units) {
     const std::vector<std::string> rows = {
         "kkkkkLLLLLLLLLLkkkkk", "kwwwkLgLLLLLLLLkwwwk", "kwwwkLLLLLLLLLLkwwwk",
         "kwwwkLLLLLLLLmLkwwwk", "kkkkkLLLLLLLLLLkkkkk", "LLLLLxxxxxLLLLLLLLLL",
@@ -194,7 +245,7 @@ TEST(PictureScenario, AMapDocumentShowsEveryCityWhiteAndNoUnits) {
     expect_pixels(*picture, rows, kMarks);
 }
 
-TEST(PictureScenario, OnePixelASquareKeepsCitiesOverUnitsAndTintsDetails) {
+TEST(picture_scenario, one_pixel_a_square_keeps_cities_over_units_and_tints_details) {
     YORLData model = two_player_scenario();
     // A unit of player 1 standing on player 0's city: the city's colour wins.
     UnitRecord u;
@@ -221,7 +272,7 @@ TEST(PictureScenario, OnePixelASquareKeepsCitiesOverUnitsAndTintsDetails) {
                    {'x', kWastedLand}});
 }
 
-TEST(PictureSize, DefaultAndFittedSizes) {
+TEST(picture_size, default_and_fitted_sizes) {
     const struct {
         std::int32_t width, height, fit;
         std::int32_t want_width, want_height;
@@ -249,7 +300,7 @@ TEST(PictureSize, DefaultAndFittedSizes) {
     }
 }
 
-TEST(PictureSize, AWideMapIsSampledDownTo4096PixelsWithoutLosingCities) {
+TEST(picture_size, a_wide_map_is_sampled_down_to_4096_pixels_without_losing_cities) {
     // 5000 x 10: water in the western half of the squares, land in the eastern half.
     YORLData model;
     model.init_grid(5000, 10, 0, 0);
@@ -280,7 +331,7 @@ TEST(PictureSize, AWideMapIsSampledDownTo4096PixelsWithoutLosingCities) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(PictureSize, AnEmptyMapHasNoPictureAndSaysSo) {
+TEST(picture_size, an_empty_map_has_no_picture_and_says_so) {
     for (const auto& [w, h] : {std::pair{0, 0}, std::pair{0, 7}, std::pair{7, 0}}) {
         YORLData model;
         model.init_grid(w, h, 0, 0);
@@ -298,7 +349,7 @@ TEST(PictureSize, AnEmptyMapHasNoPictureAndSaysSo) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
-TEST(PictureLegend, NamesEveryTerrainLetterTheMarksAndThePlayers) {
+TEST(picture_legend, names_every_terrain_letter_the_marks_and_the_players) {
     const YORLData model = two_player_scenario();
     PictureOptions options;
     options.scenario = true;
@@ -310,8 +361,13 @@ TEST(PictureLegend, NamesEveryTerrainLetterTheMarksAndThePlayers) {
         }
         return std::nullopt;
     };
-    for (const char* letter : {"A", "L", "R", "E", "K", "M", "W", "P", "S", "F", "H", "V", "?"})
-        EXPECT_TRUE(find(std::string(letter) + ":")) << letter;
+    // Every terrain letter of the user's guide, in the colour it gives (a city square is drawn
+    // as a city, under "unowned city").
+    for (const auto& [letter, colour] : documented_terrain_colours()) {
+        if (letter != 'C') {
+            EXPECT_EQ(find(std::string(1, letter) + ":"), colour) << letter;
+        }
+    }
     EXPECT_EQ(find("A:"), kWater);
     EXPECT_EQ(find("unowned city"), kWhite);
     EXPECT_EQ(find("resource"), kResource);
@@ -340,7 +396,7 @@ std::optional<Picture> decode_png(const std::string& bytes) {
     return picture;
 }
 
-TEST(PicturePng, AWrittenPictureDecodesToItsPixels) {
+TEST(picture_png, a_written_picture_decodes_to_its_pixels) {
     TempDir dir;
     const YORLData model = two_player_scenario();
     SystemFileOps ops;
@@ -356,7 +412,7 @@ TEST(PicturePng, AWrittenPictureDecodesToItsPixels) {
 // A picture of more colours than a palette holds (300 players, each with a city of its own
 // colour) is written with every pixel's own colour; a map sampled down, its marks drawn over each
 // other, decodes to the pixels drawn.
-TEST(PicturePng, PicturesOfManyColoursAndSampledDownMapsDecodeToTheirPixels) {
+TEST(picture_png, pictures_of_many_colours_and_sampled_down_maps_decode_to_their_pixels) {
     YORLData many = map_of({std::string(300, 'L'), std::string(300, 'A')});
     for (std::int32_t i = 0; i < 300; ++i) {
         many.players.push_back(PlayerEntry{i % 256, i / 256 * 40, 7, 0, 0, 0, 0});
@@ -403,7 +459,7 @@ TEST(PicturePng, PicturesOfManyColoursAndSampledDownMapsDecodeToTheirPixels) {
     }
 }
 
-TEST(PicturePng, AFailedWriteLeavesNoFileAndAnEarlierPictureStays) {
+TEST(picture_png, a_failed_write_leaves_no_file_and_an_earlier_picture_stays) {
     TempDir dir;
     const std::string document = dir.file("two_YORL");
     test_support::write_file(document + ".png", "earlier");
@@ -423,7 +479,7 @@ std::string example(const char* name) {
     return std::string(YORL_SOURCE_DIR) + "/examples/" + name;
 }
 
-TEST(PictureTool, PictureOptionWritesAPngBesideEachDocument) {
+TEST(picture_tool, picture_option_writes_a_png_beside_each_document) {
     TempDir dir;
     std::filesystem::copy_file(example("island.kol"), dir.file("island.kol"));
     std::filesystem::copy_file(example("invasion.scn"), dir.file("invasion.scn"));
@@ -460,7 +516,7 @@ TEST(PictureTool, PictureOptionWritesAPngBesideEachDocument) {
     EXPECT_EQ(huge.status, 2) << huge.err;
 }
 
-TEST(PictureTool, AFailedPictureFailsTheConversionAndTheDocumentStays) {
+TEST(picture_tool, a_failed_picture_fails_the_conversion_and_the_document_stays) {
     TempDir dir;
     std::filesystem::copy_file(example("island.kol"), dir.file("island.kol"));
     // A folder where the picture belongs: no file can replace it.
