@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "commands/convert.h"
+#include "commands/outcome_text.h"
 #include "picture/png_file.h"
 #include "platform/folder_listing.h"
 #include "platform/std_compat.h"
@@ -223,18 +224,17 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
     result.failed = outcome.status != ConversionStatus::converted;
     result.repaired = !result.failed && outcome.warnings > 0;
     result.report = report.str();
+    const OutcomeWords words = outcome_words(conversion, outcome);
     const std::string named = "yorl-convert: " + path_for_terminal(path) + ": ";
     // The warnings name no file: this line says whose they were.
-    if (outcome.warnings > 0)
-        result.messages += named + consistency_warnings_text(outcome.warnings) + "\n";
-    if (outcome.found_mask)
-        result.messages += named + found_mask_note(*outcome.found_mask) + "\n";
-    if (result.failed) {
-        const std::string shown = outcome.status == ConversionStatus::output_failed
-                                      ? output_path(path, conversion.output_suffix())
-                                      : path;
+    if (!words.warnings.empty())
+        result.messages += named + words.warnings + "\n";
+    if (!words.mask_note.empty())
+        result.messages += named + words.mask_note + "\n";
+    if (words.failed) {
         result.messages +=
-            "yorl-convert: " + path_for_terminal(shown) + ": " + outcome.reason + "\n";
+            "yorl-convert: " + path_for_terminal(failure_path(conversion, path, outcome)) + ": " +
+            words.reason + "\n";
     }
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include "batch/batch.h"
 #include "commands/convert.h"
+#include "commands/outcome_text.h"
 #include "writer/output_file.h"
 
 namespace {
@@ -63,22 +64,20 @@ std::string batch_line(std::string_view name, Conversion conversion, const std::
                        const ConversionOutcome& outcome) {
     std::string line(name);
     line += ": ";
-    if (outcome.status == ConversionStatus::converted) {
+    const OutcomeWords words = outcome_words(conversion, outcome);
+    if (!words.failed) {
         line += "converted";
-        if (outcome.warnings == 1)
-            line += ", 1 warning repaired";
-        else if (outcome.warnings > 1)
-            line += ", " + std::to_string(outcome.warnings) + " warnings repaired";
+        if (!words.warnings_repaired.empty())
+            line += ", " + words.warnings_repaired;
     } else {
-        if (outcome.status == ConversionStatus::output_failed) {
-            const std::string document = output_path(path, conversion.output_suffix());
-            line.append(document, file_name_at(document));
+        if (const auto document = failed_document(conversion, path, outcome)) {
+            line.append(*document, file_name_at(*document));
             line += ": ";
         }
-        line += outcome.reason.empty() ? std::string("conversion failed") : outcome.reason;
+        line += words.reason.empty() ? std::string("conversion failed") : words.reason;
     }
-    if (outcome.found_mask)
-        line += "; " + found_mask_note(*outcome.found_mask);
+    if (!words.mask_note.empty())
+        line += "; " + words.mask_note;
     return line;
 }
 

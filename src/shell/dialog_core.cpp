@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "commands/convert.h"
+#include "commands/outcome_text.h"
 
 void DialogCore::start() {
     directory_text_.clear();
@@ -182,17 +183,15 @@ std::string report_box_text(std::string_view report, const ConversionOutcome& ou
             text += '\n';
         text += line;
     };
-    if (outcome.status != ConversionStatus::converted && !outcome.reason.empty())
-        add_line(outcome.reason);
-    if (outcome.found_mask)
-        add_line(found_mask_note(*outcome.found_mask));
-    if (outcome.warnings > 0) {
-        std::string line = consistency_warnings_text(outcome.warnings);
-        // A file that did not load was not repaired into anything.
-        if (outcome.status != ConversionStatus::source_failed) {
-            line += conversion.reads_scenario_file() ? ": the scenario was repaired as it loaded"
-                                                     : ": the map was repaired as it loaded";
-        }
+    const OutcomeWords words = outcome_words(conversion, outcome);
+    if (!words.reason.empty())
+        add_line(words.reason);
+    if (!words.mask_note.empty())
+        add_line(words.mask_note);
+    if (!words.warnings.empty()) {
+        std::string line = words.warnings;
+        if (!words.repaired_note.empty())
+            line += ": " + words.repaired_note;
         add_line(line);
     }
     return text;

@@ -103,7 +103,13 @@ std::optional<ChunkPlace> chunk_place(const ChunkFile& file, std::uint32_t id, s
     return place;
 }
 
-std::uint16_t find_chunk(ChunkFile& file, ChunkHeader& header) {
+VarnLoadFailure find_chunk(ChunkFile& file, ChunkHeader& header) {
+    const auto fail = [&](VarnFailure what, std::optional<std::uint64_t> offset) {
+        VarnLoadFailure failure = varn_failure(what);
+        failure.chunk = header.id;
+        failure.offset = offset;
+        return failure;
+    };
     // Only entries that lie wholly inside the loaded table are examined.
     const std::size_t entries = entries_loaded(file);
     for (std::size_t i = 0; i < entries; ++i) {
@@ -112,13 +118,16 @@ std::uint16_t find_chunk(ChunkFile& file, ChunkHeader& header) {
             continue;
 
         std::array<std::uint8_t, kChunkHeaderSize> stored{};
-        if (!file.seek(entry.offset) || file.read(stored) != stored.size())
-            return 1;
+        if (!file.seek(entry.offset))
+            return fail(VarnFailure::chunk_unreachable, entry.offset);
+        const std::size_t got = file.read(stored);
+        if (got != stored.size())
+            return fail(VarnFailure::chunk_header_short, std::uint64_t{entry.offset} + got);
         ByteCursor in(stored);
         header.id = in.u32();
         header.key = in.u8();
         header.mode = in.u8();
-        return 0;
+        return {};
     }
-    return 1;
+    return fail(VarnFailure::missing_chunk, std::nullopt);
 }

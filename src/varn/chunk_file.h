@@ -63,6 +63,8 @@ class ChunkFile {
     }
     /// Moves to offset from the start of the file; false when the system refuses.
     bool seek(std::uint64_t offset) { return window_.seek(offset); }
+    /// The offset of the next byte a read delivers.
+    std::uint64_t position() const { return window_.position(); }
     /// The bytes between the current position and the end of the file.
     std::uint64_t bytes_left() const { return window_.remaining(); }
 
@@ -80,9 +82,10 @@ std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string
                                            std::uint8_t highest, VarnLoadFailure& failure);
 
 /// Looks up the first table entry with header's id and key, moves to the chunk and reads its
-/// header into header, leaving the file at the chunk's first data byte. Returns 0, or 1 for a
-/// missing entry, a failed seek or a short chunk header alike.
-std::uint16_t find_chunk(ChunkFile& file, ChunkHeader& header);
+/// header into header, leaving the file at the chunk's first data byte. Returns no failure, or
+/// missing_chunk, chunk_unreachable (offset: the chunk's place) or chunk_header_short (offset:
+/// where the header read stopped), each naming the chunk looked for.
+VarnLoadFailure find_chunk(ChunkFile& file, ChunkHeader& header);
 
 /// Where the stored bytes of the chunk with id and key (the first table entry, as find_chunk
 /// takes it) lie: its header's offset, and where the next chunk of the table begins (the

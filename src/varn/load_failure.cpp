@@ -25,6 +25,8 @@ std::int16_t status_code(const VarnLoadFailure& failure) {
         case VarnFailure::negative_city_count:
             return LOAD_ERR_MEMORY;
         case VarnFailure::missing_chunk:
+        case VarnFailure::chunk_unreachable:
+        case VarnFailure::chunk_header_short:
         case VarnFailure::short_chunk:
         case VarnFailure::check_value:
         case VarnFailure::bad_data:
@@ -73,6 +75,11 @@ std::string chunk_name(std::uint32_t chunk) {
     return name;
 }
 
+// " at byte N", or nothing when the place is not known.
+std::string at_byte(const std::optional<std::uint64_t>& offset) {
+    return offset ? " at byte " + std::to_string(*offset) : std::string();
+}
+
 // "0x00 and 0x17", "0x00, 0x17 and 0x66".
 std::string mask_list(const ScrambleMasks& masks) {
     constexpr char kDigits[] = "0123456789ABCDEF";
@@ -113,6 +120,11 @@ std::string failure_reason(const VarnLoadFailure& failure, bool scenario_file) {
             return "the chunk table is empty";
         case VarnFailure::missing_chunk:
             return chunk_name(failure.chunk) + " is missing";
+        case VarnFailure::chunk_unreachable:
+            return chunk_name(failure.chunk) + " cannot be reached" + at_byte(failure.offset);
+        case VarnFailure::chunk_header_short:
+            return "the header of " + chunk_name(failure.chunk) + " is cut short" +
+                   at_byte(failure.offset);
         case VarnFailure::short_chunk:
             return chunk_name(failure.chunk) + " is short";
         case VarnFailure::check_value:

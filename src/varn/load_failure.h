@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -39,7 +40,12 @@ enum class VarnFailure : std::uint8_t {
     chunk_table_short,
     /// The chunk table has no bytes, which cannot be held.
     chunk_table_empty,
+    /// The chunk table has no entry with the chunk's id and key.
     missing_chunk,
+    /// The system refused to move to the chunk's place (offset: that place).
+    chunk_unreachable,
+    /// The file ends inside the chunk's header (offset: where reading stopped).
+    chunk_header_short,
     /// A chunk's data end before its reader has what it needs.
     short_chunk,
     /// A packed chunk's check value is missing or does not agree with its packets.
@@ -62,6 +68,10 @@ struct VarnLoadFailure {
     std::uint32_t chunk = 0;
     /// Whether that chunk is packed.
     bool packed = false;
+    /// The byte of the file where the failure was found, when it is known: where reading stood
+    /// when it failed, where the check value was to be read, or the place that could not be
+    /// reached.
+    std::optional<std::uint64_t> offset;
     /// For bad_data: what is wrong, in a few words.
     std::string_view detail;
     /// For no_file: the open's error.

@@ -190,9 +190,14 @@ std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes) {
     return reg;
 }
 
-std::uint16_t begin_chunk(ChunkStream& s, ChunkHeader& header) {
-    if (!s.file || find_chunk(*s.file, header) != 0)
-        return 1;
+VarnLoadFailure begin_chunk(ChunkStream& s, ChunkHeader& header) {
+    if (!s.file) {
+        VarnLoadFailure failure = varn_failure(VarnFailure::missing_chunk);
+        failure.chunk = header.id;
+        return failure;
+    }
+    if (VarnLoadFailure failure = find_chunk(*s.file, header); failure.failed())
+        return failure;
     s.error_ = 0;
     if (header.mode == kPackedMode) {
         s.packet_len = 0;
@@ -202,7 +207,7 @@ std::uint16_t begin_chunk(ChunkStream& s, ChunkHeader& header) {
     } else {
         s.mode = StreamMode::plain;
     }
-    return 0;
+    return {};
 }
 
 std::uint16_t read_chunk(ChunkStream& s, std::span<std::uint8_t> dest) {
@@ -232,15 +237,24 @@ std::uint16_t read_chunk(ChunkStream& s, std::span<std::uint8_t> dest) {
     return s.error_;
 }
 
-std::uint16_t end_chunk(ChunkStream& s) {
+VarnLoadFailure end_chunk(ChunkStream& s) {
+    VarnLoadFailure failure;
     if (s.mode == StreamMode::packed) {
+        std::optional<std::uint64_t> at;
+        if (s.file && s.error_ == 0)
+            at = s.file->position();
         std::uint8_t stored[2] = {0, 0};
         if (!s.file || s.file->read(stored) != 2 || (stored[0] | (stored[1] << 8)) != s.crc) {
             s.error_ = 1;
         }
+        if (s.error_ != 0) {
+            failure = varn_failure(VarnFailure::check_value);
+            failure.chunk = s.chunk_id;
+            failure.offset = at;
+        }
     }
     s.mode = StreamMode::plain;
-    return s.error_;
+    return failure;
 }
 
 std::uint64_t chunk_capacity(const ChunkStream& s) {

@@ -42,20 +42,22 @@ struct ChunkStream {
     // set and cleared only by the three calls that read a chunk, so that a failure cannot be
     // forgotten or made up from outside.
     std::uint16_t error_ = 0;
-    friend std::uint16_t begin_chunk(ChunkStream& stream, ChunkHeader& header);
+    friend VarnLoadFailure begin_chunk(ChunkStream& stream, ChunkHeader& header);
     friend std::uint16_t read_chunk(ChunkStream& stream, std::span<std::uint8_t> dest);
-    friend std::uint16_t end_chunk(ChunkStream& stream);
+    friend VarnLoadFailure end_chunk(ChunkStream& stream);
 };
 
 /// Finds the chunk with header's id and key in the open container and starts reading it.
-/// Returns 0, or 1 when there is no such chunk; then the stream is left as it was.
-std::uint16_t begin_chunk(ChunkStream& stream, ChunkHeader& header);
+/// Returns no failure, or find_chunk's failure (missing_chunk when no container is open); then
+/// the stream is left as it was.
+VarnLoadFailure begin_chunk(ChunkStream& stream, ChunkHeader& header);
 /// Delivers the next dest.size() bytes of the current chunk. Returns 0, or nonzero for a short
 /// plain read or once the packed chunk has gone wrong.
 std::uint16_t read_chunk(ChunkStream& stream, std::span<std::uint8_t> dest);
 /// Finishes the current chunk: for a packed chunk, reads and compares the check value. Returns
-/// 0, or 1 for a damaged packed chunk.
-std::uint16_t end_chunk(ChunkStream& stream);
+/// no failure, or check_value for a damaged packed chunk, with the offset where the check value
+/// was to be read when the chunk failed only there, and the chunk the load is at.
+VarnLoadFailure end_chunk(ChunkStream& stream);
 /// Feeds bytes into a check register, most significant bit first, with the polynomial
 /// x^16 + x^12 + x^5 + 1 and no final step: the first two bytes into 0 come out unchanged.
 std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes);

@@ -109,15 +109,14 @@ VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHand
             continue;
         ChunkHeader header{four_cc(chunk.id), 0, 0};
         state.stream.chunk_id = header.id;
-        VarnLoadFailure failure;
-        if (begin_chunk(state.stream, header) != 0) {
-            failure = varn_failure(VarnFailure::missing_chunk);
-        } else {
+        VarnLoadFailure failure = begin_chunk(state.stream, header);
+        if (!failure.failed()) {
             failure = chunk.read_records(state, kind);
+            if (failure.what == VarnFailure::short_chunk && !failure.offset)
+                failure.offset = state.stream.file->position();
             if (!failure.failed()) {
-                if (end_chunk(state.stream) != 0)
-                    failure = varn_failure(VarnFailure::check_value);
-                else if (header.mode == kPackedMode)
+                failure = end_chunk(state.stream);
+                if (!failure.failed() && header.mode == kPackedMode)
                     state.packed_chunk_agreed = true;
             }
             failure.packed = header.mode == kPackedMode;

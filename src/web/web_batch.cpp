@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "commands/convert.h"
+#include "commands/outcome_text.h"
 #include "model/report_text.h"
 #include "varn/message_sink.h"
 #include "writer/output_file.h"
@@ -140,21 +141,22 @@ WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture)
     item.line = batch_line(item.name, *conversion, path, outcome);
     item.warning_count = outcome.warnings;
     item.reason = outcome.reason;
+    const OutcomeWords words = outcome_words(*conversion, outcome);
     // The tool's standard error for the file, as its batch writes it.
     const std::string named = "yorl-convert: " + path + ": ";
-    if (outcome.warnings > 0) {
-        item.warnings_text = consistency_warnings_text(outcome.warnings);
+    if (!words.warnings.empty()) {
+        item.warnings_text = words.warnings;
         item.messages += named + item.warnings_text + "\n";
     }
-    if (outcome.found_mask) {
-        item.mask_note = found_mask_note(*outcome.found_mask);
+    if (!words.mask_note.empty()) {
+        item.mask_note = words.mask_note;
         item.messages += named + item.mask_note + "\n";
     }
-    if (outcome.status != ConversionStatus::converted) {
+    if (words.failed) {
         item.failed = true;
         ++counts_.failed;
-        const std::string shown = outcome.status == ConversionStatus::output_failed ? target : path;
-        item.messages += "yorl-convert: " + shown + ": " + outcome.reason + "\n";
+        item.messages += "yorl-convert: " + failure_path(*conversion, path, outcome) + ": " +
+                         words.reason + "\n";
         files_.take(target);  // nothing of a failed document is handed over
         return item;
     }

@@ -35,7 +35,7 @@ struct Opened {
         file = open_chunk_file(files, "f", four_cc(magic), 1, 1, failure);
         error = status_code(failure);
     }
-    std::uint16_t find(const char* id, std::uint8_t key, ChunkHeader& header) {
+    VarnLoadFailure find(const char* id, std::uint8_t key, ChunkHeader& header) {
         header = ChunkHeader{four_cc(id), key, 0};
         return find_chunk(*file, header);
     }
@@ -123,7 +123,7 @@ TEST(varn_chunk_file, reads_no_more_of_a_large_table_than_its_counted_entries) {
     ASSERT_EQ(opened.error, 0);
     EXPECT_EQ(opened.file->chunk_table.size(), 24u);
     ChunkHeader header;
-    EXPECT_EQ(opened.find("CITY", 0, header), 0);
+    EXPECT_FALSE(opened.find("CITY", 0, header).failed());
     EXPECT_LT(opened.files.bytes_read, std::size_t{1} << 20);
 }
 
@@ -133,39 +133,50 @@ TEST(varn_chunk_file, finds_chunk_and_stands_at_its_data) {
     c.chunks[1].key = 0;
     Opened opened(c.bytes());
     ChunkHeader header;
-    ASSERT_EQ(opened.find("CITY", 0, header), 0);
+    ASSERT_FALSE(opened.find("CITY", 0, header).failed());
     EXPECT_EQ(header.id, four_cc("CITY"));
     EXPECT_EQ(header.mode, 2);
     std::uint8_t data[6];
     ASSERT_EQ(opened.file->read(data), 6u);
     EXPECT_EQ(std::string(data, data + 6), "cities");
 
-    ASSERT_EQ(opened.find("MAPD", 0, header), 0);
+    ASSERT_FALSE(opened.find("MAPD", 0, header).failed());
     EXPECT_EQ(header.mode, 0);
     ASSERT_EQ(opened.file->read({data, 3}), 3u);
     EXPECT_EQ(std::string(data, data + 3), "map");
 }
 
 TEST(varn_chunk_file, lookup_cases) {
+    constexpr VarnFailure kFound = VarnFailure::none;
+    constexpr VarnFailure kMissing = VarnFailure::missing_chunk;
+    constexpr VarnFailure kCut = VarnFailure::chunk_header_short;
     struct Case {
         const char* name;
         std::vector<VarnTableEntry> table;
         std::optional<std::uint32_t> table_size;
         std::optional<std::uint16_t> chunk_count;
-        std::uint16_t result;
-        const char* found_id;  // the id in the chunk header found
+        VarnFailure what;
+        std::optional<std::uint64_t> offset;  // where the failure was found
+        const char* found_id;                 // the id in the chunk header found
     };
     const Case cases[] = {
-        {"first of two duplicates", {{"MAPD", 0, 1}, {"MAPD", 0, 0}}, {}, {}, 0, "CITY"},
-        {"key 1 does not answer key 0", {{"MAPD", 1, 0}}, {}, {}, 1, ""},
-        {"key 0 after key 1", {{"MAPD", 1, 0}, {"MAPD", 0, 1}}, {}, {}, 0, "CITY"},
-        {"no such id", {{"CITY", 0, 1}}, {}, {}, 1, ""},
-        {"chunk count 0", {{"MAPD", 0, 0}}, {}, 0, 1, ""},
-        {"entry past the chunk count", {{"CITY", 0, 1}, {"MAPD", 0, 0}}, {}, 1, 1, ""},
-        {"entry partly outside the table", {{"CITY", 0, 1}, {"MAPD", 0, 0}}, 23, {}, 1, ""},
-        {"offset past the end", {{"MAPD", 0, -1, 100000}}, {}, {}, 1, ""},
+        {"first of two duplicates", {{"MAPD", 0, 1}, {"MAPD", 0, 0}}, {}, {}, kFound, {}, "CITY"},
+        {"key 1 does not answer key 0", {{"MAPD", 1, 0}}, {}, {}, kMissing, {}, ""},
+        {"key 0 after key 1", {{"MAPD", 1, 0}, {"MAPD", 0, 1}}, {}, {}, kFound, {}, "CITY"},
+        {"no such id", {{"CITY", 0, 1}}, {}, {}, kMissing, {}, ""},
+        {"chunk count 0", {{"MAPD", 0, 0}}, {}, 0, kMissing, {}, ""},
+        {"entry past the chunk count", {{"CITY", 0, 1}, {"MAPD", 0, 0}}, {}, 1, kMissing, {}, ""},
+        {"entry partly outside the table",
+         {{"CITY", 0, 1}, {"MAPD", 0, 0}},
+         23,
+         {},
+         kMissing,
+         {},
+         ""},
+        // Moving past the end succeeds; the header read there gets nothing.
+        {"offset past the end", {{"MAPD", 0, -1, 100000}}, {}, {}, kCut, 100000, ""},
         // The file has 26 + 12 + 15 + 18 bytes: 5 are left at offset 66.
-        {"chunk header cut short", {{"MAPD", 0, -1, 66}}, {}, {}, 1, ""},
+        {"chunk header cut short", {{"MAPD", 0, -1, 66}}, {}, {}, kCut, 71, ""},
     };
     for (const Case& k : cases) {
         VarnContainer c = two_chunks();
@@ -175,9 +186,15 @@ TEST(varn_chunk_file, lookup_cases) {
         Opened opened(c.bytes());
         ASSERT_EQ(opened.error, 0) << k.name;
         ChunkHeader header;
-        EXPECT_EQ(opened.find("MAPD", 0, header), k.result) << k.name;
-        if (k.result == 0) {
+        const VarnLoadFailure failure = opened.find("MAPD", 0, header);
+        EXPECT_EQ(failure.what, k.what) << k.name;
+        EXPECT_EQ(failure.offset, k.offset) << k.name;
+        if (k.what == kFound) {
             EXPECT_EQ(header.id, four_cc(k.found_id)) << k.name;
+        } else {
+            EXPECT_EQ(failure.chunk, four_cc("MAPD")) << k.name;
+            // Every lookup failure is bad data to the scenario load's message.
+            EXPECT_EQ(status_code(failure), LOAD_ERR_DATA) << k.name;
         }
     }
 }
@@ -189,7 +206,7 @@ TEST(varn_chunk_file, chunk_header_is_not_compared_with_the_request) {
     c.table = std::vector<VarnTableEntry>{{"MAPD", 0, 0}};
     Opened opened(c.bytes());
     ChunkHeader header;
-    ASSERT_EQ(opened.find("MAPD", 0, header), 0);
+    ASSERT_FALSE(opened.find("MAPD", 0, header).failed());
     EXPECT_EQ(header.id, four_cc("XXXX"));
     EXPECT_EQ(header.key, 5);
 }
@@ -201,7 +218,11 @@ TEST(varn_chunk_file, failed_seek_fails_the_lookup) {
     Opened opened(c.bytes());
     opened.files.fail_seek = true;
     ChunkHeader header;
-    EXPECT_EQ(opened.find("MAPD", 0, header), 1);
+    const VarnLoadFailure failure = opened.find("MAPD", 0, header);
+    EXPECT_EQ(failure.what, VarnFailure::chunk_unreachable);
+    EXPECT_EQ(failure.chunk, four_cc("MAPD"));
+    EXPECT_EQ(failure.offset, c.chunk_offset(1));
+    EXPECT_EQ(status_code(failure), LOAD_ERR_DATA);
 }
 
 TEST(varn_chunk_file, lookups_inside_a_small_file_need_no_seek) {
@@ -210,8 +231,8 @@ TEST(varn_chunk_file, lookups_inside_a_small_file_need_no_seek) {
     Opened opened(two_chunks().bytes());
     opened.files.fail_seek = true;
     ChunkHeader header;
-    EXPECT_EQ(opened.find("CITY", 0, header), 0);
-    EXPECT_EQ(opened.find("MAPD", 0, header), 0);
+    EXPECT_FALSE(opened.find("CITY", 0, header).failed());
+    EXPECT_FALSE(opened.find("MAPD", 0, header).failed());
     std::array<std::uint8_t, 3> data{};
     ASSERT_EQ(opened.file->read(data), 3u);
     EXPECT_EQ(std::string(data.begin(), data.end()), "map");
@@ -230,11 +251,11 @@ TEST(varn_chunk_file, a_chunk_inside_one_just_read_whole_gets_its_own_bytes) {
     (*c.table)[1].offset = c.chunk_offset(0) + 12 + 60000;  // past the chunk's 12-byte header
     Opened opened(c.bytes());
     ChunkHeader header;
-    ASSERT_EQ(opened.find("FILL", 0, header), 0);
+    ASSERT_FALSE(opened.find("FILL", 0, header).failed());
     std::string data(big.size(), '\0');
     ASSERT_EQ(opened.file->read({reinterpret_cast<std::uint8_t*>(data.data()), data.size()}),
               big.size());
     EXPECT_EQ(data, big);
-    ASSERT_EQ(opened.find("MAPD", 0, header), 0);
+    ASSERT_FALSE(opened.find("MAPD", 0, header).failed());
     EXPECT_EQ(header.id, four_cc("ZZZZ"));
 }

@@ -406,7 +406,7 @@ TEST(varn_map_section, names_read_alike_wherever_packets_and_read_ahead_end) {
         VarnLoadFailure error;
         r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
         ChunkHeader header{four_cc("DATA"), 0, 0};
-        ASSERT_EQ(begin_chunk(r.state.stream, header), 0);
+        ASSERT_FALSE(begin_chunk(r.state.stream, header).failed());
         std::array<std::uint8_t, 255> room{};
         for (std::size_t i = 0; i < names.size(); ++i) {
             std::string_view text = "unset";
@@ -418,7 +418,7 @@ TEST(varn_map_section, names_read_alike_wherever_packets_and_read_ahead_end) {
         std::array<std::uint8_t, 4> after{};
         EXPECT_EQ(read_chunk(r.state.stream, after), 0);
         EXPECT_EQ(std::string(after.begin(), after.end()), tail);
-        EXPECT_EQ(end_chunk(r.state.stream), 0);
+        EXPECT_FALSE(end_chunk(r.state.stream).failed());
     }
 }
 
@@ -442,7 +442,7 @@ TEST(varn_map_section, name_cut_short_fails_to_read) {
         VarnLoadFailure error;
         r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
         ChunkHeader header{four_cc("DATA"), 0, 0};
-        ASSERT_EQ(begin_chunk(r.state.stream, header), 0) << c.name;
+        ASSERT_FALSE(begin_chunk(r.state.stream, header).failed()) << c.name;
         std::array<std::uint8_t, 255> room{};
         std::string_view text;
         bool present = false;

@@ -43,7 +43,7 @@ struct Stream {
         VarnLoadFailure error;
         r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
         ChunkHeader header{four_cc("DATA"), 0, 0};
-        EXPECT_EQ(begin_chunk(r.state.stream, header), 0);
+        EXPECT_FALSE(begin_chunk(r.state.stream, header).failed());
     }
     static Stream packed(const VarnPacker& p) { return Stream(p.finish(), kPackedMode); }
 
@@ -126,7 +126,7 @@ TEST(varn_packed_stream, packet_forms) {
         ASSERT_EQ(byte(c.packer.packets()[0]), c.header ^ kMask) << c.name;
         Stream s = Stream::packed(c.packer);
         EXPECT_EQ(s.read_ok(c.expanded.size()), c.expanded) << c.name;
-        EXPECT_EQ(end_chunk(s.r.state.stream), 0) << c.name;
+        EXPECT_FALSE(end_chunk(s.r.state.stream).failed()) << c.name;
     }
 }
 
@@ -139,7 +139,7 @@ TEST(varn_packed_stream, records_span_packets_and_packets_span_records) {
     EXPECT_EQ(s.read_ok(5), "fghij");
     EXPECT_EQ(s.read_ok(2), "kk");  // the rest of the run waits for the next read
     EXPECT_EQ(s.read_ok(3), "kkk");
-    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
+    EXPECT_FALSE(end_chunk(s.r.state.stream).failed());
     EXPECT_EQ(s.r.state.stream.mode, StreamMode::plain);
 }
 
@@ -147,19 +147,19 @@ TEST(varn_packed_stream, one_read_spans_many_packets) {
     const std::string data = random_bytes(1000, 11) + std::string(700, 'q');
     Stream s = Stream::packed(VarnPacker().data(data, 7));
     EXPECT_EQ(s.read_ok(data.size()), data);
-    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
+    EXPECT_FALSE(end_chunk(s.r.state.stream).failed());
 }
 
 TEST(varn_packed_stream, last_packet_may_hold_bytes_nobody_asks_for) {
     Stream s = Stream::packed(VarnPacker().literal("abcdef"));
     EXPECT_EQ(s.read_ok(2), "ab");
-    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
+    EXPECT_FALSE(end_chunk(s.r.state.stream).failed());
 }
 
 TEST(varn_packed_stream, packet_left_unread_fails_the_check) {
     Stream s = Stream::packed(VarnPacker().literal("abc").literal("def"));
     EXPECT_EQ(s.read_ok(3), "abc");
-    EXPECT_EQ(end_chunk(s.r.state.stream), 1);
+    EXPECT_EQ(end_chunk(s.r.state.stream).what, VarnFailure::check_value);
 }
 
 TEST(varn_packed_stream, zero_byte_read_reads_nothing) {
@@ -171,7 +171,7 @@ TEST(varn_packed_stream, zero_byte_read_reads_nothing) {
     EXPECT_EQ(s.r.state.stream.packet_len, 0);
     EXPECT_EQ(s.r.files.bytes_read, before);
     EXPECT_EQ(s.read_ok(2), "ab");
-    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
+    EXPECT_FALSE(end_chunk(s.r.state.stream).failed());
 }
 
 TEST(varn_packed_stream, wrong_check_value_fails_only_at_the_end) {
@@ -180,7 +180,7 @@ TEST(varn_packed_stream, wrong_check_value_fails_only_at_the_end) {
     Stream s(p.finish(static_cast<std::uint16_t>(p.check() ^ 1)), kPackedMode);
     EXPECT_EQ(s.read_ok(3), "abc");
     EXPECT_EQ(s.read_ok(4), "dddd");
-    EXPECT_EQ(end_chunk(s.r.state.stream), 1);
+    EXPECT_EQ(end_chunk(s.r.state.stream).what, VarnFailure::check_value);
 }
 
 TEST(varn_packed_stream, missing_check_value_fails) {
@@ -189,7 +189,7 @@ TEST(varn_packed_stream, missing_check_value_fails) {
     Stream s(p.packets() + std::string(1, static_cast<char>(p.check() & 0xFF)), kPackedMode);
     // The next chunk's header follows, so the two bytes read are not the check value.
     EXPECT_EQ(s.read_ok(3), "abc");
-    EXPECT_EQ(end_chunk(s.r.state.stream), 1);
+    EXPECT_EQ(end_chunk(s.r.state.stream).what, VarnFailure::check_value);
 }
 
 TEST(varn_packed_stream, error_is_sticky_until_the_next_chunk) {
@@ -203,19 +203,19 @@ TEST(varn_packed_stream, error_is_sticky_until_the_next_chunk) {
     VarnLoadFailure error;
     r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
     ChunkHeader header{four_cc("DATA"), 0, 0};
-    ASSERT_EQ(begin_chunk(r.state.stream, header), 0);
+    ASSERT_FALSE(begin_chunk(r.state.stream, header).failed());
     std::uint8_t out[4];
     EXPECT_EQ(read_chunk(r.state.stream, {out, 2}), 1);
     EXPECT_EQ(read_chunk(r.state.stream, {out, 1}), 1);
     EXPECT_EQ(read_chunk(r.state.stream, {out, 0}), 1);
-    EXPECT_EQ(end_chunk(r.state.stream), 1);
+    EXPECT_EQ(end_chunk(r.state.stream).what, VarnFailure::check_value);
 
     header = ChunkHeader{four_cc("OKAY"), 0, 0};
-    ASSERT_EQ(begin_chunk(r.state.stream, header), 0);
+    ASSERT_FALSE(begin_chunk(r.state.stream, header).failed());
     EXPECT_FALSE(r.state.stream.failed());
     EXPECT_EQ(read_chunk(r.state.stream, {out, 2}), 0);
     EXPECT_EQ(std::string(out, out + 2), "ok");
-    EXPECT_EQ(end_chunk(r.state.stream), 0);
+    EXPECT_FALSE(end_chunk(r.state.stream).failed());
 }
 
 TEST(varn_packed_stream, file_ending_inside_a_run_packet_fails) {
@@ -224,14 +224,14 @@ TEST(varn_packed_stream, file_ending_inside_a_run_packet_fails) {
     std::uint16_t result = 0;
     s.read(3, result);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(end_chunk(s.r.state.stream), 1);
+    EXPECT_EQ(end_chunk(s.r.state.stream).what, VarnFailure::check_value);
 }
 
 TEST(varn_packed_stream, plain_chunk) {
     Stream s("0123456789", 0);
     EXPECT_EQ(s.read_ok(4), "0123");
     const std::size_t before = s.r.files.bytes_read;
-    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
+    EXPECT_FALSE(end_chunk(s.r.state.stream).failed());
     EXPECT_EQ(s.r.files.bytes_read, before);
     // Reads go on past the chunk's data, into whatever follows.
     EXPECT_EQ(s.read_ok(6), "456789");
@@ -242,7 +242,7 @@ TEST(varn_packed_stream, short_plain_read_fails_but_end_succeeds) {
     std::uint16_t result = 0;
     s.read(3, result);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
+    EXPECT_FALSE(end_chunk(s.r.state.stream).failed());
 }
 
 TEST(varn_packed_stream, only_mode_2_is_packed) {
@@ -262,13 +262,13 @@ TEST(varn_packed_stream, missing_chunk_leaves_the_state) {
     const std::uint16_t packet_pos = stream.packet_pos;
     const std::uint16_t crc = stream.crc;
     ChunkHeader header{four_cc("NONE"), 0, 0};
-    EXPECT_EQ(begin_chunk(s.r.state.stream, header), 1);
+    EXPECT_EQ(begin_chunk(s.r.state.stream, header).what, VarnFailure::missing_chunk);
     EXPECT_EQ(stream.mode, mode);
     EXPECT_EQ(stream.packet_len, packet_len);
     EXPECT_EQ(stream.packet_pos, packet_pos);
     EXPECT_EQ(stream.crc, crc);
     EXPECT_EQ(s.read_ok(2), "bc");
-    EXPECT_EQ(end_chunk(s.r.state.stream), 0);
+    EXPECT_FALSE(end_chunk(s.r.state.stream).failed());
 }
 
 TEST(varn_packed_stream, scramble_mask_given_at_run_time) {
@@ -278,7 +278,7 @@ TEST(varn_packed_stream, scramble_mask_given_at_run_time) {
         Stream s(stored, kPackedMode);
         s.r.state.stream.scramble_mask = other;
         EXPECT_EQ(s.read_ok(8), "hello!!!");
-        EXPECT_EQ(end_chunk(s.r.state.stream), 0);
+        EXPECT_FALSE(end_chunk(s.r.state.stream).failed());
     }
     {
         Stream s(stored, kPackedMode);
@@ -302,7 +302,7 @@ TEST(varn_packed_stream, large_reads) {
     {
         Stream s = Stream::packed(VarnPacker().data(data));
         EXPECT_EQ(s.read_ok(data.size()), data);
-        EXPECT_EQ(end_chunk(s.r.state.stream), 0);
+        EXPECT_FALSE(end_chunk(s.r.state.stream).failed());
     }
 }
 
@@ -338,21 +338,21 @@ TEST(varn_packed_stream, reads_of_any_size_give_the_packed_bytes) {
             std::string read;
             EXPECT_EQ(read_all(s, read), 0);
             EXPECT_EQ(read, data);
-            EXPECT_EQ(end_chunk(s.r.state.stream), 0);
+            EXPECT_FALSE(end_chunk(s.r.state.stream).failed());
         }
         {
             Stream s(packer.finish(0x1234), kPackedMode);
             std::string read;
             EXPECT_EQ(read_all(s, read), 0);
             EXPECT_EQ(read, data);
-            EXPECT_EQ(end_chunk(s.r.state.stream), 1);
+            EXPECT_EQ(end_chunk(s.r.state.stream).what, VarnFailure::check_value);
         }
         {
             // The next chunk (16 bytes), the check value and a part of the last packets gone.
             Stream s(packer.finish(), kPackedMode, 16 + 2 + 1 + random() % 5000);
             std::string read;
             EXPECT_NE(read_all(s, read), 0);
-            EXPECT_EQ(end_chunk(s.r.state.stream), 1);
+            EXPECT_EQ(end_chunk(s.r.state.stream).what, VarnFailure::check_value);
         }
     }
 }

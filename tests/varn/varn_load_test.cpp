@@ -86,33 +86,75 @@ TEST(varn_load, scenario_load_errors) {
     };
     VarnScenarioDesc negative_cities = small_scenario();
     negative_cities.map.city_count = -1;
+    // The whole file and where its UNIT chunk (the last) begins, to cut it short inside.
+    const VarnContainer whole = varn_scenario_container(small_scenario(), {true});
+    const std::string whole_bytes = whole.bytes();
+    const std::uint64_t unit_at = whole.chunk_offset(whole.chunks.size() - 1);
+    const auto cut = [&](std::uint64_t size) { return whole_bytes.substr(0, size); };
     const struct {
         const char* name;
         std::optional<std::string> bytes;  // none: no such file
         const char* reason;
         VarnFailure what;
-        const char* chunk;  // the chunk it failed in; "" for none
+        const char* chunk;                    // the chunk it failed in; "" for none
+        std::optional<std::uint64_t> offset;  // where the failure was found, when known
     } cases[] = {
-        {"no such file", std::nullopt, "Unable to find file.", VarnFailure::no_file, ""},
-        {"version 2", changed([](VarnContainer& c) { c.version = 2; }),
+        {"no such file", std::nullopt, "Unable to find file.", VarnFailure::no_file, "", {}},
+        {"version 2",
+         changed([](VarnContainer& c) { c.version = 2; }),
          "File is from newer version of Tolvara. An update may be available.",
-         VarnFailure::newer_version, ""},
-        {"version 0", changed([](VarnContainer& c) { c.version = 0; }),
-         "File is from an unsupported/out-dated version of Tolvara.", VarnFailure::older_version,
-         ""},
-        {"chunk table of size 0", changed([](VarnContainer& c) { c.table_size = 0; }),
-         "Game is short on memory.", VarnFailure::chunk_table_empty, ""},
-        {"a map file", varn_map_file(small_scenario().map), "File data is bad.",
-         VarnFailure::not_this_kind, ""},
-        {"header cut short", varn_scenario_file(small_scenario()).substr(0, 20),
-         "File data is bad.", VarnFailure::chunk_table_short, ""},
-        {"no SDEF", changed([](VarnContainer& c) { c.chunks.erase(c.chunks.begin()); }),
-         "File data is bad.", VarnFailure::missing_chunk, "SDEF"},
+         VarnFailure::newer_version,
+         "",
+         {}},
+        {"version 0",
+         changed([](VarnContainer& c) { c.version = 0; }),
+         "File is from an unsupported/out-dated version of Tolvara.",
+         VarnFailure::older_version,
+         "",
+         {}},
+        {"chunk table of size 0",
+         changed([](VarnContainer& c) { c.table_size = 0; }),
+         "Game is short on memory.",
+         VarnFailure::chunk_table_empty,
+         "",
+         {}},
+        {"a map file",
+         varn_map_file(small_scenario().map),
+         "File data is bad.",
+         VarnFailure::not_this_kind,
+         "",
+         {}},
+        {"header cut short",
+         varn_scenario_file(small_scenario()).substr(0, 20),
+         "File data is bad.",
+         VarnFailure::chunk_table_short,
+         "",
+         {}},
+        {"no SDEF",
+         changed([](VarnContainer& c) { c.chunks.erase(c.chunks.begin()); }),
+         "File data is bad.",
+         VarnFailure::missing_chunk,
+         "SDEF",
+         {}},
+        // A chunk whose header the file ends inside is there, but cut short.
+        {"UNIT header cut short", cut(unit_at + 5), "File data is bad.",
+         VarnFailure::chunk_header_short, "UNIT", unit_at + 5},
+        {"UNIT header missing", cut(unit_at), "File data is bad.", VarnFailure::chunk_header_short,
+         "UNIT", unit_at},
+        // The reader sees that the rest cannot hold a block before it reads: the offset is where
+        // reading stood, the chunk's first data byte.
+        {"UNIT data cut short", cut(unit_at + 12 + 3), "File data is bad.",
+         VarnFailure::short_chunk, "UNIT", unit_at + 12},
         // The sections' memory error is not the container's.
-        {"negative city count", varn_scenario_file(negative_cities), "File data is bad.",
-         VarnFailure::negative_city_count, "CITY"},
+        {"negative city count",
+         varn_scenario_file(negative_cities),
+         "File data is bad.",
+         VarnFailure::negative_city_count,
+         "CITY",
+         {}},
+        // The check value is the last two bytes of the file.
         {"UNIT damaged", changed([](VarnContainer& c) { c.chunks.back().data.back() ^= 1; }),
-         "File data is bad.", VarnFailure::check_value, "UNIT"},
+         "File data is bad.", VarnFailure::check_value, "UNIT", whole_bytes.size() - 2},
     };
     for (const auto& c : cases) {
         Reader r;
@@ -122,6 +164,7 @@ TEST(varn_load, scenario_load_errors) {
         const VarnLoadFailure failure = load_scenario(r.state, path);
         EXPECT_EQ(failure.what, c.what) << c.name;
         EXPECT_EQ(failure.chunk, four_cc(c.chunk)) << c.name;
+        EXPECT_EQ(failure.offset, c.offset) << c.name;
         EXPECT_EQ(scenario_load_error_text(path, failure), error_text(path, c.reason)) << c.name;
         // The load shows nothing itself: its caller shows the message.
         EXPECT_TRUE(r.sink.messages.empty()) << c.name;
@@ -379,4 +422,34 @@ TEST(varn_load, two_loads_on_two_threads) {
     t1.join();
     EXPECT_EQ(names[0], "Ost");
     EXPECT_EQ(names[1], "Nord");
+}
+
+TEST(varn_load, chunk_failure_reasons) {
+    // A chunk the table lists but that cannot be read is not called missing; the place is named
+    // where it is known.
+    const auto in_chunk = [](VarnFailure what, std::optional<std::uint64_t> offset) {
+        VarnLoadFailure failure = varn_failure(what);
+        failure.chunk = four_cc("CITY");
+        failure.offset = offset;
+        return failure;
+    };
+    const struct {
+        VarnLoadFailure failure;
+        const char* reason;
+    } cases[] = {
+        {in_chunk(VarnFailure::missing_chunk, {}), "the CITY chunk is missing"},
+        {in_chunk(VarnFailure::chunk_header_short, 71),
+         "the header of the CITY chunk is cut short at byte 71"},
+        {in_chunk(VarnFailure::chunk_header_short, {}),
+         "the header of the CITY chunk is cut short"},
+        {in_chunk(VarnFailure::chunk_unreachable, 65602),
+         "the CITY chunk cannot be reached at byte 65602"},
+        // The readers' and the check value's reasons stay as they were, offset or not.
+        {in_chunk(VarnFailure::short_chunk, 90), "the CITY chunk is short"},
+        {in_chunk(VarnFailure::check_value, 90), "the CITY chunk fails its check value"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(failure_reason(c.failure, false), c.reason) << c.reason;
+        EXPECT_EQ(status_code(c.failure), LOAD_ERR_DATA) << c.reason;
+    }
 }
