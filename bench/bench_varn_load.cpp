@@ -101,8 +101,8 @@ void BM_unpack_packed_chunk(benchmark::State& bench) {
         state.stream.file =
             open_chunk_file(*state.source_files, inputs().unpack, four_cc("TSCN"), 1, 1, error);
         ChunkHeader header{four_cc("DATA"), 0, 0};
-        if (!state.stream.file || begin_chunk(state.stream, header) != 0 ||
-            read_chunk(state.stream, out) != 0 || end_chunk(state.stream) != 0) {
+        if (!state.stream.file || begin_chunk(state.stream, header).failed() ||
+            read_chunk(state.stream, out) != 0 || end_chunk(state.stream).failed()) {
             bench.SkipWithError("unpacking failed");
         }
         benchmark::DoNotOptimize(out.data());

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 ConversionOutcome outcome(ConversionStatus status, std::string reason, std::size_t warnings = 0,
                           std::optional<std::uint8_t> mask = std::nullopt) {
     ConversionOutcome o;
