@@ -24,29 +24,6 @@ std::string_view without_trailing_separators(std::string_view path) {
     return path;
 }
 
-// The messages of a batch: each warning in a box captioned with its file, until the user answers
-// one with Ignore All, for the rest of the batch; the load errors always.
-class BatchMessages : public MessageSink {
-  public:
-    explicit BatchMessages(ReaderBoxes& boxes) : boxes_(boxes) {}
-    std::string caption;
-
-    void warning(std::string_view check, std::string_view file, int line) override {
-        if (ignoring_)
-            return;
-        if (boxes_.warning_box(assertion_text(check, file, line), caption) ==
-            WarningAnswer::ignore_all)
-            ignoring_ = true;
-    }
-    // No box for a file that cannot load: the batch would wait for a click, and the file's line
-    // says why.
-    void load_error(std::string_view, std::string_view) override {}
-
-  private:
-    ReaderBoxes& boxes_;
-    bool ignoring_ = false;
-};
-
 }  // namespace
 
 std::string batch_summary(const BatchCounts& counts) {
@@ -132,7 +109,7 @@ void DialogBatch::run(ReaderBoxes& boxes) {
     caption_ = batch_caption(dropped_, plan.files);
     lines_.reserve(plan.items.size());
 
-    BatchMessages messages(boxes);
+    ConversionMessages messages(boxes, LoadErrorBoxes::left_to_the_line);
     // One file at a time, in the plan's order: a later file's document replaces an earlier one's,
     // as the tool's one job leaves it, and the warning boxes come file after file.
     for (std::size_t i = 0; i < plan.items.size(); ++i) {

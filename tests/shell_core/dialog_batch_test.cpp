@@ -161,6 +161,33 @@ TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_capti
     }
 }
 
+TEST(dialog_batch, one_sink_carries_a_buttons_and_a_batchs_messages) {
+    const struct {
+        const char* what;
+        std::string caption;
+        LoadErrorBoxes load_errors;
+        std::vector<std::string> load_error_texts;
+    } cases[] = {
+        {"a button's conversion", "", LoadErrorBoxes::shown, {"File data is bad."}},
+        {"a file of a batch", "island.scn", LoadErrorBoxes::left_to_the_line, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedBoxes boxes;
+        boxes.answers = {WarningAnswer::ok, WarningAnswer::ignore_all};
+        ConversionMessages messages(boxes, c.load_errors);
+        messages.caption = c.caption;
+        for (int line = 1; line <= 3; ++line)
+            messages.warning("city_d", "VARNMapStuff", line);
+        messages.load_error("File Error!", "File data is bad.");
+        // Two boxes: the second was answered Ignore All.
+        EXPECT_EQ(boxes.captions, std::vector<std::string>(2, c.caption));
+        ASSERT_EQ(boxes.texts.size(), 2u);
+        EXPECT_EQ(boxes.texts[1], assertion_text("city_d", "VARNMapStuff", 2));
+        EXPECT_EQ(boxes.load_errors, c.load_error_texts);
+    }
+}
+
 TEST(dialog_batch, the_summary_counts_each_kind_of_ending) {
     const struct {
         BatchCounts counts;
