@@ -5,21 +5,14 @@
 
 #include "batch/batch.h"
 #include "commands/convert.h"
+#include "platform/file_names.h"
 #include "writer/output_file.h"
 
 namespace {
 
-bool is_separator(char c) {
-#ifdef _WIN32
-    return c == '/' || c == '\\';
-#else
-    return c == '/';
-#endif
-}
-
 // path without the separators that end it (a root keeps one).
 std::string_view without_trailing_separators(std::string_view path) {
-    while (path.size() > 1 && is_separator(path.back()))
+    while (path.size() > 1 && is_path_separator(path.back()))
         path.remove_suffix(1);
     return path;
 }
@@ -82,7 +75,7 @@ std::string common_folder(const std::vector<std::string>& dropped) {
             std::mismatch(common->begin(), common->end(), folder.begin(), folder.end());
         common = common->substr(0, static_cast<std::size_t>(left - common->begin()));
         // Back to the end of a whole folder's name.
-        while (!common->empty() && !is_separator(common->back()))
+        while (!common->empty() && !is_path_separator(common->back()))
             common->remove_suffix(1);
     }
     return std::string(common.value_or(std::string_view()));
