@@ -1,7 +1,6 @@
 // The dialog's conversions as the KOLT and VARN conversions carry them out.
 #pragma once
 
-#include "commands/convert.h"
 #include "shell/converter_commands.h"
 #include "shell/map_picture.h"
 #include "varn/message_sink.h"
