@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "shell/dialog_core.h"
@@ -39,7 +38,8 @@ class NoCommands : public ConverterCommands {
     ConversionOutcome convert(Conversion, const std::string&, ReportText&) override { return {}; }
 };
 
-// The report box: keeps the last text shown.
+// The report box: keeps the last text shown. The worker's wake is a flag this thread waits on
+// between ticks, as the dialog's window waits for a posted message or its timer.
 class KeptView : public DialogView {
   public:
     std::string report;
@@ -47,6 +47,24 @@ class KeptView : public DialogView {
     void show_report(std::string_view text) override { report = text; }
     void end_dialog(int) override {}
     void enable_commands(bool) override {}
+    void wake_batch() override {
+        std::lock_guard lock(mutex);
+        woken = true;
+        wake.notify_one();
+    }
+    void set_batch_timer(bool) override {}
+
+    // Waits until the worker wakes this thread, or 100 ms (the timer's tick).
+    void wait_for_tick() {
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, std::chrono::milliseconds(100), [&] { return woken; });
+        woken = false;
+    }
+
+  private:
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool woken = false;
 };
 
 }  // namespace
@@ -63,22 +81,12 @@ int main(int argc, char** argv) {
     DialogCore core(chooser, commands, view, boxes);
     core.start();
 
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool wake = false;
-    core.start_batch(std::vector<std::string>(argv + 1, argv + argc), [&] {
-        std::lock_guard lock(mutex);
-        wake = true;
-        woken.notify_one();
-    });
-    std::thread worker([&] { core.run_batch(); });
-    while (!core.batch_tick()) {
-        std::unique_lock lock(mutex);
-        woken.wait_for(lock, std::chrono::milliseconds(100), [&] { return wake; });
-        wake = false;
+    if (!core.start_batch(std::vector<std::string>(argv + 1, argv + argc))) {
+        std::fputs("dialog_batch: the batch did not start\n", stderr);
+        return 1;
     }
-    worker.join();
-    core.end_batch();
+    while (!core.batch_tick())
+        view.wait_for_tick();
     const std::size_t last = view.report.rfind('\n');
     std::printf("%s\n", view.report.substr(last == std::string::npos ? 0 : last + 1).c_str());
     return 0;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/file_names.h"
+
 /// The legacy format of the source file.
 enum class SourceFormat : std::uint8_t { kolt, varn };
 
@@ -145,7 +147,7 @@ constexpr std::optional<Conversion> conversion_named(std::string_view name) {
 /// The conversion a file's extension asks for, in any letter case: kol a KOLT map, kos a KOLT
 /// scenario, map a VARN map, scn a VARN scenario; none for any other extension or none at all.
 inline std::optional<Conversion> conversion_for_path(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = path.find_last_of(kFolderSeparators);
     const std::size_t dot = path.rfind('.');
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
         return std::nullopt;

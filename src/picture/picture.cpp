@@ -1,5 +1,8 @@
-// Draws a map picture into one RGB buffer of the picture's size: the terrain first, pixel by
-// pixel, then the marks of the squares that carry something, square by square.
+// Draws a map picture one pixel row at a time, as palette indices: the row's terrain (copied from
+// the last row of squares drawn), then the marks of the squares on it (details, units, cities) in
+// the picture's drawing order. The colours are the palette the indices point into; the legend
+// says what each means. rgb_of_row turns a row into red, green and blue bytes for a caller that
+// needs them.
 #include "picture/picture.h"
 
 #include <algorithm>
@@ -471,6 +474,17 @@ Rgb terrain_colour(char letter) {
     return kTerrain.back().colour;
 }
 
+std::uint8_t* rgb_of_row(std::span<const std::uint32_t> row, std::span<const Rgb> colours,
+                         std::uint8_t* out) {
+    for (const std::uint32_t i : row) {
+        const Rgb c = colours[i];
+        *out++ = c.r;
+        *out++ = c.g;
+        *out++ = c.b;
+    }
+    return out;
+}
+
 std::optional<Picture> draw_picture(const YORLData& model, const PictureOptions& options,
                                     std::string* reason) {
     PictureRows rows(model, options);
@@ -487,13 +501,7 @@ std::optional<Picture> draw_picture(const YORLData& model, const PictureOptions&
     std::uint8_t* out = picture.rgb.data();
     for (std::int32_t y = 0; y < picture.height; ++y) {
         rows.draw_row(y, row.data());
-        const std::span<const Rgb> colours = rows.colours();
-        for (const std::uint32_t i : row) {
-            const Rgb c = colours[i];
-            *out++ = c.r;
-            *out++ = c.g;
-            *out++ = c.b;
-        }
+        out = rgb_of_row(row, rows.colours(), out);
     }
     return picture;
 }

@@ -73,6 +73,11 @@ class PictureRows {
     std::unique_ptr<State> state_;
 };
 
+/// Writes the red, green and blue bytes of each pixel of a drawn row (indices into colours) to
+/// out, three bytes a pixel; returns the end of what it wrote.
+std::uint8_t* rgb_of_row(std::span<const std::uint32_t> row, std::span<const Rgb> colours,
+                         std::uint8_t* out);
+
 /// Draws the picture of the model. A map without squares gives no picture; reason (when given)
 /// then says so.
 std::optional<Picture> draw_picture(const YORLData& model, const PictureOptions& options,

@@ -119,12 +119,7 @@ bool encode_png(PictureRows& rows, TextOut& out) {
             for (const std::uint32_t i : row)
                 *b++ = static_cast<std::uint8_t>(i);
         } else {
-            for (const std::uint32_t i : row) {
-                const Rgb c = colours[i];
-                *b++ = c.r;
-                *b++ = c.g;
-                *b++ = c.b;
-            }
+            rgb_of_row(row, colours, b);
         }
         if (!put_row(w, bytes.data()))
             return false;
@@ -147,12 +142,7 @@ bool encode_png(PictureRows& rows, TextOut& out) {
     std::uint8_t* b = rgb.data();
     for (std::int32_t y = 0; y < rows.height(); ++y) {
         rows.draw_row(y, row.data());
-        for (const std::uint32_t i : row) {
-            const Rgb c = rows.colours()[i];
-            *b++ = c.r;
-            *b++ = c.g;
-            *b++ = c.b;
-        }
+        b = rgb_of_row(row, rows.colours(), b);
     }
     return stbi_write_png_to_func(put_bytes, &out, rows.width(), rows.height(), 3, rgb.data(),
                                   rows.width() * 3) != 0;

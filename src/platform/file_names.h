@@ -1,12 +1,22 @@
-// Where a path's file name starts: after the last character that separates folders.
+// The characters that separate a path's folders, and where its file name starts: after the last
+// of them.
 #pragma once
 
 #include <string_view>
 
-/// The characters that end a path's folder part. On POSIX systems only "/": a "\" is an ordinary
-/// character of a file name there. On Windows also "\" and the ":" of a drive, as in "C:map.kol".
+// kPathSeparators: the characters between two folders' names. On POSIX systems only "/": a "\"
+// is an ordinary character of a file name there. On Windows also "\".
+// kFolderSeparators: the characters that end a path's folder part: those, and on Windows the ":"
+// of a drive, as in "C:map.kol" (a ":" that ends a path is the drive's, not a separator to trim).
 #ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "/\\";
 inline constexpr std::string_view kFolderSeparators = "/\\:";
 #else
+inline constexpr std::string_view kPathSeparators = "/";
 inline constexpr std::string_view kFolderSeparators = "/";
 #endif
+
+/// Whether c is one of kPathSeparators.
+constexpr bool is_path_separator(char c) {
+    return kPathSeparators.find(c) != std::string_view::npos;
+}

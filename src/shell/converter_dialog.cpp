@@ -51,7 +51,7 @@ ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& comman
     setAcceptDrops(true);
     batch_timer_ = new QTimer(this);
     batch_timer_->setInterval(kBatchTickMilliseconds);
-    connect(batch_timer_, &QTimer::timeout, this, [this] { batch_tick(); });
+    connect(batch_timer_, &QTimer::timeout, this, [this] { core_.batch_tick(); });
     // Caption, system menu, minimize and close box; a fixed frame that cannot be resized.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -98,8 +98,6 @@ ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& comman
 
 ConverterDialog::~ConverterDialog() {
     core_.abandon_batch();
-    if (worker_.joinable())
-        worker_.join();
 }
 
 void ConverterDialog::command(int id) {
@@ -107,24 +105,20 @@ void ConverterDialog::command(int id) {
 }
 
 void ConverterDialog::convert_paths(std::vector<std::string> paths) {
-    // The worker asks for a tick when it waits for a warning box; the queued call runs on the
-    // dialog's thread.
-    const bool started = core_.start_batch(std::move(paths), [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { batch_tick(); }, Qt::QueuedConnection);
-    });
-    if (!started)
-        return;
-    batch_timer_->start();
-    worker_ = std::thread([this] { core_.run_batch(); });
+    core_.start_batch(std::move(paths));
 }
 
-void ConverterDialog::batch_tick() {
-    if (!core_.batch_tick())
-        return;
-    batch_timer_->stop();
-    worker_.join();
-    core_.end_batch();
+void ConverterDialog::wake_batch() {
+    // Called on the worker; the queued call runs on the dialog's thread.
+    QMetaObject::invokeMethod(
+        this, [this] { core_.batch_tick(); }, Qt::QueuedConnection);
+}
+
+void ConverterDialog::set_batch_timer(bool running) {
+    if (running)
+        batch_timer_->start();
+    else
+        batch_timer_->stop();
 }
 
 void ConverterDialog::dragEnterEvent(QDragEnterEvent* event) {

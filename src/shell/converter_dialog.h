@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -68,14 +67,13 @@ class ConverterDialog : public QDialog, private DialogView {
     void show_report(std::string_view report) override;
     void end_dialog(int result) override;
     void enable_commands(bool enabled) override;
+    void wake_batch() override;
+    void set_batch_timer(bool running) override;
     void centre_on_screen();
-    void batch_tick();
 
     MessageBoxSink own_boxes_{nullptr};
     DialogCore core_;
     QTimer* batch_timer_ = nullptr;
-    // The one thread that runs a batch; started for each batch and joined when it ends.
-    std::thread worker_;
     QPlainTextEdit* report_box_ = nullptr;
     std::vector<std::pair<int, QWidget*>> controls_;
 };

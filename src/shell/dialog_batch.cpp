@@ -6,47 +6,17 @@
 #include "batch/batch.h"
 #include "commands/convert.h"
 #include "commands/outcome_text.h"
+#include "platform/file_names.h"
 #include "writer/output_file.h"
 
 namespace {
 
-bool is_separator(char c) {
-#ifdef _WIN32
-    return c == '/' || c == '\\';
-#else
-    return c == '/';
-#endif
-}
-
 // path without the separators that end it (a root keeps one).
 std::string_view without_trailing_separators(std::string_view path) {
-    while (path.size() > 1 && is_separator(path.back()))
+    while (path.size() > 1 && is_path_separator(path.back()))
         path.remove_suffix(1);
     return path;
 }
-
-// The messages of a batch: each warning in a box captioned with its file, until the user answers
-// one with Ignore All, for the rest of the batch; the load errors always.
-class BatchMessages : public MessageSink {
-  public:
-    explicit BatchMessages(ReaderBoxes& boxes) : boxes_(boxes) {}
-    std::string caption;
-
-    void warning(std::string_view check, std::string_view file, int line) override {
-        if (ignoring_)
-            return;
-        if (boxes_.warning_box(assertion_text(check, file, line), caption) ==
-            WarningAnswer::ignore_all)
-            ignoring_ = true;
-    }
-    // No box for a file that cannot load: the batch would wait for a click, and the file's line
-    // says why.
-    void load_error(std::string_view, std::string_view) override {}
-
-  private:
-    ReaderBoxes& boxes_;
-    bool ignoring_ = false;
-};
 
 }  // namespace
 
@@ -104,7 +74,7 @@ std::string common_folder(const std::vector<std::string>& dropped) {
             std::mismatch(common->begin(), common->end(), folder.begin(), folder.end());
         common = common->substr(0, static_cast<std::size_t>(left - common->begin()));
         // Back to the end of a whole folder's name.
-        while (!common->empty() && !is_separator(common->back()))
+        while (!common->empty() && !is_path_separator(common->back()))
             common->remove_suffix(1);
     }
     return std::string(common.value_or(std::string_view()));
@@ -131,7 +101,7 @@ void DialogBatch::run(ReaderBoxes& boxes) {
     caption_ = batch_caption(dropped_, plan.files);
     lines_.reserve(plan.items.size());
 
-    BatchMessages messages(boxes);
+    ConversionMessages messages(boxes, LoadErrorBoxes::left_to_the_line);
     // One file at a time, in the plan's order: a later file's document replaces an earlier one's,
     // as the tool's one job leaves it, and the warning boxes come file after file.
     for (std::size_t i = 0; i < plan.items.size(); ++i) {

@@ -12,7 +12,9 @@ void DialogCore::start() {
     view_.show_report(kGreeting);
 }
 
-DialogCore::~DialogCore() = default;
+DialogCore::~DialogCore() {
+    abandon_batch();
+}
 
 void DialogCore::command(int id) {
     if (converting_)
@@ -20,7 +22,7 @@ void DialogCore::command(int id) {
     if (batch_) {
         if (id == ID_CANCEL) {
             batch_->stop();
-            batch_tick();
+            show_batch_progress();
         }
         return;
     }
@@ -55,29 +57,24 @@ void DialogCore::run_command(const DialogCommand& entry) {
     view_.show_report(report_box_text(report_text_.str(), outcome, entry.conversion));
 }
 
-bool DialogCore::start_batch(std::vector<std::string> dropped, std::function<void()> wake) {
+bool DialogCore::start_batch(std::vector<std::string> dropped) {
     if (busy() || dropped.empty())
         return false;
     batch_ = std::make_unique<DialogBatch>(std::move(dropped));
-    wake_ = wake;
-    relay_ = std::make_unique<BoxRelay>(std::move(wake));
+    relay_ = std::make_unique<BoxRelay>([this] { view_.wake_batch(); });
     view_.enable_commands(false);
     shown_progress_.clear();
-    batch_tick();
+    show_batch_progress();
+    view_.set_batch_timer(true);
+    worker_ = std::thread([this] {
+        batch_->run(*relay_);
+        // The dialog shows the lines at once, not at its next tick.
+        view_.wake_batch();
+    });
     return true;
 }
 
-void DialogCore::run_batch() {
-    if (!batch_)
-        return;
-    batch_->run(*relay_);
-    // The dialog shows the lines at once, not at its next tick.
-    wake_();
-}
-
-bool DialogCore::batch_tick() {
-    if (!batch_)
-        return false;
+bool DialogCore::show_batch_progress() {
     // The progress first: a warning box shown next stays open over the file it names.
     std::string progress = batch_->progress_text();
     if (progress != shown_progress_) {
@@ -88,14 +85,18 @@ bool DialogCore::batch_tick() {
     return batch_->finished();
 }
 
-void DialogCore::end_batch() {
-    if (!batch_)
-        return;
+bool DialogCore::batch_tick() {
+    // A tick or a wake queued before the batch ended may still come.
+    if (!batch_ || !show_batch_progress())
+        return false;
+    view_.set_batch_timer(false);
+    worker_.join();
     view_.show_caption(batch_->caption());
     view_.show_report(batch_->report());
     batch_.reset();
     relay_.reset();
     view_.enable_commands(true);
+    return true;
 }
 
 void DialogCore::abandon_batch() {
@@ -103,6 +104,8 @@ void DialogCore::abandon_batch() {
         return;
     batch_->stop();
     relay_->close();
+    if (worker_.joinable())
+        worker_.join();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "model/report_text.h"
@@ -28,6 +29,13 @@ class DialogView {
     virtual void end_dialog(int result) = 0;
     /// Enables or disables the six buttons (disabled while a batch runs).
     virtual void enable_commands(bool enabled) = 0;
+    /// From the batch's worker thread: makes the window's thread call DialogCore::batch_tick
+    /// soon (a posted message). The worker asks when it waits for a warning box and when the
+    /// batch has ended.
+    virtual void wake_batch() = 0;
+    /// Starts or stops the window's timer that calls DialogCore::batch_tick on the window's
+    /// thread, at least every half second, while a batch runs.
+    virtual void set_batch_timer(bool running) = 0;
 };
 
 /// The dialog's state and its commands. It keeps the directory and the file name of the last
@@ -51,22 +59,19 @@ class DialogCore {
     void command(int id);
 
     /// A batch of dropped files and folders (or the program's arguments). Unless a conversion or
-    /// a batch runs already (then it returns false and does nothing), disables the six buttons
-    /// and shows the progress; the dialog then starts its worker thread, which calls run_batch,
-    /// and calls batch_tick on its own thread at least every half second and whenever wake asks
-    /// it to (the worker calls it when it waits for a warning box and when the batch has ended).
-    bool start_batch(std::vector<std::string> dropped, std::function<void()> wake);
-    /// On the dialog's worker thread: runs the batch started.
-    void run_batch();
-    /// On the dialog's thread: shows a warning box the worker waits for and the progress.
-    /// Returns true once the worker has finished the batch: the dialog joins its worker and calls
-    /// end_batch.
+    /// a batch runs already (then it returns false and does nothing), disables the six buttons,
+    /// shows the progress, starts the view's batch timer and the worker thread that runs the
+    /// batch. The view then calls batch_tick on the window's thread on each tick of that timer
+    /// and whenever the worker wakes it.
+    bool start_batch(std::vector<std::string> dropped);
+    /// On the window's thread: shows the progress and a warning box the worker waits for. Once
+    /// the worker has finished the batch, stops the timer, joins the worker and ends the batch:
+    /// the caption names the batch, the report box holds a line per file and the summary, the
+    /// buttons work again. Returns true when it ended the batch.
     bool batch_tick();
-    /// On the dialog's thread, after its worker has ended: the caption names the batch, the
-    /// report box holds a line per file and the summary, the buttons work again.
-    void end_batch();
-    /// The dialog goes away while a batch runs: the batch stops after the file in progress and
-    /// every box the worker asks for is answered OK unseen; the dialog then joins its worker.
+    /// The dialog goes away while a batch runs: the batch stops after the file in progress,
+    /// every box the worker asks for is answered OK unseen, and the worker is joined. The view
+    /// calls it before it stops being one (the core calls it too, when it is destroyed).
     void abandon_batch();
     /// The batch running or finished but not yet ended; null when there is none.
     const DialogBatch* batch() const { return batch_.get(); }
@@ -79,6 +84,9 @@ class DialogCore {
 
   private:
     void run_command(const DialogCommand& entry);
+    // Shows the progress and serves a box the worker waits for; returns whether the worker has
+    // finished the batch.
+    bool show_batch_progress();
 
     FileChooser& chooser_;
     ConverterCommands& commands_;
@@ -86,7 +94,8 @@ class DialogCore {
     ReaderBoxes& boxes_;
     std::unique_ptr<DialogBatch> batch_;
     std::unique_ptr<BoxRelay> relay_;
-    std::function<void()> wake_;
+    // The one thread that runs a batch; started for each batch and joined when it ends.
+    std::thread worker_;
     std::string shown_progress_;
     std::string directory_text_;
     std::string file_name_text_;

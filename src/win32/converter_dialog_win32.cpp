@@ -3,8 +3,6 @@
 
 #include <shellapi.h>
 
-#include <thread>
-
 #include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
 #include "win32/explorer_handoff_win32.h"
@@ -58,11 +56,7 @@ class Win32Dialog : public DialogView {
           paths_(std::move(paths)),
           gathering_(gather) {}
     // A batch still running stops after the file in progress and is waited for.
-    ~Win32Dialog() override {
-        core_.abandon_batch();
-        if (worker_.joinable())
-            worker_.join();
-    }
+    ~Win32Dialog() override { core_.abandon_batch(); }
 
     void initialise(HWND window) {
         window_ = window;
@@ -85,21 +79,14 @@ class Win32Dialog : public DialogView {
     }
     void command(int id) { core_.command(id); }
 
-    void convert_paths(std::vector<std::string> paths) {
-        const HWND window = window_;
-        if (!core_.start_batch(std::move(paths),
-                               [window] { PostMessageW(window, kBatchWake, 0, 0); }))
-            return;
-        SetTimer(window_, kBatchTimer, kBatchTickMilliseconds, nullptr);
-        worker_ = std::thread([this] { core_.run_batch(); });
-    }
+    void convert_paths(std::vector<std::string> paths) { core_.start_batch(std::move(paths)); }
     // Further files (from Explorer): gathered while the first ones are, else converted at once
     // as a batch of their own, or once the running batch has ended.
     void add_paths(const std::vector<std::string>& paths) {
         if (gathering_) {
             paths_.insert(paths_.end(), paths.begin(), paths.end());
             SetTimer(window_, kGatherTimer, kGatherMilliseconds, nullptr);
-        } else if (worker_.joinable()) {
+        } else if (core_.batch() != nullptr) {
             pending_.insert(pending_.end(), paths.begin(), paths.end());
         } else {
             convert_paths(paths);
@@ -122,9 +109,6 @@ class Win32Dialog : public DialogView {
     void batch_tick() {
         if (!core_.batch_tick())
             return;
-        KillTimer(window_, kBatchTimer);
-        worker_.join();
-        core_.end_batch();
         if (!pending_.empty()) {
             std::vector<std::string> next;
             next.swap(pending_);
@@ -142,6 +126,14 @@ class Win32Dialog : public DialogView {
         SetDlgItemTextW(window_, ID_REPORT_BOX, text.c_str());
     }
     void end_dialog(int result) override { EndDialog(window_, result); }
+    // PostMessageW may be called from any thread.
+    void wake_batch() override { PostMessageW(window_, kBatchWake, 0, 0); }
+    void set_batch_timer(bool running) override {
+        if (running)
+            SetTimer(window_, kBatchTimer, kBatchTickMilliseconds, nullptr);
+        else
+            KillTimer(window_, kBatchTimer);
+    }
     void enable_commands(bool enabled) override {
         for (const DialogControl& control : kDialogControls) {
             if (control.id != ID_REPORT_BOX)
@@ -158,8 +150,6 @@ class Win32Dialog : public DialogView {
     bool gathering_;
     std::vector<std::string> pending_;
     HWND window_ = nullptr;
-    // The one thread that runs a batch; started for each batch and joined when it ends.
-    std::thread worker_;
 };
 
 INT_PTR CALLBACK converter_dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -18,14 +18,15 @@
 #include "commands/convert.h"
 #include "picture/picture.h"
 #include "shell/converter_dialog.h"
-#include "shell/real_converter_commands.h"
 #include "stand_ins.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"
+#include "support/real_converter_commands.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
 
 using test_support::kolt_code;
+using test_support::RealConverterCommands;
 using test_support::RecordingSink;
 using test_support::TempDir;
 using test_support::write_file;

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -156,6 +158,33 @@ TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_capti
         EXPECT_EQ(lines_of(batch.report()), expected);
         for (const std::string& document : row.documents)
             EXPECT_TRUE(file_exists(document)) << document;
+    }
+}
+
+TEST(dialog_batch, one_sink_carries_a_buttons_and_a_batchs_messages) {
+    const struct {
+        const char* what;
+        std::string caption;
+        LoadErrorBoxes load_errors;
+        std::vector<std::string> load_error_texts;
+    } cases[] = {
+        {"a button's conversion", "", LoadErrorBoxes::shown, {"File data is bad."}},
+        {"a file of a batch", "island.scn", LoadErrorBoxes::left_to_the_line, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedBoxes boxes;
+        boxes.answers = {WarningAnswer::ok, WarningAnswer::ignore_all};
+        ConversionMessages messages(boxes, c.load_errors);
+        messages.caption = c.caption;
+        for (int line = 1; line <= 3; ++line)
+            messages.warning("city_d", "VARNMapStuff", line);
+        messages.load_error("File Error!", "File data is bad.");
+        // Two boxes: the second was answered Ignore All.
+        EXPECT_EQ(boxes.captions, std::vector<std::string>(2, c.caption));
+        ASSERT_EQ(boxes.texts.size(), 2u);
+        EXPECT_EQ(boxes.texts[1], assertion_text("city_d", "VARNMapStuff", 2));
+        EXPECT_EQ(boxes.load_errors, c.load_error_texts);
     }
 }
 
@@ -353,11 +382,32 @@ class RecordingView : public DialogView {
     std::vector<std::string> captions;
     std::vector<std::string> reports;
     std::vector<bool> enabled;
+    std::vector<bool> timer;
     int ended = -1;
     void show_caption(std::string_view name) override { captions.emplace_back(name); }
     void show_report(std::string_view report) override { reports.emplace_back(report); }
     void end_dialog(int result) override { ended = result; }
     void enable_commands(bool on) override { enabled.push_back(on); }
+    void set_batch_timer(bool running) override { timer.push_back(running); }
+
+    // On the worker.
+    void wake_batch() override {
+        {
+            std::lock_guard lock(mutex_);
+            ++wakes_;
+        }
+        woken_.notify_all();
+    }
+    // Waits until the worker has woken the window count times in all.
+    void wait_for_wakes(int count) {
+        std::unique_lock lock(mutex_);
+        woken_.wait(lock, [&] { return wakes_ >= count; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    int wakes_ = 0;
 };
 
 // The core and its view as a dialog holds them.
@@ -368,13 +418,10 @@ struct CoreDialog {
     ScriptedBoxes boxes;
     DialogCore core{chooser, commands, view, boxes};
 
-    // Runs the batch started on a worker thread, ticking as the dialog's timer would, and ends it.
+    // Ticks as the dialog's timer would until the batch the core runs on its worker has ended.
     void run_to_the_end() {
-        std::thread worker([this] { core.run_batch(); });
         while (!core.batch_tick())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        worker.join();
-        core.end_batch();
     }
 };
 
@@ -386,18 +433,24 @@ TEST(dialog_batch, the_core_disables_the_buttons_shows_progress_then_the_lines_a
     write_file(dir.file("broken.kol"), "x");
     CoreDialog d;
     d.core.start();
-    ASSERT_TRUE(d.core.start_batch({dir.file("island.kol"), dir.file("broken.kol")}, [] {}));
+    ASSERT_TRUE(d.core.start_batch({dir.file("island.kol"), dir.file("broken.kol")}));
     EXPECT_TRUE(d.core.busy());
     EXPECT_EQ(d.view.enabled, std::vector<bool>{false});
+    EXPECT_EQ(d.view.timer, std::vector<bool>{true});
     EXPECT_EQ(d.view.reports.back(), "Looking for files to convert...");
     // While it runs, a second drop and every button are refused.
-    EXPECT_FALSE(d.core.start_batch({dir.file("island.kol")}, [] {}));
+    EXPECT_FALSE(d.core.start_batch({dir.file("island.kol")}));
     d.core.command(ID_KOLT_MAP);
     EXPECT_EQ(d.chooser.calls, 0);
 
-    d.run_to_the_end();
+    // The worker wakes the window once the batch has ended; the tick then ends it.
+    d.view.wait_for_wakes(1);
+    EXPECT_TRUE(d.core.busy());
+    EXPECT_TRUE(d.core.batch_tick());
     EXPECT_FALSE(d.core.busy());
+    EXPECT_FALSE(d.core.batch_tick());
     EXPECT_EQ(d.view.enabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(d.view.timer, (std::vector<bool>{true, false}));
     EXPECT_EQ(d.view.captions, std::vector<std::string>{"2 files"});
     EXPECT_EQ(
         d.view.reports.back(),
@@ -412,20 +465,44 @@ TEST(dialog_batch, the_core_disables_the_buttons_shows_progress_then_the_lines_a
 
 TEST(dialog_batch, escape_stops_the_batch_and_leaves_the_dialog_open) {
     TempDir dir;
+    write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
     write_file(dir.file("island.kol"), example_bytes("island.kol"));
     CoreDialog d;
     d.core.start();
-    ASSERT_TRUE(d.core.start_batch({dir.file("island.kol")}, [] {}));
+    ASSERT_TRUE(d.core.start_batch({dir.file("damaged.scn"), dir.file("island.kol")}));
+    // The worker waits for the first warning box of the first file; Escape stops the batch
+    // after it.
+    d.view.wait_for_wakes(1);
     d.core.command(ID_CANCEL);
     EXPECT_EQ(d.view.ended, -1);
     d.run_to_the_end();
     EXPECT_EQ(d.view.ended, -1);
+    EXPECT_FALSE(d.boxes.captions.empty());
+    EXPECT_TRUE(file_exists(dir.file("damaged_YORL_SCN")));
     EXPECT_FALSE(file_exists(dir.file("island_YORL")));
-    EXPECT_EQ(d.view.reports.back(),
-              "Stopped before the first file.\n" + batch_summary({0, 0, 0, 0, 1}));
+    const std::vector<std::string> lines = lines_of(d.view.reports.back());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "Stopped after file 1 of 2.");
+    EXPECT_EQ(lines[2], batch_summary({0, 1, 0, 0, 1}));
     // Without a batch Escape ends the dialog as before.
     d.core.command(ID_CANCEL);
     EXPECT_EQ(d.view.ended, 0);
+}
+
+TEST(dialog_batch, a_dialog_that_goes_away_stops_its_batch_and_joins_its_worker) {
+    TempDir dir;
+    write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+    write_file(dir.file("island.kol"), example_bytes("island.kol"));
+    {
+        CoreDialog d;
+        ASSERT_TRUE(d.core.start_batch({dir.file("damaged.scn"), dir.file("island.kol")}));
+        // The worker waits for a box no tick will show: the core answers it unseen.
+        d.view.wait_for_wakes(1);
+        d.core.abandon_batch();
+        EXPECT_TRUE(d.boxes.captions.empty());
+    }
+    EXPECT_TRUE(file_exists(dir.file("damaged_YORL_SCN")));
+    EXPECT_FALSE(file_exists(dir.file("island_YORL")));
 }
 
 namespace {

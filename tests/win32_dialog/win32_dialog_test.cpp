@@ -21,8 +21,8 @@
 #include "shell/dialog_core.h"
 #include "shell/dialog_table.h"
 #include "shell/reader_boxes.h"
-#include "shell/real_converter_commands.h"
 #include "support/files.h"
+#include "support/real_converter_commands.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
 #include "support/windows_files.h"
@@ -34,6 +34,7 @@
 
 using test_support::file_exists;
 using test_support::read_file;
+using test_support::RealConverterCommands;
 using test_support::RecordingSink;
 using test_support::TempDir;
 using test_support::write_file;
