@@ -10,8 +10,8 @@
 namespace bench_kolt {
 
 using test_support::kolt_code;
-using test_support::KoltMapSpec;
-using test_support::KoltUnitSpec;
+using test_support::KoltMapFields;
+using test_support::KoltUnitFields;
 
 // A deterministic pseudo-random sequence, so that every run converts the same map.
 struct Lcg {
@@ -24,11 +24,11 @@ struct Lcg {
 
 // A width x height map with the given numbers of resources, roads and units and cities (with
 // names), and a mine per hundred units; the same map for the same seed.
-inline KoltMapSpec make_map(std::int32_t width, std::int32_t height, int resources, int roads,
-                            int objects, std::uint64_t seed) {
+inline KoltMapFields make_map(std::int32_t width, std::int32_t height, int resources, int roads,
+                              int objects, std::uint64_t seed) {
     static constexpr std::uint16_t codes[] = {'C', 'D', 'E', 'K', 'M', 'N',
                                               'P', 'S', 'f', 'h', 'r', 's'};
-    KoltMapSpec m;
+    KoltMapFields m;
     m.width = width;
     m.height = height;
     m.wrap_we = 1;
@@ -56,7 +56,7 @@ inline KoltMapSpec make_map(std::int32_t width, std::int32_t height, int resourc
     static constexpr const char* unit_types[] = {"AR", "IN", "TR", "DD", "FI", "BB"};
     m.units.reserve(objects);
     for (int i = 0; i < objects; ++i) {
-        KoltUnitSpec u;
+        KoltUnitFields u;
         u.id = i;
         u.loc = loc();
         u.owner = static_cast<std::int32_t>(rng.next() % 5) - 1;
@@ -80,7 +80,7 @@ inline KoltMapSpec make_map(std::int32_t width, std::int32_t height, int resourc
 
 // scale 1: 4000 x 4000 squares, 200,000 resources, 200,000 roads, 100,000 units and cities;
 // scale 2 doubles every count (8000 x 4000 squares).
-inline KoltMapSpec make_map(int scale) {
+inline KoltMapFields make_map(int scale) {
     return make_map(4000 * scale, 4000, 200'000 * scale, 200'000 * scale, 100'000 * scale, 42);
 }
 

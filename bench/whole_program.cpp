@@ -27,7 +27,7 @@
 
 namespace {
 
-using test_support::KoltMapSpec;
+using test_support::KoltMapFields;
 
 struct Run {
     double seconds = 0;
@@ -166,7 +166,7 @@ PictureCost picture_cost(const std::string& tool, const std::string& source, con
 
 // A map of one square whose road list names that square 50 million times.
 std::string one_square_many_roads() {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(1, 1);
     m.roads.assign(50'000'000, test_support::KoltLoc{0, 0});
     return test_support::kolt_map_bytes(m);
@@ -174,7 +174,7 @@ std::string one_square_many_roads() {
 
 // A map of one square with count units of empty names.
 std::string units_without_names(int count) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(1, 1);
     m.units.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -199,7 +199,7 @@ void write_sparse_varn(const std::string& path) {
 void write_sparse_kolt_units(const std::string& path) {
     constexpr std::uintmax_t kUnits = 28'000'000;
     constexpr std::uintmax_t kZeroUnitBytes = 38;  // every field 0 and a name of length 0
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(1, 1);
     m.unit_count = static_cast<std::int32_t>(kUnits);
     test_support::write_file(path, test_support::kolt_map_bytes(m));
@@ -210,7 +210,7 @@ void write_sparse_kolt_units(const std::string& path) {
 // conversion reads the whole grid and then fails, rather than writing a document of tens of
 // gigabytes.
 void write_sparse_kolt_grid(const std::string& path, std::int32_t width, std::int32_t height) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.unit_database = test_support::KoltText::absent();
     m.width = width;
     m.height = height;

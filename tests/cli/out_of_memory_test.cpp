@@ -31,15 +31,15 @@ constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
 // every square (zeros, as holes) and empty square lists.
 void write_empty_kolt(const std::string& path, bool scenario, std::int32_t width,
                       std::int32_t height) {
-    test_support::KoltMapSpec map;
+    test_support::KoltMapFields map;
     map.unit_database = test_support::KoltText::absent();
     map.width = width;
     map.height = height;
     std::string bytes;
     if (scenario) {
-        test_support::KoltScenarioSpec spec;
-        spec.map = map;
-        bytes = test_support::kolt_scenario_bytes(spec);
+        test_support::KoltScenarioFields fields;
+        fields.map = map;
+        bytes = test_support::kolt_scenario_bytes(fields);
     } else {
         bytes = test_support::kolt_map_bytes(map);
     }

@@ -312,7 +312,7 @@ TEST(yorl_convert, with_jobs_the_last_file_of_a_shared_output_name_wins_as_with_
     // left is that of the last of them in argument order. The first is a large map that takes
     // far longer than the small one after it, so without the wait the wrong document would win.
     TempDir dir, own;
-    test_support::KoltMapSpec large;
+    test_support::KoltMapFields large;
     large.set_size(1500, 1500, 'N');
     write_file(dir.file("world.kol"), test_support::kolt_map_bytes(large));
     put_example(dir, "continent.map", "world.map");
@@ -756,7 +756,7 @@ TEST(yorl_convert, with_jobs_a_link_to_the_folder_is_the_same_folder) {
     TempDir dir, own;
     fs::create_directory(dir.file("real"));
     fs::create_directory_symlink(dir.file("real"), dir.file("link"));
-    test_support::KoltMapSpec large;
+    test_support::KoltMapFields large;
     large.set_size(1500, 1500, 'N');
     write_file(dir.file("real/world.kol"), test_support::kolt_map_bytes(large));
     put_example(dir, "continent.map", "real/world.map");

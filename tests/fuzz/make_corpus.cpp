@@ -14,8 +14,8 @@ using namespace test_support;
 
 namespace {
 
-KoltMapSpec small_kolt_map() {
-    KoltMapSpec map;
+KoltMapFields small_kolt_map() {
+    KoltMapFields map;
     map.terrain_database = "Terrain";
     map.set_size(4, 3, 'S');
     map.set_terrain(1, 1, 'C');
@@ -27,7 +27,7 @@ KoltMapSpec small_kolt_map() {
     map.koth_squares.push_back({3, 2});
     map.wasteland.push_back({3, 0});
     map.loc_strings.push_back({{1, 2}, "note"});
-    KoltUnitSpec city;
+    KoltUnitFields city;
     city.id = 0;
     city.loc = {1, 1};
     city.type = kolt_code("CI");
@@ -37,14 +37,14 @@ KoltMapSpec small_kolt_map() {
     city.e_value = 100;
     city.name = "Harbour";
     map.units.push_back(city);
-    KoltUnitSpec ship;
+    KoltUnitFields ship;
     ship.id = 1;
     ship.loc = {0, 1};
     ship.type = kolt_code("TR");
     ship.owner = 1;
     ship.name = "Carrier One";
     map.units.push_back(ship);
-    KoltUnitSpec army = ship;
+    KoltUnitFields army = ship;
     army.id = 2;
     army.aboard = 1;
     army.type = kolt_code("AR");
@@ -84,15 +84,15 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
 
-    const KoltMapSpec map = small_kolt_map();
+    const KoltMapFields map = small_kolt_map();
     put(root / "kolt_map", "seed_map", kolt_map_bytes(map));
-    KoltMapSpec no_units = map;
+    KoltMapFields no_units = map;
     no_units.unit_database = KoltText::absent();
     put(root / "kolt_map", "seed_no_units", kolt_map_bytes(no_units));
 
-    KoltScenarioSpec scenario;
+    KoltScenarioFields scenario;
     scenario.map = map;
-    KoltPlayerSpec player;
+    KoltPlayerFields player;
     player.bp = 3;
     player.color_t = {255, 0, 0};
     player.color_b = {128, 0, 0};

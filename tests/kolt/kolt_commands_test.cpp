@@ -25,10 +25,10 @@ using test_support::file_exists;
 using test_support::kolt_code;
 using test_support::kolt_map_bytes;
 using test_support::kolt_scenario_bytes;
-using test_support::KoltMapSpec;
-using test_support::KoltScenarioSpec;
+using test_support::KoltMapFields;
+using test_support::KoltScenarioFields;
 using test_support::KoltText;
-using test_support::KoltUnitSpec;
+using test_support::KoltUnitFields;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
@@ -36,9 +36,9 @@ using test_support::write_file;
 namespace {
 
 // A scenario small enough to write its documents out by hand.
-KoltScenarioSpec small_scenario() {
-    KoltScenarioSpec s;
-    test_support::KoltPlayerSpec p;
+KoltScenarioFields small_scenario() {
+    KoltScenarioFields s;
+    test_support::KoltPlayerFields p;
     p.bp = 5;
     p.color_t = {10, 20, 30};
     p.color_b = {40, 50, 60};
@@ -50,7 +50,7 @@ KoltScenarioSpec small_scenario() {
     s.map.resources = {{9, {1, 0}}};
     s.map.roads = {{1, 0}};
 
-    KoltUnitSpec rome;
+    KoltUnitFields rome;
     rome.id = 0;
     rome.type = kolt_code("CI");
     rome.loc = {0, 0};
@@ -59,13 +59,13 @@ KoltScenarioSpec small_scenario() {
     rome.e_value = 7;
     rome.production = kolt_code("AR");
     rome.name = "Rome";
-    KoltUnitSpec guard;
+    KoltUnitFields guard;
     guard.id = 1;
     guard.type = kolt_code("IN");
     guard.loc = {1, 0};
     guard.owner = 1;
     guard.name = "Guard";
-    KoltUnitSpec boat;
+    KoltUnitFields boat;
     boat.id = 2;
     boat.type = kolt_code("DD");
     boat.loc = {1, 0};
@@ -73,7 +73,7 @@ KoltScenarioSpec small_scenario() {
     boat.aboard = 1;
     boat.status = 2;
     boat.name = "Boat";
-    KoltUnitSpec ville;
+    KoltUnitFields ville;
     ville.id = 3;
     ville.type = kolt_code("CI");
     ville.loc = {2, 0};
@@ -208,7 +208,7 @@ TEST(kolt_commands, the_two_scenario_commands_leave_each_others_output_alone) {
 
 TEST(kolt_commands, map_command_writes_the_map_document) {
     TempDir dir;
-    KoltMapSpec m = small_scenario().map;
+    KoltMapFields m = small_scenario().map;
     write_file(dir.file("island.kol"), kolt_map_bytes(m));
     ReportText report;
     EXPECT_EQ(convert_kolt(Document::map, dir.file("island.kol"), report).status,
@@ -224,7 +224,7 @@ TEST(kolt_commands, map_command_writes_the_map_document) {
 
 TEST(kolt_commands, scenario_without_description_writes_the_default_text) {
     TempDir dir;
-    KoltScenarioSpec s = small_scenario();
+    KoltScenarioFields s = small_scenario();
     s.description = KoltText::absent();
     write_file(dir.file("plain.kos"), kolt_scenario_bytes(s));
     ReportText report;
@@ -238,7 +238,7 @@ TEST(kolt_commands, scenario_without_description_writes_the_default_text) {
 
 TEST(kolt_commands, the_last_four_characters_go_whatever_they_are) {
     TempDir dir;
-    write_file(dir.file("mapfile"), kolt_map_bytes(KoltMapSpec{}));
+    write_file(dir.file("mapfile"), kolt_map_bytes(KoltMapFields{}));
     ReportText report;
     convert_kolt(Document::map, dir.file("mapfile"), report);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"map_YORL", "mapfile"}));
@@ -329,7 +329,7 @@ TEST(kolt_commands, truncating_a_scenario_at_every_offset_gives_file_error_and_n
 
 TEST(kolt_commands, hostile_source_is_a_file_error_and_keeps_the_earlier_output) {
     TempDir dir;
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(2, 2);
     m.koth_square_count = -1;
     write_file(dir.file("bad.kol"), kolt_map_bytes(m));
@@ -349,7 +349,7 @@ TEST(kolt_commands, a_grid_larger_than_memory_in_a_file_with_holes_is_a_file_err
     if (overcommit >> mode && mode == 1)
         GTEST_SKIP() << "memory is never refused on this machine";
     TempDir dir;
-    KoltMapSpec m;
+    KoltMapFields m;
     m.width = m.height = 1 << 21;  // no codes written: the hole supplies them
     write_file(dir.file("huge.kol"), kolt_map_bytes(m));
     const std::uintmax_t size = (std::uintmax_t{1} << 43) + (std::uintmax_t{1} << 20);
@@ -382,7 +382,7 @@ TEST(kolt_commands, an_output_whose_folder_is_gone_is_a_file_error) {
     TempDir dir;
     const std::string folder = dir.file("maps/");
     std::filesystem::create_directory(folder);
-    write_file(folder + "x.kol", kolt_map_bytes(KoltMapSpec{}));
+    write_file(folder + "x.kol", kolt_map_bytes(KoltMapFields{}));
     FolderVanishes ops(folder);
     ReportText report;
     EXPECT_EQ(convert_kolt(Document::map, folder + "x.kol", report,
@@ -417,9 +417,9 @@ TEST(kolt_commands, a_failure_says_why) {
     // Sources that cannot be opened give the open's error; sources that cannot be read give the
     // part of the file where the stream ended and the offset of the byte where reading stopped;
     // outputs give the failed file call's error.
-    KoltMapSpec cut_terrain;
+    KoltMapFields cut_terrain;
     cut_terrain.width = -1;
-    KoltMapSpec cut_square_list;
+    KoltMapFields cut_square_list;
     cut_square_list.set_size(2, 2);
     cut_square_list.koth_square_count = -1;
     std::string cut_units = kolt_map_bytes(small_scenario().map);
@@ -485,7 +485,7 @@ TEST(kolt_commands, a_failure_says_why) {
 
 TEST(kolt_commands, two_conversions_run_at_once_on_two_threads) {
     TempDir dir;
-    KoltMapSpec big;
+    KoltMapFields big;
     big.set_size(300, 200, 'N');
     write_file(dir.file("a.kos"), kolt_scenario_bytes(small_scenario()));
     write_file(dir.file("b.kol"), kolt_map_bytes(big));
@@ -512,11 +512,11 @@ TEST(kolt_commands, a_large_source_converts_like_the_same_bytes_in_memory) {
     } shapes[] = {{1500, 1500}, {45, 60000}};
     for (const auto& shape : shapes) {
         SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
-        KoltMapSpec map;
+        KoltMapFields map;
         map.set_size(shape.width, shape.height, 'S');
         for (int i = 0; i < shape.height; i += 3)
             map.set_terrain(i % shape.width, i, 'f');
-        KoltUnitSpec city;
+        KoltUnitFields city;
         city.id = 0;
         city.loc = {static_cast<std::uint16_t>(shape.width - 1),
                     static_cast<std::uint16_t>(shape.height - 1)};

@@ -17,11 +17,11 @@ using test_support::file_exists;
 using test_support::kolt_code;
 using test_support::kolt_map_bytes;
 using test_support::kolt_scenario_bytes;
-using test_support::KoltMapSpec;
-using test_support::KoltPlayerSpec;
-using test_support::KoltScenarioSpec;
+using test_support::KoltMapFields;
+using test_support::KoltPlayerFields;
+using test_support::KoltScenarioFields;
 using test_support::KoltText;
-using test_support::KoltUnitSpec;
+using test_support::KoltUnitFields;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
@@ -29,7 +29,7 @@ using test_support::write_file;
 namespace {
 
 // Rows of KOLT terrain codes, top row first, into the column-by-column grid.
-void set_rows(KoltMapSpec& m, const std::vector<std::string>& rows) {
+void set_rows(KoltMapFields& m, const std::vector<std::string>& rows) {
     m.set_size(static_cast<std::int32_t>(rows.at(0).size()),
                static_cast<std::int32_t>(rows.size()));
     for (std::size_t y = 0; y < rows.size(); ++y) {
@@ -40,9 +40,9 @@ void set_rows(KoltMapSpec& m, const std::vector<std::string>& rows) {
     }
 }
 
-KoltUnitSpec record(std::int32_t id, const char (&type)[3], std::uint16_t x, std::uint16_t y,
-                    std::int32_t owner, KoltText name) {
-    KoltUnitSpec u;
+KoltUnitFields record(std::int32_t id, const char (&type)[3], std::uint16_t x, std::uint16_t y,
+                      std::int32_t owner, KoltText name) {
+    KoltUnitFields u;
     u.id = id;
     u.type = kolt_code(type);
     u.loc = {x, y};
@@ -52,8 +52,8 @@ KoltUnitSpec record(std::int32_t id, const char (&type)[3], std::uint16_t x, std
 }
 
 // A small island with every kind of terrain, every square list, cities and units.
-KoltMapSpec island_map() {
-    KoltMapSpec m;
+KoltMapFields island_map() {
+    KoltMapFields m;
     set_rows(m, {
                     "NNNNNNNNNNNNNNNN",
                     "NNNNNCCCCNNNNNNN",
@@ -75,19 +75,19 @@ KoltMapSpec island_map() {
     m.wasteland = {{8, 7}};
     m.loc_strings = {{{12, 8}, "Lighthouse"}, {{6, 4}, "Old Mine"}};
 
-    KoltUnitSpec harbor = record(0, "CI", 4, 2, 0, "Harbor");
+    KoltUnitFields harbor = record(0, "CI", 4, 2, 0, "Harbor");
     harbor.capital = 1;
     harbor.important = 1;
     harbor.e_value = 12;
     harbor.production = kolt_code("TR");
-    KoltUnitSpec hilltop = record(1, "CI", 9, 3, -1, "Hilltop");
+    KoltUnitFields hilltop = record(1, "CI", 9, 3, -1, "Hilltop");
     hilltop.e_value = 4;
     hilltop.production = kolt_code("AR");
-    KoltUnitSpec cafe = record(2, "CI", 11, 6, -1, "Caf\xE9 Town");
+    KoltUnitFields cafe = record(2, "CI", 11, 6, -1, "Caf\xE9 Town");
     cafe.production = kolt_code("DD");
-    KoltUnitSpec army = record(3, "AR", 6, 3, 0, "First Army");
-    KoltUnitSpec transport = record(4, "TR", 3, 2, 0, "Ferry");
-    KoltUnitSpec passenger = record(5, "IN", 3, 2, 0, KoltText::absent());
+    KoltUnitFields army = record(3, "AR", 6, 3, 0, "First Army");
+    KoltUnitFields transport = record(4, "TR", 3, 2, 0, "Ferry");
+    KoltUnitFields passenger = record(5, "IN", 3, 2, 0, KoltText::absent());
     passenger.aboard = 4;
     m.units = {harbor, hilltop, cafe, army, transport, passenger};
     return m;
@@ -95,21 +95,21 @@ KoltMapSpec island_map() {
 
 // A scenario for three players on an archipelago, with a description, owned and neutral
 // cities, free and held units, and square details.
-KoltScenarioSpec conquest_scenario() {
-    KoltScenarioSpec s;
-    KoltPlayerSpec red;
+KoltScenarioFields conquest_scenario() {
+    KoltScenarioFields s;
+    KoltPlayerFields red;
     red.bp = 1;
     red.player_aux = 100;
     red.color_t = {200, 30, 30};
     red.color_b = {90, 0, 0};
     red.type_list = {kolt_code("AR"), kolt_code("IN"), kolt_code("TR")};
-    KoltPlayerSpec blue;
+    KoltPlayerFields blue;
     blue.bp = 2;
     blue.player_aux = 100;
     blue.color_t = {30, 60, 220};
     blue.color_b = {0, 0, 90};
     blue.type_list = {kolt_code("FI"), kolt_code("DD")};
-    KoltPlayerSpec green;
+    KoltPlayerFields green;
     green.bp = 0;
     green.color_t = {40, 180, 60};
     green.color_b = {255, 255, 255};
@@ -119,7 +119,7 @@ KoltScenarioSpec conquest_scenario() {
         "Conquer the archipelago.\r\nHold every port for ten turns.\r\nNeutral towns join the "
         "first player to reach them.";
 
-    KoltMapSpec& m = s.map;
+    KoltMapFields& m = s.map;
     m.terrain_database = "Archipelago Terrain";
     set_rows(m, {
                     "NNNNNNNNNNNNNNNNNNNN",
@@ -144,42 +144,42 @@ KoltScenarioSpec conquest_scenario() {
     m.koth_squares = {{8, 7}, {9, 7}};
     m.loc_strings = {{{8, 7}, "Crown Hill"}};
 
-    KoltUnitSpec redport = record(0, "CI", 2, 1, 0, "Redport");
+    KoltUnitFields redport = record(0, "CI", 2, 1, 0, "Redport");
     redport.capital = 1;
     redport.important = 1;
     redport.e_value = 10;
     redport.production = kolt_code("TR");
-    KoltUnitSpec bluehaven = record(1, "CI", 16, 1, 1, "Bluehaven");
+    KoltUnitFields bluehaven = record(1, "CI", 16, 1, 1, "Bluehaven");
     bluehaven.capital = 1;
     bluehaven.important = 1;
     bluehaven.e_value = 10;
     bluehaven.production = kolt_code("DD");
-    KoltUnitSpec greenfield = record(2, "CI", 8, 9, 2, "Greenfield");
+    KoltUnitFields greenfield = record(2, "CI", 8, 9, 2, "Greenfield");
     greenfield.capital = 1;
     greenfield.production = kolt_code("IN");
-    KoltUnitSpec crown = record(3, "CI", 8, 7, -1, "Crown");
+    KoltUnitFields crown = record(3, "CI", 8, 7, -1, "Crown");
     crown.important = 1;
     crown.e_value = 20;
     crown.production = kolt_code("AR");
-    KoltUnitSpec mill = record(4, "CI", 15, 2, -1, "M\xFChle");
+    KoltUnitFields mill = record(4, "CI", 15, 2, -1, "M\xFChle");
     mill.production = kolt_code("ST");
-    KoltUnitSpec outpost = record(5, "CI", 3, 4, 0, "Outpost");
+    KoltUnitFields outpost = record(5, "CI", 3, 4, 0, "Outpost");
     outpost.production = kolt_code("SC");
 
-    KoltUnitSpec army = record(6, "AR", 3, 2, 0, "Red Guard");
+    KoltUnitFields army = record(6, "AR", 3, 2, 0, "Red Guard");
     army.status = 0;
-    KoltUnitSpec transport = record(7, "TR", 4, 1, 0, "Red Ferry");
+    KoltUnitFields transport = record(7, "TR", 4, 1, 0, "Red Ferry");
     transport.status = 4;
-    KoltUnitSpec cargo = record(8, "IN", 4, 1, 0, "Marines");
+    KoltUnitFields cargo = record(8, "IN", 4, 1, 0, "Marines");
     cargo.aboard = 7;
     cargo.status = 2;
-    KoltUnitSpec destroyer = record(9, "DD", 13, 2, 1, "Blue Lance");
+    KoltUnitFields destroyer = record(9, "DD", 13, 2, 1, "Blue Lance");
     destroyer.status = 3;
-    KoltUnitSpec fighter = record(10, "FI", 16, 1, 1, "Blue Wing");
+    KoltUnitFields fighter = record(10, "FI", 16, 1, 1, "Blue Wing");
     fighter.aboard = 1;  // held by the city Bluehaven
-    KoltUnitSpec militia = record(11, "IN", 9, 9, 2, KoltText::absent());
-    KoltUnitSpec flag = record(12, "FG", 8, 7, -1, "Flag");
-    KoltUnitSpec spawn = record(13, "SP", 8, 8, -1, "Spawn");
+    KoltUnitFields militia = record(11, "IN", 9, 9, 2, KoltText::absent());
+    KoltUnitFields flag = record(12, "FG", 8, 7, -1, "Flag");
+    KoltUnitFields spawn = record(13, "SP", 8, 8, -1, "Spawn");
     m.units = {redport,   bluehaven, greenfield, crown,   mill,    outpost, army,
                transport, cargo,     destroyer,  fighter, militia, flag,    spawn};
     return s;

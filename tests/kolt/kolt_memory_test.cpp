@@ -15,10 +15,10 @@
 #include "support/kolt_builder.h"
 #include "writer/documents.h"
 
-using test_support::KoltMapSpec;
-using test_support::KoltScenarioSpec;
+using test_support::KoltMapFields;
+using test_support::KoltScenarioFields;
 using test_support::KoltText;
-using test_support::KoltUnitSpec;
+using test_support::KoltUnitFields;
 
 namespace {
 
@@ -42,14 +42,14 @@ std::string map_document(const YORLData& model) {
 }
 
 // A map of 4 x 4 squares with count units of the types in turn, every tenth a city.
-KoltMapSpec many_units(int count) {
-    KoltMapSpec m;
+KoltMapFields many_units(int count) {
+    KoltMapFields m;
     m.set_size(4, 4);
     const std::int32_t types[] = {test_support::kolt_code("AR"), test_support::kolt_code("IN"),
                                   test_support::kolt_code("TR"), test_support::kolt_code("FG"),
                                   test_support::kolt_code("SP")};
     for (int i = 0; i < count; ++i) {
-        KoltUnitSpec u;
+        KoltUnitFields u;
         u.id = i;
         u.loc = {static_cast<std::uint16_t>(i % 4), static_cast<std::uint16_t>(i / 4 % 4)};
         u.owner = i % 3 - 1;
@@ -88,24 +88,24 @@ TEST(kolt_memory, the_report_lists_every_type_it_has_room_for_however_many_there
     // More types than report lines fit, each in a unit of its own, from the highest type value
     // down (so that every new type is the lowest yet), and the lowest types again at the end.
     constexpr int kTypes = 8000;
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(1, 1);
     KoltTypeCounts full;
     for (int i = kTypes; i > 0; --i) {
-        KoltUnitSpec u;
+        KoltUnitFields u;
         u.id = i;
         u.type = i;
         m.units.push_back(u);
         ++full[i];
     }
     for (int i = 1; i <= 3; ++i) {
-        KoltUnitSpec u;
+        KoltUnitFields u;
         u.id = kTypes + i;
         u.type = i;
         m.units.push_back(u);
         ++full[i];
     }
-    KoltMapSpec before_units = m;
+    KoltMapFields before_units = m;
     before_units.units.clear();
     Outcome prefix, r;
     read_bytes(prefix, test_support::kolt_map_bytes(before_units), false, KoltUnits::cities);
@@ -139,36 +139,36 @@ TEST(kolt_memory, the_read_window_keeps_its_size_whatever_the_layout) {
     // the model's grid, never the size of that part.
     const std::string huge(3 * kKoltReadWindow, 'x');
     const auto map_with = [](auto change) {
-        KoltScenarioSpec s;
+        KoltScenarioFields s;
         s.map.set_size(2, 2);
         change(s);
         return s;
     };
     const struct {
         const char* what;
-        KoltScenarioSpec file;
+        KoltScenarioFields file;
         std::size_t grid;
     } cases[] = {
         {"a one-column map higher than the window",
-         map_with([](KoltScenarioSpec& s) { s.map.set_size(1, 3 * kKoltReadWindow / 4); }),
+         map_with([](KoltScenarioFields& s) { s.map.set_size(1, 3 * kKoltReadWindow / 4); }),
          3 * kKoltReadWindow / 4},
         {"a map as high as a column of half the window",
-         map_with([](KoltScenarioSpec& s) { s.map.set_size(3, kKoltReadWindow / 4); }),
+         map_with([](KoltScenarioFields& s) { s.map.set_size(3, kKoltReadWindow / 4); }),
          3 * kKoltReadWindow / 4},
         {"a long terrain database name",
-         map_with([&](KoltScenarioSpec& s) { s.map.terrain_database = KoltText(huge); }), 4},
-        {"a long unit name", map_with([&](KoltScenarioSpec& s) {
-             KoltUnitSpec u;
+         map_with([&](KoltScenarioFields& s) { s.map.terrain_database = KoltText(huge); }), 4},
+        {"a long unit name", map_with([&](KoltScenarioFields& s) {
+             KoltUnitFields u;
              u.id = 1;
              u.name = KoltText(huge);
              s.map.units.push_back(u);
          }),
          4},
-        {"a long location string", map_with([&](KoltScenarioSpec& s) {
+        {"a long location string", map_with([&](KoltScenarioFields& s) {
              s.map.loc_strings.push_back({{0, 0}, huge});
          }),
          4},
-        {"a long description", map_with([&](KoltScenarioSpec& s) { s.description = huge; }), 4},
+        {"a long description", map_with([&](KoltScenarioFields& s) { s.description = huge; }), 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

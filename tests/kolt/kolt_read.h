@@ -30,9 +30,9 @@ inline void read_into(Read& r, const std::string& bytes, KoltFileKind kind) {
                            kind, r.model, r.report);
 }
 
-inline test_support::KoltUnitSpec unit(std::int32_t id, const char (&type)[3], std::uint16_t x = 0,
-                                       std::uint16_t y = 0) {
-    test_support::KoltUnitSpec u;
+inline test_support::KoltUnitFields unit(std::int32_t id, const char (&type)[3],
+                                         std::uint16_t x = 0, std::uint16_t y = 0) {
+    test_support::KoltUnitFields u;
     u.id = id;
     u.type = test_support::kolt_code(type);
     u.loc = {x, y};
@@ -40,9 +40,9 @@ inline test_support::KoltUnitSpec unit(std::int32_t id, const char (&type)[3], s
     return u;
 }
 
-inline test_support::KoltUnitSpec city(std::int32_t id, std::uint16_t x, std::uint16_t y,
-                                       std::int32_t owner = -1) {
-    test_support::KoltUnitSpec c = unit(id, "CI", x, y);
+inline test_support::KoltUnitFields city(std::int32_t id, std::uint16_t x, std::uint16_t y,
+                                         std::int32_t owner = -1) {
+    test_support::KoltUnitFields c = unit(id, "CI", x, y);
     c.owner = owner;
     c.name = "Town";
     return c;

@@ -21,13 +21,13 @@ using test_support::kolt_code;
 using test_support::kolt_map_bytes;
 using test_support::kolt_scenario_bytes;
 using test_support::KoltLoc;
-using test_support::KoltMapSpec;
-using test_support::KoltScenarioSpec;
+using test_support::KoltMapFields;
+using test_support::KoltScenarioFields;
 using test_support::KoltText;
-using test_support::KoltUnitSpec;
+using test_support::KoltUnitFields;
 
 TEST(kolt_layout, terrain_grid_runs_column_by_column) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.width = 3;
     m.height = 2;
     // (0,0) (0,1) (1,0) (1,1) (2,0) (2,1)
@@ -40,7 +40,7 @@ TEST(kolt_layout, terrain_grid_runs_column_by_column) {
 }
 
 TEST(kolt_layout, terrain_codes_map_to_letters_and_case_matters) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.width = 16;
     m.height = 1;
     m.terrain = {'C', 'D', 'E', 'K', 'M', 'N',    'P', 'S',
@@ -53,7 +53,7 @@ TEST(kolt_layout, terrain_codes_map_to_letters_and_case_matters) {
 
 TEST(kolt_layout, large_grid_in_tiles_keeps_every_square_in_place) {
     // Sizes that are not multiples of the transposition's tile.
-    KoltMapSpec m;
+    KoltMapFields m;
     m.width = 131;
     m.height = 77;
     const char codes[] = {'C', 'D', 'E', 'K', 'M', 'N', 'P'};
@@ -74,7 +74,7 @@ TEST(kolt_layout, large_grid_in_tiles_keeps_every_square_in_place) {
 }
 
 TEST(kolt_layout, smallest_map_body_is_46_bytes) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.terrain_database = KoltText::absent();
     m.unit_database = KoltText::absent();
     const std::string bytes = kolt_map_bytes(m);
@@ -88,7 +88,7 @@ TEST(kolt_layout, smallest_map_body_is_46_bytes) {
 }
 
 TEST(kolt_layout, smallest_scenario_prefix_is_12_bytes) {
-    KoltScenarioSpec s;
+    KoltScenarioFields s;
     s.map.terrain_database = KoltText::absent();
     s.map.unit_database = KoltText::absent();
     const std::string bytes = kolt_scenario_bytes(s);
@@ -104,7 +104,7 @@ TEST(kolt_layout, smallest_scenario_prefix_is_12_bytes) {
 }
 
 TEST(kolt_layout, absent_unit_database_ends_the_body_whatever_follows) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(2, 2);
     m.unit_database = KoltText::absent();
     m.units = {city(0, 0, 0)};  // not written: there is no unit section
@@ -119,7 +119,7 @@ TEST(kolt_layout, absent_unit_database_ends_the_body_whatever_follows) {
 }
 
 TEST(kolt_layout, unit_count_zero_ends_the_body_right_after_the_count) {
-    KoltMapSpec m;
+    KoltMapFields m;
     const std::string bytes = kolt_map_bytes(m);
     Read r;
     read_into(r, bytes + "junk", KoltFileKind::map);
@@ -131,7 +131,7 @@ TEST(kolt_layout, unit_count_zero_ends_the_body_right_after_the_count) {
 }
 
 TEST(kolt_layout, square_lists_fill_square_details_in_order_of_first_mention) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(5, 5);
     m.resources = {{10, {1, 1}}, {20, {2, 2}}, {30, {1, 1}}};  // the later value wins
     m.roads = {{3, 3}, {2, 2}};
@@ -158,19 +158,19 @@ TEST(kolt_layout, square_lists_fill_square_details_in_order_of_first_mention) {
 }
 
 TEST(kolt_model, unit_record_fields_reach_the_model) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(8, 8, 'N');
-    KoltUnitSpec c = city(4, 2, 3, 1);
+    KoltUnitFields c = city(4, 2, 3, 1);
     c.e_value = 77;
     c.production = 0x7FFF0000 | kolt_code("DD");  // only the low 16 bits count
     c.important = 1;
     c.capital = 1;
     c.name = "Port\xE9";
-    KoltUnitSpec free_unit = unit(9, "AR", 5, 6);
+    KoltUnitFields free_unit = unit(9, "AR", 5, 6);
     free_unit.owner = 2;
     free_unit.status = 2;
     free_unit.name = "Tank";
-    KoltUnitSpec held = unit(10, "IN", 5, 6);
+    KoltUnitFields held = unit(10, "IN", 5, 6);
     held.aboard = 7;
     held.status = 4;
     m.units = {c, free_unit, held};
@@ -210,7 +210,7 @@ TEST(kolt_model, unit_record_fields_reach_the_model) {
 }
 
 TEST(kolt_model, fg_and_sp_records_are_counted_but_dropped) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.units = {unit(0, "IN"), unit(40, "FG"), unit(5, "SP")};
     Read r;
     read_into(r, kolt_map_bytes(m), KoltFileKind::map);
@@ -225,13 +225,13 @@ TEST(kolt_model, fg_and_sp_records_are_counted_but_dropped) {
 }
 
 TEST(kolt_model, free_and_held_units) {
-    KoltMapSpec m;
-    KoltUnitSpec transport = unit(0, "TR");
-    KoltUnitSpec army = unit(1, "AR");
+    KoltMapFields m;
+    KoltUnitFields transport = unit(0, "TR");
+    KoltUnitFields army = unit(1, "AR");
     army.aboard = 0;
-    KoltUnitSpec garrison = unit(2, "IN");
+    KoltUnitFields garrison = unit(2, "IN");
     garrison.aboard = 7;
-    KoltUnitSpec odd = unit(3, "IN");
+    KoltUnitFields odd = unit(3, "IN");
     odd.aboard = -2;  // any holder but -1 is a holder
     m.units = {transport, army, garrison, odd};
     Read r;
@@ -246,11 +246,11 @@ TEST(kolt_model, free_and_held_units) {
 }
 
 TEST(kolt_model, absent_names_become_the_empty_text) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(2, 2);
-    KoltUnitSpec c = city(0, 1, 1);
+    KoltUnitFields c = city(0, 1, 1);
     c.name = KoltText::absent();
-    KoltUnitSpec u = unit(1, "AR");
+    KoltUnitFields u = unit(1, "AR");
     u.name = KoltText::absent();
     m.units = {c, u};
     Read r;
@@ -261,10 +261,10 @@ TEST(kolt_model, absent_names_become_the_empty_text) {
 }
 
 TEST(kolt_model, names_end_at_their_terminator_or_their_stored_bytes) {
-    KoltMapSpec m;
-    KoltUnitSpec a = unit(0, "AR");
+    KoltMapFields m;
+    KoltUnitFields a = unit(0, "AR");
     a.name = KoltText::raw("NoEnd");
-    KoltUnitSpec b = unit(1, "AR");
+    KoltUnitFields b = unit(1, "AR");
     b.name = KoltText::raw("Cut\0Hidden"s);
     m.units = {a, b};
     Read r;
@@ -275,11 +275,11 @@ TEST(kolt_model, names_end_at_their_terminator_or_their_stored_bytes) {
 }
 
 TEST(kolt_model, long_names_are_cut_to_their_fields) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(1, 1);
-    KoltUnitSpec c = city(0, 0, 0);
+    KoltUnitFields c = city(0, 0, 0);
     c.name = std::string(500, 'c');
-    KoltUnitSpec u = unit(1, "AR");
+    KoltUnitFields u = unit(1, "AR");
     u.name = std::string(500, 'u');
     m.units = {c, u};
     Read r;
@@ -290,7 +290,7 @@ TEST(kolt_model, long_names_are_cut_to_their_fields) {
 }
 
 TEST(kolt_model, city_outside_the_grid_is_listed_but_marks_no_square) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(2, 2);
     m.units = {city(0, 2, 0), city(1, 0, 9), city(2, 65535, 65535)};
     Read r;
@@ -303,20 +303,20 @@ TEST(kolt_model, city_outside_the_grid_is_listed_but_marks_no_square) {
 }
 
 TEST(kolt_model, scenario_players_description_and_city_owners) {
-    KoltScenarioSpec s;
-    test_support::KoltPlayerSpec p1;
+    KoltScenarioFields s;
+    test_support::KoltPlayerFields p1;
     p1.bp = 3;
     p1.player_aux = 99;
     p1.color_t = {255, 0, 10};
     p1.color_b = {1, 2, 3};
     p1.type_list = {kolt_code("AR"), kolt_code("IN")};
-    test_support::KoltPlayerSpec p2;
+    test_support::KoltPlayerFields p2;
     p2.bp = -1;
     s.players = {p1, p2};
     s.triples = {{1, 2, 3}, {4, 5, 6}};
     s.description = "Line one\r\nLine two";
     s.map.set_size(4, 4);
-    KoltUnitSpec capital = city(0, 0, 0, 2);
+    KoltUnitFields capital = city(0, 0, 0, 2);
     capital.capital = 1;
     s.map.units = {city(1, 1, 1, -1), capital, city(2, 2, 2, 0), city(3, 3, 3, -7)};
     Read r;
@@ -346,7 +346,7 @@ TEST(kolt_model, scenario_players_description_and_city_owners) {
 }
 
 TEST(kolt_model, scenario_without_description) {
-    KoltScenarioSpec s;
+    KoltScenarioFields s;
     Read r;
     read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
     ASSERT_TRUE(r.ok);
@@ -354,7 +354,7 @@ TEST(kolt_model, scenario_without_description) {
 }
 
 TEST(kolt_model, scenario_with_an_empty_description_keeps_it_empty) {
-    KoltScenarioSpec s;
+    KoltScenarioFields s;
     s.description = "";  // present: one terminator byte
     Read r;
     read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
@@ -363,7 +363,7 @@ TEST(kolt_model, scenario_with_an_empty_description_keeps_it_empty) {
 }
 
 TEST(kolt_model, map_file_fills_no_scenario_parts) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(2, 2);
     m.units = {city(0, 0, 0, 1)};
     Read r;
@@ -388,80 +388,80 @@ struct HostileCase {
 std::vector<HostileCase> hostile_cases() {
     std::vector<HostileCase> cases;
     const auto map_case = [&](const char* name, auto edit) {
-        KoltMapSpec m;
+        KoltMapFields m;
         m.set_size(2, 2);
         edit(m);
         cases.push_back({name, kolt_map_bytes(m), KoltFileKind::map});
     };
     const auto scenario_case = [&](const char* name, auto edit) {
-        KoltScenarioSpec s;
+        KoltScenarioFields s;
         s.map.set_size(2, 2);
         edit(s);
         cases.push_back({name, kolt_scenario_bytes(s), KoltFileKind::scenario});
     };
-    map_case("negative width", [](KoltMapSpec& m) { m.width = -2; });
-    map_case("negative height", [](KoltMapSpec& m) { m.height = -2; });
-    map_case("both negative", [](KoltMapSpec& m) {
+    map_case("negative width", [](KoltMapFields& m) { m.width = -2; });
+    map_case("negative height", [](KoltMapFields& m) { m.height = -2; });
+    map_case("both negative", [](KoltMapFields& m) {
         m.width = -2;
         m.height = -2;
         m.terrain.clear();
     });
-    map_case("width 0, height not 0", [](KoltMapSpec& m) {
+    map_case("width 0, height not 0", [](KoltMapFields& m) {
         m.width = 0;
         m.height = kHuge;
         m.terrain.clear();
     });
-    map_case("height 0, width not 0", [](KoltMapSpec& m) {
+    map_case("height 0, width not 0", [](KoltMapFields& m) {
         m.height = 0;
         m.width = 5;
         m.terrain.clear();
     });
-    map_case("grid beyond the file", [](KoltMapSpec& m) {
+    map_case("grid beyond the file", [](KoltMapFields& m) {
         m.width = 40000;
         m.height = 40000;
     });
-    map_case("grid of max int squares", [](KoltMapSpec& m) {
+    map_case("grid of max int squares", [](KoltMapFields& m) {
         m.width = INT32_MAX;
         m.height = INT32_MAX;
     });
-    map_case("resource count", [](KoltMapSpec& m) { m.resource_count = kHuge; });
-    map_case("road count", [](KoltMapSpec& m) { m.road_count = kHuge; });
-    map_case("mine count", [](KoltMapSpec& m) { m.mine_count = kHuge; });
-    map_case("ctf count", [](KoltMapSpec& m) { m.ctf_spawn_count = kHuge; });
-    map_case("koth count", [](KoltMapSpec& m) { m.koth_square_count = kHuge; });
-    map_case("negative ctf count", [](KoltMapSpec& m) { m.ctf_spawn_count = -1; });
-    map_case("negative koth count", [](KoltMapSpec& m) { m.koth_square_count = -3; });
-    map_case("wasteland count", [](KoltMapSpec& m) { m.wasteland_count = kHuge; });
-    map_case("location string count", [](KoltMapSpec& m) { m.loc_string_count = kHuge; });
-    map_case("location string length", [](KoltMapSpec& m) {
+    map_case("resource count", [](KoltMapFields& m) { m.resource_count = kHuge; });
+    map_case("road count", [](KoltMapFields& m) { m.road_count = kHuge; });
+    map_case("mine count", [](KoltMapFields& m) { m.mine_count = kHuge; });
+    map_case("ctf count", [](KoltMapFields& m) { m.ctf_spawn_count = kHuge; });
+    map_case("koth count", [](KoltMapFields& m) { m.koth_square_count = kHuge; });
+    map_case("negative ctf count", [](KoltMapFields& m) { m.ctf_spawn_count = -1; });
+    map_case("negative koth count", [](KoltMapFields& m) { m.koth_square_count = -3; });
+    map_case("wasteland count", [](KoltMapFields& m) { m.wasteland_count = kHuge; });
+    map_case("location string count", [](KoltMapFields& m) { m.loc_string_count = kHuge; });
+    map_case("location string length", [](KoltMapFields& m) {
         KoltText t("x");
         t.length_override = kHuge;
         m.loc_strings = {{{0, 0}, t}};
     });
-    map_case("unit count", [](KoltMapSpec& m) { m.unit_count = kHuge; });
-    map_case("unit name length", [](KoltMapSpec& m) {
-        KoltUnitSpec u;
+    map_case("unit count", [](KoltMapFields& m) { m.unit_count = kHuge; });
+    map_case("unit name length", [](KoltMapFields& m) {
+        KoltUnitFields u;
         u.name.length_override = kHuge;
         m.units = {u};
     });
-    map_case("negative unit name length", [](KoltMapSpec& m) {
-        KoltUnitSpec u;
+    map_case("negative unit name length", [](KoltMapFields& m) {
+        KoltUnitFields u;
         u.name = "abc";
         u.name.length_override = -1;
         m.units = {u};
     });
     map_case("terrain database length",
-             [](KoltMapSpec& m) { m.terrain_database.length_override = kHuge; });
+             [](KoltMapFields& m) { m.terrain_database.length_override = kHuge; });
     map_case("unit database length",
-             [](KoltMapSpec& m) { m.unit_database.length_override = INT32_MAX; });
-    scenario_case("player count", [](KoltScenarioSpec& s) { s.player_count = kHuge; });
-    scenario_case("type count", [](KoltScenarioSpec& s) {
+             [](KoltMapFields& m) { m.unit_database.length_override = INT32_MAX; });
+    scenario_case("player count", [](KoltScenarioFields& s) { s.player_count = kHuge; });
+    scenario_case("type count", [](KoltScenarioFields& s) {
         s.players.resize(1);
         s.players[0].type_count = kHuge;
     });
-    scenario_case("triple count", [](KoltScenarioSpec& s) { s.triple_count = kHuge; });
+    scenario_case("triple count", [](KoltScenarioFields& s) { s.triple_count = kHuge; });
     scenario_case("description length",
-                  [](KoltScenarioSpec& s) { s.description.length_override = kHuge; });
+                  [](KoltScenarioFields& s) { s.description.length_override = kHuge; });
     return cases;
 }
 
@@ -486,7 +486,7 @@ TEST(kolt_hostile, repeated_mentions_of_a_square_take_no_memory_of_their_own) {
     // are, the model holds one detail and nothing grows with their number.
     for (const int mentions : {1000, 200'000}) {
         SCOPED_TRACE(mentions);
-        KoltMapSpec m;
+        KoltMapFields m;
         m.set_size(1, 1);
         m.unit_database = KoltText::absent();
         for (int i = 0; i < mentions; ++i) {
@@ -511,7 +511,7 @@ TEST(kolt_hostile, repeated_mentions_of_a_square_take_no_memory_of_their_own) {
 }
 
 TEST(kolt_hostile, the_probe_sees_a_real_grid_allocation) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(300, 300);
     Read r;
     alloc_probe::reset();
@@ -521,7 +521,7 @@ TEST(kolt_hostile, the_probe_sees_a_real_grid_allocation) {
 }
 
 TEST(kolt_hostile, a_zero_by_zero_map_is_not_hostile) {
-    KoltMapSpec m;
+    KoltMapFields m;
     Read r;
     read_into(r, kolt_map_bytes(m), KoltFileKind::map);
     EXPECT_TRUE(r.ok);
@@ -531,7 +531,7 @@ TEST(kolt_hostile, a_zero_by_zero_map_is_not_hostile) {
 TEST(kolt_hostile, counts_that_just_fit_are_read) {
     // A list count equal to what the remaining bytes can hold is not refused early: the entries
     // are there.
-    KoltMapSpec m;
+    KoltMapFields m;
     m.unit_database = KoltText::absent();
     for (int i = 0; i < 50; ++i)
         m.wasteland.push_back({std::uint16_t(i), 0});
@@ -542,7 +542,7 @@ TEST(kolt_hostile, counts_that_just_fit_are_read) {
 }
 
 TEST(kolt_damaged, every_prefix_of_a_scenario_fails_to_read) {
-    KoltScenarioSpec s;
+    KoltScenarioFields s;
     s.players.resize(2);
     s.players[0].type_list = {kolt_code("AR")};
     s.triples = {{1, 2, 3}};
@@ -571,7 +571,7 @@ namespace {
 
 TEST(kolt_layout, long_square_lists_read_in_batches_match_entry_by_entry_setting) {
     // Lists longer than the reader's batch of entries, with repeated squares across them.
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(60, 50);
     std::mt19937 rng(5);
     const auto loc = [&] {
@@ -612,8 +612,8 @@ TEST(kolt_layout, long_square_lists_read_in_batches_match_entry_by_entry_setting
     EXPECT_FALSE(cut.ok);
 }
 
-KoltScenarioSpec windowed_scenario() {
-    KoltScenarioSpec s;
+KoltScenarioFields windowed_scenario() {
+    KoltScenarioFields s;
     s.players.resize(2);
     s.players[1].type_list = {kolt_code("AR"), kolt_code("IN")};
     s.triples = {{1, 2, 3}};

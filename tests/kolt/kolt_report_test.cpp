@@ -17,25 +17,25 @@ using kolt_read::unit;
 using test_support::kolt_code;
 using test_support::kolt_map_bytes;
 using test_support::kolt_scenario_bytes;
-using test_support::KoltMapSpec;
-using test_support::KoltScenarioSpec;
+using test_support::KoltMapFields;
+using test_support::KoltScenarioFields;
 using test_support::KoltText;
-using test_support::KoltUnitSpec;
+using test_support::KoltUnitFields;
 
 namespace {
 
 // The worked example.
-KoltMapSpec worked_example() {
-    KoltMapSpec m;
+KoltMapFields worked_example() {
+    KoltMapFields m;
     m.set_size(100, 60);
     m.wrap_we = 1;
     for (int i = 0; i < 12; ++i)
         m.resources.push_back({i + 1, {std::uint16_t(i), 1}});
     m.mines = {{1, 2}, {2, 2}, {3, 2}};
-    KoltUnitSpec c1 = city(0, 1, 1);
+    KoltUnitFields c1 = city(0, 1, 1);
     c1.capital = 1;
     c1.important = 1;
-    KoltUnitSpec c2 = city(1, 5, 5);
+    KoltUnitFields c2 = city(1, 5, 5);
     c2.important = 1;
     m.units = {c1, c2, city(2, 9, 9), unit(3, "AR"), unit(4, "AR")};
     return m;
@@ -71,7 +71,7 @@ TEST(kolt_report, wrap_texts) {
                  {0, 2, "N-S wrap only"},
                  {0, 0, "no wrap"}};
     for (const auto& c : cases) {
-        KoltMapSpec m;
+        KoltMapFields m;
         m.wrap_we = c.we;
         m.wrap_ns = c.ns;
         Read r;
@@ -84,7 +84,7 @@ TEST(kolt_report, wrap_texts) {
 }
 
 TEST(kolt_report, every_list_line_in_order) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.set_size(4, 4);
     m.resources = {{5, {0, 0}}};
     m.roads = {{1, 0}, {2, 0}};
@@ -107,7 +107,7 @@ TEST(kolt_report, every_list_line_in_order) {
 }
 
 TEST(kolt_report, negative_counts_are_printed_as_read_and_read_no_entries) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.resource_count = -3;
     m.road_count = -1;
     m.mine_count = INT32_MIN;
@@ -145,7 +145,7 @@ TEST(kolt_report, database_names_other_than_exactly_hcdb_are_reported) {
     };
     for (const auto& c : cases) {
         for (const bool terrain : {true, false}) {
-            KoltMapSpec m;
+            KoltMapFields m;
             (terrain ? m.terrain_database : m.unit_database) = c.name;
             if (!terrain && !c.name.stored)
                 continue;  // an absent unit database is another case
@@ -163,7 +163,7 @@ TEST(kolt_report, database_names_other_than_exactly_hcdb_are_reported) {
 }
 
 TEST(kolt_report, units_block_without_capitals_ends_the_total_after_the_count) {
-    KoltMapSpec m;
+    KoltMapFields m;
     m.units = {unit(0, "IN"), unit(1, "IN")};
     Read r;
     read_into(r, kolt_map_bytes(m), KoltFileKind::map);
@@ -174,10 +174,10 @@ TEST(kolt_report, units_block_without_capitals_ends_the_total_after_the_count) {
 }
 
 TEST(kolt_report, capitals_and_importants_count_every_record) {
-    KoltMapSpec m;
-    KoltUnitSpec a = unit(0, "AR");
+    KoltMapFields m;
+    KoltUnitFields a = unit(0, "AR");
     a.capital = 1;  // a unit's flags count in the report although the model ignores them
-    KoltUnitSpec b = unit(1, "FG");
+    KoltUnitFields b = unit(1, "FG");
     b.important = 3;
     m.units = {a, b};
     Read r;
@@ -189,10 +189,10 @@ TEST(kolt_report, capitals_and_importants_count_every_record) {
 }
 
 TEST(kolt_report, type_lines_follow_the_signed_order_of_the_full_type) {
-    KoltMapSpec m;
-    KoltUnitSpec high = unit(0, "AR");
+    KoltMapFields m;
+    KoltUnitFields high = unit(0, "AR");
     high.type = static_cast<std::int32_t>(0x80000000u | 0x4349);  // negative: sorts first
-    KoltUnitSpec upper = unit(1, "AR");
+    KoltUnitFields upper = unit(1, "AR");
     upper.type = 0x00010000 | kolt_code("AR");  // same low 16 bits as AR, its own line
     m.units = {unit(2, "TR"), upper, unit(3, "AR"), high, unit(4, "CI"), unit(5, "AR")};
     Read r;
@@ -206,12 +206,12 @@ TEST(kolt_report, type_lines_follow_the_signed_order_of_the_full_type) {
 }
 
 TEST(kolt_report, zero_bytes_of_a_type_code_are_left_out_of_its_line) {
-    KoltMapSpec m;
-    KoltUnitSpec low_only = unit(0, "AR");
+    KoltMapFields m;
+    KoltUnitFields low_only = unit(0, "AR");
     low_only.type = 0x41;  // "\0A"
-    KoltUnitSpec high_only = unit(1, "AR");
+    KoltUnitFields high_only = unit(1, "AR");
     high_only.type = 0x4200;  // "B\0"
-    KoltUnitSpec none = unit(2, "AR");
+    KoltUnitFields none = unit(2, "AR");
     none.type = 0;
     m.units = {low_only, high_only, none};
     Read r;
@@ -223,7 +223,7 @@ TEST(kolt_report, zero_bytes_of_a_type_code_are_left_out_of_its_line) {
 }
 
 TEST(kolt_report, players_block_with_no_players_and_no_description) {
-    KoltScenarioSpec s;
+    KoltScenarioFields s;
     Read r;
     read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
     ASSERT_TRUE(r.ok);
@@ -231,7 +231,7 @@ TEST(kolt_report, players_block_with_no_players_and_no_description) {
 }
 
 TEST(kolt_report, players_block_with_description_as_read) {
-    KoltScenarioSpec s;
+    KoltScenarioFields s;
     s.players.resize(3);
     s.description = "First line\r\nSecond line";
     Read r;
@@ -244,7 +244,7 @@ TEST(kolt_report, players_block_with_description_as_read) {
 }
 
 TEST(kolt_report, negative_player_count_reports_zero_players) {
-    KoltScenarioSpec s;
+    KoltScenarioFields s;
     s.player_count = -2;
     Read r;
     read_into(r, kolt_scenario_bytes(s), KoltFileKind::scenario);
@@ -254,7 +254,7 @@ TEST(kolt_report, negative_player_count_reports_zero_players) {
 }
 
 TEST(kolt_report, a_report_longer_than_its_capacity_is_cut_at_20479_bytes) {
-    KoltScenarioSpec s;
+    KoltScenarioFields s;
     s.description = std::string(30000, 'd');
     s.map.terrain_database = std::string(500, 't');
     Read r;

@@ -32,12 +32,12 @@ using test_support::write_file;
 
 namespace {
 
-test_support::KoltMapSpec kolt_map() {
-    test_support::KoltMapSpec m;
+test_support::KoltMapFields kolt_map() {
+    test_support::KoltMapFields m;
     m.set_size(4, 3, 'C');
     m.set_terrain(0, 0, 'N');
     m.roads = {{1, 1}};
-    test_support::KoltUnitSpec city;
+    test_support::KoltUnitFields city;
     city.id = 0;
     city.type = kolt_code("CI");
     city.loc = {2, 1};
@@ -47,16 +47,16 @@ test_support::KoltMapSpec kolt_map() {
     return m;
 }
 
-test_support::KoltScenarioSpec kolt_scenario() {
-    test_support::KoltScenarioSpec s;
-    test_support::KoltPlayerSpec player;
+test_support::KoltScenarioFields kolt_scenario() {
+    test_support::KoltScenarioFields s;
+    test_support::KoltPlayerFields player;
     player.bp = 1;
     player.color_t = {200, 0, 0};
     s.players = {player};
     s.description = "Hold the harbour";
     s.map = kolt_map();
     s.map.units[0].owner = 0;
-    test_support::KoltUnitSpec guard;
+    test_support::KoltUnitFields guard;
     guard.id = 1;
     guard.type = kolt_code("IN");
     guard.loc = {2, 1};

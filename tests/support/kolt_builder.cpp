@@ -39,7 +39,7 @@ void put_locs(std::string& out, const std::optional<std::int32_t>& count,
         put_loc(out, loc);
 }
 
-void put_unit(std::string& out, const KoltUnitSpec& u) {
+void put_unit(std::string& out, const KoltUnitFields& u) {
     put_be32(out, u.id);
     put_loc(out, u.loc);
     put_be32(out, u.status);
@@ -53,7 +53,7 @@ void put_unit(std::string& out, const KoltUnitSpec& u) {
     put_string(out, u.name);
 }
 
-void put_map(std::string& out, const KoltMapSpec& m) {
+void put_map(std::string& out, const KoltMapFields& m) {
     out.reserve(out.size() + 64 + m.terrain.size() * 2 + m.resources.size() * 8 +
                 (m.roads.size() + m.mines.size() + m.wasteland.size()) * 4 + m.units.size() * 64);
     put_string(out, m.terrain_database);
@@ -66,7 +66,7 @@ void put_map(std::string& out, const KoltMapSpec& m) {
         put_be16(out, code);
 
     put_be32(out, count_of(m.resource_count, m.resources));
-    for (const KoltResourceSpec& r : m.resources) {
+    for (const KoltResourceFields& r : m.resources) {
         put_be32(out, r.value);
         put_loc(out, r.loc);
     }
@@ -76,13 +76,13 @@ void put_map(std::string& out, const KoltMapSpec& m) {
     put_locs(out, m.koth_square_count, m.koth_squares);
     put_locs(out, m.wasteland_count, m.wasteland);
     put_be32(out, count_of(m.loc_string_count, m.loc_strings));
-    for (const KoltLocStringSpec& s : m.loc_strings) {
+    for (const KoltLocStringFields& s : m.loc_strings) {
         put_loc(out, s.loc);
         put_string(out, s.text);
     }
     if (m.unit_database.stored) {
         put_be32(out, count_of(m.unit_count, m.units));
-        for (const KoltUnitSpec& u : m.units)
+        for (const KoltUnitFields& u : m.units)
             put_unit(out, u);
     }
 }
@@ -101,28 +101,28 @@ void put_be16(std::string& out, std::uint16_t value) {
     out.append(bytes, 2);
 }
 
-void KoltMapSpec::set_size(std::int32_t w, std::int32_t h, std::uint16_t code) {
+void KoltMapFields::set_size(std::int32_t w, std::int32_t h, std::uint16_t code) {
     width = w;
     height = h;
     terrain.assign(w > 0 && h > 0 ? static_cast<std::size_t>(w) * static_cast<std::size_t>(h) : 0,
                    code);
 }
 
-void KoltMapSpec::set_terrain(int x, int y, std::uint16_t code) {
+void KoltMapFields::set_terrain(int x, int y, std::uint16_t code) {
     terrain.at(static_cast<std::size_t>(x) * static_cast<std::size_t>(height) +
                static_cast<std::size_t>(y)) = code;
 }
 
-std::string kolt_map_bytes(const KoltMapSpec& map) {
+std::string kolt_map_bytes(const KoltMapFields& map) {
     std::string out;
     put_map(out, map);
     return out;
 }
 
-std::string kolt_scenario_bytes(const KoltScenarioSpec& s) {
+std::string kolt_scenario_bytes(const KoltScenarioFields& s) {
     std::string out;
     put_be32(out, count_of(s.player_count, s.players));
-    for (const KoltPlayerSpec& p : s.players) {
+    for (const KoltPlayerFields& p : s.players) {
         put_be32(out, p.bp);
         put_be32(out, p.player_aux);
         put_rgb(out, p.color_t);

@@ -47,7 +47,7 @@ struct KoltColour {
     std::uint8_t b = 0;
 };
 
-struct KoltPlayerSpec {
+struct KoltPlayerFields {
     std::int32_t bp = 0;
     std::int32_t player_aux = 0;
     KoltColour color_t;
@@ -56,18 +56,18 @@ struct KoltPlayerSpec {
     std::optional<std::int32_t> type_count;  // written instead of type_list's size
 };
 
-struct KoltResourceSpec {
+struct KoltResourceFields {
     std::int32_t value = 0;
     KoltLoc loc;
 };
 
-struct KoltLocStringSpec {
+struct KoltLocStringFields {
     KoltLoc loc;
     KoltText text;
 };
 
 /// A unit record; a city is a record of type "CI".
-struct KoltUnitSpec {
+struct KoltUnitFields {
     std::int32_t id = -1;
     KoltLoc loc;
     std::int32_t status = 0;
@@ -83,7 +83,7 @@ struct KoltUnitSpec {
 
 /// A map body. Every list's count is its size unless its *_count override is set; the terrain
 /// codes are written exactly as held, column by column (see set_size and set_terrain).
-struct KoltMapSpec {
+struct KoltMapFields {
     KoltText terrain_database{"HCDB"};
     KoltText unit_database{"HCDB"};
     std::int32_t width = 0;
@@ -91,14 +91,14 @@ struct KoltMapSpec {
     std::uint8_t wrap_we = 0;
     std::uint8_t wrap_ns = 0;
     std::vector<std::uint16_t> terrain;
-    std::vector<KoltResourceSpec> resources;
+    std::vector<KoltResourceFields> resources;
     std::vector<KoltLoc> roads;
     std::vector<KoltLoc> mines;
     std::vector<KoltLoc> ctf_spawns;
     std::vector<KoltLoc> koth_squares;
     std::vector<KoltLoc> wasteland;
-    std::vector<KoltLocStringSpec> loc_strings;
-    std::vector<KoltUnitSpec> units;  // written only when unit_database is present
+    std::vector<KoltLocStringFields> loc_strings;
+    std::vector<KoltUnitFields> units;  // written only when unit_database is present
 
     std::optional<std::int32_t> resource_count;
     std::optional<std::int32_t> road_count;
@@ -116,20 +116,20 @@ struct KoltMapSpec {
 };
 
 /// A scenario prefix followed by its map body.
-struct KoltScenarioSpec {
-    std::vector<KoltPlayerSpec> players;
+struct KoltScenarioFields {
+    std::vector<KoltPlayerFields> players;
     std::vector<std::array<std::int32_t, 3>> triples;
     KoltText description;
-    KoltMapSpec map;
+    KoltMapFields map;
 
     std::optional<std::int32_t> player_count;
     std::optional<std::int32_t> triple_count;
 };
 
 /// The bytes of a KOLT map file.
-std::string kolt_map_bytes(const KoltMapSpec& map);
+std::string kolt_map_bytes(const KoltMapFields& map);
 /// The bytes of a KOLT scenario file.
-std::string kolt_scenario_bytes(const KoltScenarioSpec& scenario);
+std::string kolt_scenario_bytes(const KoltScenarioFields& scenario);
 
 /// Big-endian pieces, for tests that hand-write bytes.
 void put_be32(std::string& out, std::int32_t value);

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(path_of(dir));
     write_file(dir + "/damaged.scn", varn_scenario_with_wrong_unit_counts());
 
-    KoltMapSpec small;
+    KoltMapFields small;
     small.set_size(40, 30, 'S');
     const std::string whole = kolt_map_bytes(small);
     write_file(dir + "/short.kol", whole.substr(0, whole.size() / 2));
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     // its first bytes, which a map document lists none of.
     constexpr std::uintmax_t kUnits = 28'000'000;
     constexpr std::uintmax_t kZeroUnitBytes = 38;  // every field 0 and a name of length 0
-    KoltMapSpec sparse;
+    KoltMapFields sparse;
     sparse.set_size(1, 1);
     sparse.unit_count = static_cast<std::int32_t>(kUnits);
     const std::string sparse_bytes = kolt_map_bytes(sparse);

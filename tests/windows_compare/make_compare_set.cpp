@@ -75,8 +75,8 @@ KoltLoc random_loc(Random& rng, int width, int height) {
 
 // A map of the given size with every kind of list filled at random. An odd code now and then
 // (one the reader does not know) and names with bytes beyond ASCII are part of it.
-KoltMapSpec random_kolt_map(Random& rng, int width, int height) {
-    KoltMapSpec m;
+KoltMapFields random_kolt_map(Random& rng, int width, int height) {
+    KoltMapFields m;
     m.terrain_database = rng.below(2) ? "HCDB" : "Archipelago Terrain";
     m.wrap_we = static_cast<std::uint8_t>(rng.below(2));
     m.wrap_ns = static_cast<std::uint8_t>(rng.below(2));
@@ -101,7 +101,7 @@ KoltMapSpec random_kolt_map(Random& rng, int width, int height) {
     const char* const names[] = {"Harbour", "Carrier One", "Ürümqi", "", "\x80\x81\x82"};
     const unsigned units = some(20);
     for (unsigned i = 0; i < units; ++i) {
-        KoltUnitSpec u;
+        KoltUnitFields u;
         u.id = static_cast<std::int32_t>(i);
         u.loc = random_loc(rng, width, height);
         u.type = kolt_code(kKoltTypes[rng.below(std::size(kKoltTypes))]);
@@ -119,11 +119,11 @@ KoltMapSpec random_kolt_map(Random& rng, int width, int height) {
     return m;
 }
 
-KoltScenarioSpec random_kolt_scenario(Random& rng, int width, int height) {
-    KoltScenarioSpec s;
+KoltScenarioFields random_kolt_scenario(Random& rng, int width, int height) {
+    KoltScenarioFields s;
     s.map = random_kolt_map(rng, width, height);
     for (unsigned i = rng.below(5); i > 0; --i) {
-        KoltPlayerSpec p;
+        KoltPlayerFields p;
         p.bp = static_cast<std::int32_t>(rng.below(10));
         p.color_t = {rng.byte(), rng.byte(), 0};
         for (unsigned t = rng.below(4); t > 0; --t)
@@ -142,22 +142,22 @@ KoltScenarioSpec random_kolt_scenario(Random& rng, int width, int height) {
 // Each list count of a map set to values that do not match what follows; bytes_of makes the
 // file (a map, or a scenario around the map).
 void kolt_count_cases(const Folder& out, const std::string& stem, const std::string& ext,
-                      const KoltMapSpec& base,
-                      const std::function<std::string(const KoltMapSpec&)>& bytes_of) {
+                      const KoltMapFields& base,
+                      const std::function<std::string(const KoltMapFields&)>& bytes_of) {
     struct Field {
         const char* name;
-        std::optional<std::int32_t> KoltMapSpec::*count;
+        std::optional<std::int32_t> KoltMapFields::*count;
         std::size_t size;
     };
     const Field fields[] = {
-        {"resources", &KoltMapSpec::resource_count, base.resources.size()},
-        {"roads", &KoltMapSpec::road_count, base.roads.size()},
-        {"mines", &KoltMapSpec::mine_count, base.mines.size()},
-        {"ctf", &KoltMapSpec::ctf_spawn_count, base.ctf_spawns.size()},
-        {"koth", &KoltMapSpec::koth_square_count, base.koth_squares.size()},
-        {"wasteland", &KoltMapSpec::wasteland_count, base.wasteland.size()},
-        {"strings", &KoltMapSpec::loc_string_count, base.loc_strings.size()},
-        {"units", &KoltMapSpec::unit_count, base.units.size()},
+        {"resources", &KoltMapFields::resource_count, base.resources.size()},
+        {"roads", &KoltMapFields::road_count, base.roads.size()},
+        {"mines", &KoltMapFields::mine_count, base.mines.size()},
+        {"ctf", &KoltMapFields::ctf_spawn_count, base.ctf_spawns.size()},
+        {"koth", &KoltMapFields::koth_square_count, base.koth_squares.size()},
+        {"wasteland", &KoltMapFields::wasteland_count, base.wasteland.size()},
+        {"strings", &KoltMapFields::loc_string_count, base.loc_strings.size()},
+        {"units", &KoltMapFields::unit_count, base.units.size()},
     };
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -169,7 +169,7 @@ void kolt_count_cases(const Folder& out, const std::string& stem, const std::str
                                                                {"huge", kMax},
                                                                {"min", kMin}};
         for (const auto& [value_name, value] : values) {
-            KoltMapSpec m = base;
+            KoltMapFields m = base;
             m.*f.count = value;
             out.put(stem + "-count-" + f.name + "-" + value_name + ext, bytes_of(m));
         }
@@ -177,7 +177,7 @@ void kolt_count_cases(const Folder& out, const std::string& stem, const std::str
 }
 
 // Sizes and string lengths that claim far more than the file holds.
-void kolt_hostile_cases(const Folder& out, const KoltMapSpec& base) {
+void kolt_hostile_cases(const Folder& out, const KoltMapFields& base) {
     struct Size {
         const char* name;
         std::int32_t width;
@@ -192,14 +192,14 @@ void kolt_hostile_cases(const Folder& out, const KoltMapSpec& base) {
                           {"zero-height", 10, 0},
                           {"overflow-32", 65536, 65537}};
     for (const Size& s : sizes) {
-        KoltMapSpec m = base;
+        KoltMapFields m = base;
         m.width = s.width;  // the grid stays as it was: far too short, or too long
         m.height = s.height;
         out.put(std::string("kolt-map-size-") + s.name + ".kol", kolt_map_bytes(m));
     }
     const std::int32_t lengths[] = {0x7FFFFFFF, -1, 1 << 30, 70000};
     for (std::int32_t length : lengths) {
-        KoltMapSpec m = base;
+        KoltMapFields m = base;
         m.terrain_database.length_override = length;
         out.put("kolt-map-terrain-db-length-" + std::to_string(length) + ".kol", kolt_map_bytes(m));
         m = base;
@@ -212,21 +212,21 @@ void kolt_hostile_cases(const Folder& out, const KoltMapSpec& base) {
                     kolt_map_bytes(m));
         }
     }
-    KoltMapSpec unterminated = base;
+    KoltMapFields unterminated = base;
     unterminated.terrain_database = KoltText::raw("no terminator");
     out.put("kolt-map-unterminated-text.kol", kolt_map_bytes(unterminated));
-    KoltMapSpec embedded = base;
+    KoltMapFields embedded = base;
     embedded.terrain_database = KoltText::raw(std::string("HC\0DB\0", 6));
     out.put("kolt-map-embedded-zero.kol", kolt_map_bytes(embedded));
 }
 
-void kolt_scenario_hostile_cases(const Folder& out, const KoltScenarioSpec& base) {
+void kolt_scenario_hostile_cases(const Folder& out, const KoltScenarioFields& base) {
     const std::int32_t counts[] = {-1, std::numeric_limits<std::int32_t>::max(), 1000,
                                    std::numeric_limits<std::int32_t>::min()};
     for (std::int32_t n : counts) {
         const std::string value =
             n < 0 ? "neg" + std::to_string(-static_cast<std::int64_t>(n)) : std::to_string(n);
-        KoltScenarioSpec s = base;
+        KoltScenarioFields s = base;
         s.player_count = n;
         out.put("kolt-scn-players-" + value + ".kos", kolt_scenario_bytes(s));
         s = base;
@@ -500,12 +500,12 @@ void write_set(const Folder& set) {
     Random rng(20240611);
 
     // KOLT maps: valid ones of a few shapes, each also cut and garbled.
-    const KoltMapSpec small = random_kolt_map(rng, 6, 4);
-    KoltMapSpec no_units = random_kolt_map(rng, 12, 9);
+    const KoltMapFields small = random_kolt_map(rng, 6, 4);
+    KoltMapFields no_units = random_kolt_map(rng, 12, 9);
     no_units.unit_database = KoltText::absent();
-    const KoltMapSpec tall = random_kolt_map(rng, 3, 70);
-    const KoltMapSpec large = random_kolt_map(rng, 300, 200);
-    const std::pair<const char*, const KoltMapSpec*> kolt_maps[] = {
+    const KoltMapFields tall = random_kolt_map(rng, 3, 70);
+    const KoltMapFields large = random_kolt_map(rng, 300, 200);
+    const std::pair<const char*, const KoltMapFields*> kolt_maps[] = {
         {"small", &small}, {"no-units", &no_units}, {"tall", &tall}, {"large", &large}};
     for (const auto& [name, map] : kolt_maps) {
         const std::string stem = std::string("kolt-map-") + name;
@@ -518,13 +518,13 @@ void write_set(const Folder& set) {
     kolt_hostile_cases(set, small);
 
     // KOLT scenarios.
-    const KoltScenarioSpec scenario = random_kolt_scenario(rng, 10, 8);
-    KoltScenarioSpec bare = random_kolt_scenario(rng, 5, 5);
+    const KoltScenarioFields scenario = random_kolt_scenario(rng, 10, 8);
+    KoltScenarioFields bare = random_kolt_scenario(rng, 5, 5);
     bare.players.clear();
     bare.triples.clear();
     bare.description = KoltText::absent();
-    const std::pair<const char*, const KoltScenarioSpec*> kolt_scenarios[] = {{"full", &scenario},
-                                                                              {"bare", &bare}};
+    const std::pair<const char*, const KoltScenarioFields*> kolt_scenarios[] = {{"full", &scenario},
+                                                                                {"bare", &bare}};
     for (const auto& [name, s] : kolt_scenarios) {
         const std::string stem = std::string("kolt-scn-") + name;
         const std::string bytes = kolt_scenario_bytes(*s);
@@ -532,12 +532,12 @@ void write_set(const Folder& set) {
         cut_cases(set, stem, ".kos", bytes, 9);
         garble_cases(set, rng, stem, ".kos", bytes, 5);
     }
-    KoltScenarioSpec with_player = scenario;
+    KoltScenarioFields with_player = scenario;
     if (with_player.players.empty())
         with_player.players.push_back({});
     kolt_scenario_hostile_cases(set, with_player);
-    kolt_count_cases(set, "kolt-scn", ".kos", scenario.map, [&](const KoltMapSpec& m) {
-        KoltScenarioSpec s = scenario;
+    kolt_count_cases(set, "kolt-scn", ".kos", scenario.map, [&](const KoltMapFields& m) {
+        KoltScenarioFields s = scenario;
         s.map = m;
         return kolt_scenario_bytes(s);
     });
@@ -597,7 +597,7 @@ void write_set(const Folder& set) {
 
 void write_tree(const fs::path& root) {
     Random rng(7);
-    const KoltMapSpec map = random_kolt_map(rng, 8, 8);
+    const KoltMapFields map = random_kolt_map(rng, 8, 8);
     const VarnScenarioDesc varn = random_varn_scenario(rng, 10, 10, 12);
     Folder(root / "tree").put("top.kol", kolt_map_bytes(map));
     Folder(root / "tree" / "b").put("middle.scn", varn_scenario_file(varn, packing(true)));
