@@ -2,6 +2,7 @@
 #include "win32/explorer_handoff_win32.h"
 
 #include "platform/wide_text_win32.h"
+#include "win32/window_owner_win32.h"
 
 namespace {
 
@@ -109,12 +110,7 @@ bool ExplorerHandoff::received(std::vector<std::string> paths) {
 
 LRESULT CALLBACK ExplorerHandoff::window_proc(HWND window, UINT message, WPARAM wparam,
                                               LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<ExplorerHandoff*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = window_owner<ExplorerHandoff>(window, message, lparam);
     if (message == WM_COPYDATA && self != nullptr) {
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
         if (data == nullptr || data->dwData != kPayloadMark)

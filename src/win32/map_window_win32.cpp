@@ -6,6 +6,7 @@
 
 #include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
+#include "win32/window_owner_win32.h"
 
 namespace {
 
@@ -111,12 +112,7 @@ void Win32MapWindow::show_no_map(std::string_view line) {
 
 LRESULT CALLBACK Win32MapWindow::window_proc(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<Win32MapWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = window_owner<Win32MapWindow>(window, message, lparam);
     if (self != nullptr) {
         switch (message) {
             case WM_PAINT:
