@@ -18,7 +18,7 @@
 #include "commands/convert.h"
 #include "picture/picture.h"
 #include "shell/converter_dialog.h"
-#include "stand_ins.h"
+#include "support/dialog_kit.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"
 #include "support/real_converter_commands.h"
@@ -122,7 +122,7 @@ TEST(map_window, each_conversion_shows_its_map_and_the_next_replaces_it) {
     write_file(apart.file("world.kos"), test_support::kolt_scenario_bytes(kolt_scenario()));
     write_file(apart.file("continent.map"), test_support::varn_map_file(varn_map()));
 
-    shell_test::ScriptedChooser chooser;
+    test_support::ScriptedChooser chooser;
     RecordingSink sink;
     RealConverterCommands commands{sink};
     ConverterDialog dialog{chooser, commands};
