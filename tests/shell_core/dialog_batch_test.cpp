@@ -215,11 +215,11 @@ TEST(dialog_batch, a_stopped_batch_ends_after_the_file_in_progress) {
     ScriptedBoxes boxes;
     batch.run(boxes);
     EXPECT_EQ(started, 2);
-    // While a file converts the report box names it, below the dropped folder's parent, and says
-    // how to stop.
+    // While a file converts the report box names it, below the dropped folder's parent (the
+    // folder's name and the separator it was dropped with), and says how to stop.
     const std::string folder =
         test_support::utf8_of(test_support::path_of(dir.path()).parent_path().filename()) +
-        static_cast<char>(std::filesystem::path::preferred_separator);
+        dir.path().back();
     EXPECT_EQ(
         progress,
         (std::vector<std::string>{
