@@ -31,6 +31,7 @@
 #include "win32/map_window_win32.h"
 #include "win32/message_boxes_win32.h"
 
+using test_support::ExamplesFolder;
 using test_support::file_exists;
 using test_support::read_file;
 using test_support::RealConverterCommands;
@@ -216,13 +217,11 @@ TEST(win32_dialog, each_button_converts_a_bundled_example_and_shows_its_report) 
         {ID_KOLT_MAP_FROM_SCENARIO, "conquest.kos", "conquest_YORL_SCN_M"},
         {ID_VARN_MAP_FROM_SCENARIO, "invasion.scn", "invasion_YORL_SCN_M"},
     };
-    TempDir dir;
-    TempDir alone;
+    ExamplesFolder dir;
+    ExamplesFolder alone;
     ScriptedChooser chooser;
     std::vector<std::string> reports;
     for (const auto& c : cases) {
-        for (const TempDir* where : {&dir, &alone})
-            write_file(where->file(c.example), read_file(source_file(c.example)));
         chooser.answers.push_back(dir.file(c.example));
         // The report and the document the conversion gives on its own.
         ReportText report;
@@ -261,9 +260,7 @@ TEST(win32_dialog, each_button_converts_a_bundled_example_and_shows_its_report) 
 // After each conversion the map window, owned by the dialog and beside it, shows the document's
 // name; the next conversion replaces it, a closed window comes back with it.
 TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_name) {
-    TempDir dir;
-    for (const char* example : {"island.kol", "conquest.kos"})
-        write_file(dir.file(example), read_file(source_file(example)));
+    ExamplesFolder dir;
     ScriptedChooser chooser;
     chooser.answers = {dir.file("island.kol"), dir.file("conquest.kos"), dir.file("island.kol"),
                        dir.file("missing.kol")};
@@ -819,10 +816,8 @@ TEST(win32_dialog, the_program_started_with_files_converts_them) {
 // opens the dialog, which converts all three as one batch; the later starts hand their files
 // over and end by themselves.
 TEST(win32_dialog, three_starts_from_explorer_convert_in_one_window) {
-    TempDir dir;
+    ExamplesFolder dir;
     const char* names[] = {"island.kol", "continent.map", "conquest.kos"};
-    for (const char* name : names)
-        write_file(dir.file(name), read_file(source_file(name)));
     std::string program = YORL_CONVERTER_EXE;
     if (program.front() == '/')
         program = "Z:" + program;
