@@ -18,6 +18,7 @@
 #include "shell/shell_text.h"
 #include "support/dialog_kit.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
 
@@ -272,20 +273,19 @@ TEST(dialog_core, the_report_box_adds_a_line_for_each_thing_the_outcome_tells) {
 
 TEST(dialog_core, a_failed_conversion_says_why_and_warnings_are_counted_in_the_box) {
     TempDir dir;
-    const std::string kolt_source = std::string(YORL_SOURCE_DIR) + "/examples/island.kol";
-    write_file(dir.file("island.kol"), read_file(kolt_source));
-    write_file(dir.file("cut.kol"), read_file(kolt_source).substr(0, 5));
-    write_file(dir.file("kolt.map"), read_file(kolt_source));
-    write_file(dir.file("kolt.scn"), read_file(kolt_source));
-    write_file(dir.file("held.kol"), read_file(kolt_source));
+    const std::string island = test_support::example_bytes("island.kol");
+    write_file(dir.file("island.kol"), island);
+    write_file(dir.file("cut.kol"), island.substr(0, 5));
+    write_file(dir.file("kolt.map"), island);
+    write_file(dir.file("kolt.scn"), island);
+    write_file(dir.file("held.kol"), island);
     std::filesystem::create_directory(dir.file("held_YORL"));
-    const std::string examples = std::string(YORL_SOURCE_DIR) + "/examples/";
-    write_file(dir.file("continent.map"), read_file(examples + "continent.map"));
-    write_file(dir.file("invasion.scn"), read_file(examples + "invasion.scn"));
+    write_file(dir.file("continent.map"), test_support::example_bytes("continent.map"));
+    write_file(dir.file("invasion.scn"), test_support::example_bytes("invasion.scn"));
     test_support::write_damaged_scenario(dir.file("damaged.scn"));
     const std::string converted_island = [&] {
         TempDir alone;
-        write_file(alone.file("island.kol"), read_file(kolt_source));
+        write_file(alone.file("island.kol"), island);
         ReportText report;
         test_support::RecordingSink sink;
         convert({SourceFormat::kolt, Document::map}, alone.file("island.kol"), report, sink);
