@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "cli/scramble_mask.h"
+#include "cli/tool_conversion.h"
+#include "cli/tool_output.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -272,6 +275,9 @@ int run(std::vector<std::string> program_arguments) {
             return conversions[i] ? convert_one(*conversions[i], files[i], mask, quiet, picture)
                                   : folder_result(items[i]);
         },
+        // convert_one says why a file failed for want of memory; where even that takes more
+        // than there is, the file has failed with no text, and its delivery says why.
+        [](std::size_t) { return ConversionResult{}; },
         [&](std::size_t i, ConversionResult& result) {
             all_ok = all_ok && !result.failed;
             counts.add(result);

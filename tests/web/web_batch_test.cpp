@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/tool_conversion.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/varn_builder.h"
