@@ -1,5 +1,8 @@
 // yorl-convert: converts VARN and KOLT maps and scenarios from the command line, the same way the
-// dialog's six commands do, for batches of files and on machines without a display.
+// dialog's six commands do, for batches of files and on machines without a display. Here are its
+// options and its run: the batch's plan, run in order on its jobs, each file's lines and report
+// written as they come, and the summary. What it makes of one file is in tool_conversion.h, how
+// its lines and standard output look in tool_output.h.
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
