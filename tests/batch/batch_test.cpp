@@ -26,8 +26,10 @@
 #include "support/address_space.h"
 #include "support/conversions.h"
 #include "support/files.h"
+#include "support/tally.h"
 
 using test_support::joined;
+using test_support::Tally;
 using test_support::TempDir;
 using test_support::write_file;
 
@@ -40,28 +42,6 @@ std::vector<BatchItem> files(const std::vector<std::string>& paths) {
         items.push_back({path, {}, false});
     return items;
 }
-
-// A count that threads raise and wait on, so that a test orders the work of several threads
-// without sleeping. A wait that is never met gives up after a minute, so that a runner that
-// stalls fails its test instead of hanging it.
-class Tally {
-  public:
-    void add() {
-        std::lock_guard lock(mutex_);
-        ++count_;
-        changed_.notify_all();
-    }
-    /// Whether the count reached at least n.
-    [[nodiscard]] bool wait_for(std::size_t n) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::minutes(1), [&] { return count_ >= n; });
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::size_t count_ = 0;
-};
 
 }  // namespace
 

@@ -8,8 +8,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <latch>
-#include <semaphore>
 #include <string>
 #include <thread>
 #include <utility>
@@ -20,6 +18,7 @@
 #include "support/dialog_kit.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/tally.h"
 
 using test_support::core_batch;
 using test_support::damaged_scenario_warnings;
@@ -31,6 +30,7 @@ using test_support::read_file;
 using test_support::RecordingView;
 using test_support::ScriptedBoxes;
 using test_support::ScriptedChooser;
+using test_support::Tally;
 using test_support::TempDir;
 using test_support::write_damaged_scenario;
 using test_support::write_file;
@@ -296,11 +296,11 @@ TEST(dialog_batch, the_relay_shows_the_workers_boxes_on_the_dialogs_thread) {
     ScriptedBoxes shown;
     shown.answers = {WarningAnswer::ignore_all, WarningAnswer::ok};
     // Each wake lets this thread serve one box, as the dialog's posted message does.
-    std::counting_semaphore<3> woken{0};
+    Tally woken;
     std::atomic<int> wakes{0};
     BoxRelay relay([&] {
         ++wakes;
-        woken.release();
+        woken.add();
     });
     std::vector<WarningAnswer> answers;
     std::thread worker([&] {
@@ -309,8 +309,12 @@ TEST(dialog_batch, the_relay_shows_the_workers_boxes_on_the_dialogs_thread) {
         relay.load_error_box("Load", "cannot load");
     });
     int served = 0;
-    for (int box = 0; box < 3; ++box) {
-        woken.acquire();
+    for (std::size_t box = 1; box <= 3; ++box) {
+        if (!woken.wait_for(box)) {
+            ADD_FAILURE() << "box " << box << " never woke the dialog";
+            relay.close();
+            break;
+        }
         if (relay.serve(shown))
             ++served;
     }
@@ -325,11 +329,11 @@ TEST(dialog_batch, the_relay_shows_the_workers_boxes_on_the_dialogs_thread) {
 }
 
 TEST(dialog_batch, a_closed_relay_answers_ok_unseen_also_to_a_waiting_worker) {
-    std::latch asked{1};
-    BoxRelay relay([&] { asked.count_down(); });
+    Tally asked;
+    BoxRelay relay([&] { asked.add(); });
     WarningAnswer answer = WarningAnswer::ignore_all;
     std::thread worker([&] { answer = relay.warning_box("text", "a.scn"); });
-    asked.wait();
+    EXPECT_TRUE(asked.wait_for(1));
     relay.close();
     worker.join();
     EXPECT_EQ(answer, WarningAnswer::ok);
