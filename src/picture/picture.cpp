@@ -1,8 +1,8 @@
-// Draws a map picture one pixel row at a time, as palette indices: the row's terrain (copied from
-// the last row of squares drawn), then the marks of the squares on it (details, units, cities) in
-// the picture's drawing order. The colours are the palette the indices point into; the legend
-// says what each means. rgb_of_row turns a row into red, green and blue bytes for a caller that
-// needs them.
+// The row renderer of a map picture: draws it one pixel row at a time, as indices into the
+// picture's palette (ColourTable), never as a whole buffer of red, green and blue. A row is the
+// terrain of its row of squares (copied from the last row of squares drawn), then the marks of the
+// squares on it (details, units, cities) in the picture's drawing order. rgb_of_row turns a row
+// into red, green and blue bytes for a caller that needs them.
 #include "picture/picture.h"
 
 #include <algorithm>
@@ -10,51 +10,10 @@
 #include <span>
 #include <unordered_map>
 
+#include "picture/colour_table.h"
+#include "picture/palette.h"
+
 namespace {
-
-struct TerrainColour {
-    char letter;
-    Rgb colour;
-    const char* meaning;
-};
-
-// Calm, distinct colours: blues for the water letters, greens, browns and muted tints for the
-// land letters, a neutral grey for a terrain no reader described.
-constexpr std::array<TerrainColour, 14> kTerrain = {{
-    {'A', {72, 124, 184}, "water"},
-    {'W', {58, 96, 140}, "terrain W (deep blue)"},
-    {'S', {120, 164, 204}, "terrain S (light blue)"},
-    {'L', {142, 180, 108}, "land"},
-    {'F', {76, 124, 80}, "terrain F"},
-    {'E', {180, 204, 150}, "terrain E"},
-    {'H', {178, 158, 110}, "terrain H"},
-    {'M', {132, 112, 96}, "terrain M"},
-    {'R', {214, 194, 146}, "terrain R"},
-    {'P', {206, 208, 148}, "terrain P"},
-    {'K', {156, 146, 176}, "terrain K"},
-    {'V', {182, 142, 152}, "terrain V"},
-    {'C', {255, 255, 255}, "city square"},
-    {'?', {128, 128, 128}, "unknown terrain"},
-}};
-
-constexpr Rgb kCity{255, 255, 255};
-constexpr Rgb kOutline{0, 0, 0};
-constexpr Rgb kResource{236, 200, 64};
-constexpr Rgb kRoad{96, 72, 52};
-constexpr Rgb kMine{48, 48, 56};
-constexpr Rgb kWasteland{164, 150, 140};
-constexpr Rgb kNoPlayer{0, 0, 0};
-
-std::uint8_t channel(std::int32_t value) {
-    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
-}
-
-Rgb blend(Rgb base, Rgb mark, int percent) {
-    auto mix = [percent](std::uint8_t a, std::uint8_t b) {
-        return static_cast<std::uint8_t>((a * (100 - percent) + b * percent) / 100);
-    };
-    return Rgb{mix(base.r, mark.r), mix(base.g, mark.g), mix(base.b, mark.b)};
-}
 
 // The picture's size on one axis: squares n drawn in pixels p.
 struct Axis {
@@ -81,8 +40,6 @@ struct Axis {
 // One pixel row of the picture being drawn: the shapes of a square are drawn as rectangles,
 // and each rectangle changes only the part of it on this row. Pixels are indices into the
 // colours of the picture (ColourTable).
-class ColourTable;
-
 class Canvas {
   public:
     Canvas(ColourTable& colours, std::uint32_t* row, std::int32_t y)
@@ -98,6 +55,29 @@ class Canvas {
     std::uint32_t* row_;
     std::int32_t y_;
 };
+
+void Canvas::fill(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Rgb c) {
+    if (on_row(y0, y1) && x0 < x1)
+        std::fill(row_ + x0, row_ + x1, colours_.index_of(c));
+}
+
+void Canvas::tint(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Rgb c,
+                  int percent) {
+    if (!on_row(y0, y1))
+        return;
+    // Neighbouring pixels mostly have one colour: the last tint found is tried first.
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    bool known = false;
+    for (std::int32_t x = x0; x < x1; ++x) {
+        if (!known || row_[x] != from) {
+            from = row_[x];
+            to = colours_.tinted(from, c, percent);
+            known = true;
+        }
+        row_[x] = to;
+    }
+}
 
 // The pixels of one square.
 struct Cell {
@@ -159,13 +139,6 @@ void draw_unit(Canvas& canvas, const Cell& c, Rgb colour) {
     canvas.fill(x + 1, y + 1, x + mark - 1, y + mark - 1, colour);
 }
 
-Rgb player_colour(const YORLData& model, std::int32_t owner) {
-    if (owner < 0 || static_cast<std::size_t>(owner) >= model.players.size())
-        return kNoPlayer;
-    const PlayerEntry& p = model.players[static_cast<std::size_t>(owner)];
-    return Rgb{channel(p.tr), channel(p.tg), channel(p.tb)};
-}
-
 // The picture's size on one axis for a map side of n squares.
 std::int32_t picture_side(std::int32_t n, std::int32_t longer, std::int32_t fit) {
     if (fit <= 0) {
@@ -176,89 +149,6 @@ std::int32_t picture_side(std::int32_t n, std::int32_t longer, std::int32_t fit)
     if (k >= 1)
         return n * k;
     return std::max<std::int32_t>(1, static_cast<std::int32_t>(std::int64_t{n} * fit / longer));
-}
-
-std::uint32_t packed(Rgb c) {
-    return std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-}
-
-// The colours of a picture, each with its index in the order they were first drawn; the terrain
-// colours come first. The few colours a picture fills with and the results of its few kinds of
-// tint are remembered in small tables, so that most pixels need no search.
-class ColourTable {
-  public:
-    ColourTable() {
-        for (const TerrainColour& t : kTerrain)
-            index_of(t.colour);
-    }
-    std::uint32_t index_of(Rgb c) {
-        const std::uint32_t key = packed(c);
-        Recent& r = recent_[(key * 2654435761u) >> 24];
-        if (r.key == key + 1)
-            return r.index;
-        const auto [at, added] = index_.try_emplace(key, colours_.size());
-        if (added)
-            colours_.push_back(c);
-        r = Recent{key + 1, at->second};
-        return at->second;
-    }
-    std::uint32_t tinted(std::uint32_t base, Rgb mark, int percent) {
-        std::vector<std::uint32_t>& results = tint_results(mark, percent);
-        if (base >= results.size())
-            results.resize(colours_.size(), kUnknown);
-        if (results[base] == kUnknown)
-            results[base] = index_of(blend(colours_[base], mark, percent));
-        return results[base];
-    }
-    const std::vector<Rgb>& colours() const { return colours_; }
-
-  private:
-    static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
-    struct Recent {
-        std::uint32_t key = 0;  // the packed colour plus one; 0 for none
-        std::uint32_t index = 0;
-    };
-    struct Tint {
-        std::uint32_t mark;
-        int percent;
-        std::vector<std::uint32_t> results;  // by the index of the colour tinted
-    };
-    std::vector<std::uint32_t>& tint_results(Rgb mark, int percent) {
-        for (Tint& t : tints_) {
-            if (t.mark == packed(mark) && t.percent == percent)
-                return t.results;
-        }
-        tints_.push_back(Tint{packed(mark), percent, {}});
-        return tints_.back().results;
-    }
-
-    std::vector<Rgb> colours_;
-    std::unordered_map<std::uint32_t, std::uint32_t> index_;
-    std::array<Recent, 256> recent_{};
-    std::vector<Tint> tints_;  // the picture draws four kinds of tint
-};
-
-void Canvas::fill(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Rgb c) {
-    if (on_row(y0, y1) && x0 < x1)
-        std::fill(row_ + x0, row_ + x1, colours_.index_of(c));
-}
-
-void Canvas::tint(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Rgb c,
-                  int percent) {
-    if (!on_row(y0, y1))
-        return;
-    // Neighbouring pixels mostly have one colour: the last tint found is tried first.
-    std::uint32_t from = 0;
-    std::uint32_t to = 0;
-    bool known = false;
-    for (std::int32_t x = x0; x < x1; ++x) {
-        if (!known || row_[x] != from) {
-            from = row_[x];
-            to = colours_.tinted(from, c, percent);
-            known = true;
-        }
-        row_[x] = to;
-    }
 }
 
 }  // namespace
@@ -466,14 +356,6 @@ void PictureRows::draw_row(std::int32_t y, std::uint32_t* row) {
     }
 }
 
-Rgb terrain_colour(char letter) {
-    for (const TerrainColour& t : kTerrain) {
-        if (t.letter == letter)
-            return t.colour;
-    }
-    return kTerrain.back().colour;
-}
-
 std::uint8_t* rgb_of_row(std::span<const std::uint32_t> row, std::span<const Rgb> colours,
                          std::uint8_t* out) {
     for (const std::uint32_t i : row) {
@@ -504,26 +386,4 @@ std::optional<Picture> draw_picture(const YORLData& model, const PictureOptions&
         out = rgb_of_row(row, rows.colours(), out);
     }
     return picture;
-}
-
-std::vector<LegendEntry> picture_legend(const YORLData& model, const PictureOptions& options) {
-    std::vector<LegendEntry> legend;
-    for (const TerrainColour& t : kTerrain) {
-        std::string meaning(1, t.letter);
-        meaning += ": ";
-        meaning += t.meaning;
-        legend.push_back({t.colour, meaning});
-    }
-    legend.push_back({kCity, options.scenario ? "unowned city" : "city"});
-    legend.push_back({kResource, "resource"});
-    legend.push_back({kRoad, "road"});
-    legend.push_back({kMine, "mine"});
-    legend.push_back({kWasteland, "wasteland"});
-    if (options.scenario) {
-        for (std::size_t i = 0; i < model.players.size(); ++i) {
-            legend.push_back({player_colour(model, static_cast<std::int32_t>(i)),
-                              "player " + std::to_string(i + 1) + ": cities and units"});
-        }
-    }
-    return legend;
 }

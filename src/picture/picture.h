@@ -92,6 +92,3 @@ struct LegendEntry {
 /// What the colours of the model's picture mean: every terrain letter, then the marks, then (in a
 /// scenario) each player's colour.
 std::vector<LegendEntry> picture_legend(const YORLData& model, const PictureOptions& options);
-
-/// The colour of a terrain letter in the picture ("?" and any letter not known: neutral grey).
-Rgb terrain_colour(char letter);

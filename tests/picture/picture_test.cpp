@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -27,19 +29,12 @@ namespace {
 
 using test_support::TempDir;
 
-// The colours the pictures are expected to use, written out here rather than taken from the
-// library. Land and water are the user's guide's (the terrain test checks they still are); the
-// marks' colours are the picture's own choice.
-constexpr Rgb kLand{142, 180, 108};
-constexpr Rgb kWater{72, 124, 184};
+// The outlines and the cities of no owner, in the user's guide's words: black and white.
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
+// The players' colours of the scenarios below.
 constexpr Rgb kRed{200, 30, 40};
 constexpr Rgb kBlue{20, 60, 210};
-constexpr Rgb kResource{236, 200, 64};
-constexpr Rgb kMine{48, 48, 56};
-constexpr Rgb kRoad{96, 72, 52};
-constexpr Rgb kWastedLand{153, 165, 124};  // land half way to the wasteland grey
 
 // The terrain colours the user's guide documents, read from its table of terrain letters: each
 // row pairs cells like "A (water)" and "blue 72,124,184" (or "white"). A row the test cannot read
@@ -89,6 +84,39 @@ std::map<char, Rgb> documented_terrain_colours() {
     return colours;
 }
 
+// The colour the legend gives for a meaning that starts with start ("resource", "L:"), if any.
+std::optional<Rgb> legend_colour(const std::vector<LegendEntry>& legend, const std::string& start) {
+    for (const LegendEntry& e : legend) {
+        if (e.meaning.rfind(start, 0) == 0)
+            return e.colour;
+    }
+    return std::nullopt;
+}
+
+// The colour of a mark as the legend of a scenario's picture gives it; a mark the legend lacks
+// is a failure.
+Rgb mark_colour(const std::string& meaning) {
+    PictureOptions options;
+    options.scenario = true;
+    const std::optional<Rgb> colour = legend_colour(picture_legend(YORLData{}, options), meaning);
+    EXPECT_TRUE(colour) << "the legend has no " << meaning;
+    return colour.value_or(kBlack);
+}
+
+// Whether a square's colour is its terrain's tinted towards a mark's colour: every channel
+// between the two, and neither of them; a light tint is nearer the terrain than the mark.
+bool tinted_towards(Rgb colour, Rgb terrain, Rgb mark, bool light) {
+    const auto between = [](int c, int a, int b) {
+        return std::min(a, b) <= c && c <= std::max(a, b);
+    };
+    const auto distance = [](Rgb a, Rgb b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    return between(colour.r, terrain.r, mark.r) && between(colour.g, terrain.g, mark.g) &&
+           between(colour.b, terrain.b, mark.b) && colour != terrain && colour != mark &&
+           (!light || distance(colour, terrain) < distance(colour, mark));
+}
+
 YORLData map_of(const std::vector<std::string>& rows) {
     YORLData model;
     model.init_grid(static_cast<std::int32_t>(rows.front().size()),
@@ -129,8 +157,6 @@ TEST(picture_terrain, every_letter_has_its_own_colour_in_k_by_squares) {
     const std::map<char, Rgb> documented = documented_terrain_colours();
     for (const char letter : {'A', 'L', 'C', '?'})
         ASSERT_TRUE(documented.contains(letter)) << letter << " is missing from the guide";
-    EXPECT_EQ(documented.at('L'), kLand);
-    EXPECT_EQ(documented.at('A'), kWater);
     std::string row;
     for (const auto& [letter, colour] : documented)
         row += letter;
@@ -170,8 +196,8 @@ TEST(picture_terrain, every_letter_has_its_own_colour_in_k_by_squares) {
 // kinds of square detail, drawn 5 pixels a square.
 YORLData two_player_scenario() {
     YORLData model = map_of({"CLLC", "LLLL", "LCLL"});
-    model.players.push_back(PlayerEntry{200, 30, 40, 0, 0, 0, 0});
-    model.players.push_back(PlayerEntry{20, 60, 210, 0, 0, 0, 0});
+    for (const Rgb colour : {kRed, kBlue})
+        model.players.push_back(PlayerEntry{colour.r, colour.g, colour.b, 0, 0, 0, 0});
     auto city = [&](std::uint16_t x, std::uint16_t y, std::int32_t gid, std::int32_t owner) {
         CityRecord c;
         c.x = x;
@@ -206,10 +232,23 @@ YORLData two_player_scenario() {
     return model;
 }
 
-const std::map<char, Rgb> kMarks = {
-    {'L', kLand},     {'k', kBlack}, {'r', kRed},  {'b', kBlue},       {'w', kWhite},
-    {'g', kResource}, {'m', kMine},  {'d', kRoad}, {'x', kWastedLand},
-};
+// The pixel letters of the scenario's pictures: land as the user's guide gives it, the marks in
+// their legend's colours, and the wasteland square's tint ('x'), which is taken from the picture
+// at (x, y) once it is checked to be the land tinted towards the legend's wasteland colour.
+std::map<char, Rgb> scenario_palette(const Picture& picture, std::int32_t x, std::int32_t y) {
+    const Rgb land = documented_terrain_colours().at('L');
+    const Rgb wasted = picture.at(x, y);
+    EXPECT_TRUE(tinted_towards(wasted, land, mark_colour("wasteland"), false));
+    return {{'L', land},
+            {'k', kBlack},
+            {'r', kRed},
+            {'b', kBlue},
+            {'w', kWhite},
+            {'g', mark_colour("resource")},
+            {'m', mark_colour("mine")},
+            {'d', mark_colour("road")},
+            {'x', wasted}};
+}
 
 // The scenario 5 pixels a square: row by row, the squares (0..3, 0) red city, resource, mine,
 // blue city; (0..3, 1) road, wasteland, red unit, land; (0..3, 2) land, unowned city, land, blue
@@ -227,7 +266,7 @@ TEST(picture_scenario, cities_and_units_in_their_owners_colours) {
     options.fit = 20;  // 20 / 4 = 5 pixels a square
     const auto picture = draw_picture(two_player_scenario(), options);
     ASSERT_TRUE(picture);
-    expect_pixels(*picture, kScenarioPixels, kMarks);
+    expect_pixels(*picture, kScenarioPixels, scenario_palette(*picture, 5, 5));
 }
 
 TEST(picture_scenario, a_map_document_shows_every_city_white_and_no_units) {
@@ -242,7 +281,7 @@ TEST(picture_scenario, a_map_document_shows_every_city_white_and_no_units) {
     options.fit = 20;
     const auto picture = draw_picture(two_player_scenario(), options);
     ASSERT_TRUE(picture);
-    expect_pixels(*picture, rows, kMarks);
+    expect_pixels(*picture, rows, scenario_palette(*picture, 5, 5));
 }
 
 TEST(picture_scenario, one_pixel_a_square_keeps_cities_over_units_and_tints_details) {
@@ -258,18 +297,24 @@ TEST(picture_scenario, one_pixel_a_square_keeps_cities_over_units_and_tints_deta
     options.fit = 4;  // one pixel a square
     const auto picture = draw_picture(model, options);
     ASSERT_TRUE(picture);
-    const Rgb resource_tint{174, 187, 92};  // land 35 % of the way to the resource colour
-    const Rgb mine_tint{109, 133, 89};
-    const Rgb road_tint{125, 142, 88};
-    expect_pixels(*picture, {"rgmb", "dxrL", "LwLb"},
-                  {{'r', kRed},
-                   {'b', kBlue},
-                   {'w', kWhite},
-                   {'L', kLand},
-                   {'g', resource_tint},
-                   {'m', mine_tint},
-                   {'d', road_tint},
-                   {'x', kWastedLand}});
+    // Too small for shapes, a square with a resource, a mine or a road is the land lightly
+    // tinted towards the mark's colour, each mark its own tint.
+    std::map<char, Rgb> palette = scenario_palette(*picture, 1, 1);
+    const Rgb land = palette.at('L');
+    const struct {
+        char letter;
+        std::int32_t x, y;
+        const char* mark;
+    } kTints[] = {{'g', 1, 0, "resource"}, {'m', 2, 0, "mine"}, {'d', 0, 1, "road"}};
+    for (const auto& t : kTints) {
+        const Rgb tint = picture->at(t.x, t.y);
+        EXPECT_TRUE(tinted_towards(tint, land, mark_colour(t.mark), true)) << t.mark;
+        palette[t.letter] = tint;
+    }
+    EXPECT_NE(palette.at('g'), palette.at('m'));
+    EXPECT_NE(palette.at('g'), palette.at('d'));
+    EXPECT_NE(palette.at('m'), palette.at('d'));
+    expect_pixels(*picture, {"rgmb", "dxrL", "LwLb"}, palette);
 }
 
 TEST(picture_size, default_and_fitted_sizes) {
@@ -317,13 +362,14 @@ TEST(picture_size, a_wide_map_is_sampled_down_to_4096_pixels_without_losing_citi
     }
     const auto picture = draw_picture(model, {});
     ASSERT_TRUE(picture);
+    const std::map<char, Rgb> terrain = documented_terrain_colours();
     ASSERT_EQ(picture->width, 4096);
     ASSERT_EQ(picture->height, 10);
     int wrong = 0;
     for (std::int32_t y = 0; y < 10; ++y) {
         for (std::int32_t x = 0; x < 4096; ++x) {
             const bool city = (y == 0 && x == 0) || (y == 5 && x == 2458) || (y == 9 && x == 4095);
-            const Rgb want = city ? kWhite : x < 2048 ? kWater : kLand;
+            const Rgb want = city ? kWhite : terrain.at(x < 2048 ? 'A' : 'L');
             if (picture->at(x, y) != want && ++wrong <= 5)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
         }
@@ -351,31 +397,48 @@ TEST(picture_size, an_empty_map_has_no_picture_and_says_so) {
 
 TEST(picture_legend, names_every_terrain_letter_the_marks_and_the_players) {
     const YORLData model = two_player_scenario();
-    PictureOptions options;
-    options.scenario = true;
-    const std::vector<LegendEntry> legend = picture_legend(model, options);
-    auto find = [&](const std::string& start) -> std::optional<Rgb> {
-        for (const LegendEntry& e : legend) {
-            if (e.meaning.rfind(start, 0) == 0)
-                return e.colour;
+    const struct {
+        bool scenario;
+        const char* city;  // what a city of no owner is called
+        std::vector<Rgb> players;
+    } kCases[] = {{false, "city", {}}, {true, "unowned city", {kRed, kBlue}}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.city);
+        PictureOptions options;
+        options.scenario = c.scenario;
+        const std::vector<LegendEntry> legend = picture_legend(model, options);
+        // Every terrain letter of the user's guide, in the colour it gives (a city square is
+        // drawn as a city).
+        const std::map<char, Rgb> terrain = documented_terrain_colours();
+        for (const auto& [letter, colour] : terrain) {
+            if (letter != 'C') {
+                EXPECT_EQ(legend_colour(legend, std::string(1, letter) + ":"), colour) << letter;
+            }
         }
-        return std::nullopt;
-    };
-    // Every terrain letter of the user's guide, in the colour it gives (a city square is drawn
-    // as a city, under "unowned city").
-    for (const auto& [letter, colour] : documented_terrain_colours()) {
-        if (letter != 'C') {
-            EXPECT_EQ(find(std::string(1, letter) + ":"), colour) << letter;
+        EXPECT_EQ(legend_colour(legend, c.city), kWhite);
+        // Each mark a colour of its own, none of them a terrain's: the picture shows which
+        // squares have which.
+        std::vector<Rgb> marks;
+        for (const char* mark : {"resource", "road", "mine", "wasteland"}) {
+            const std::optional<Rgb> colour = legend_colour(legend, mark);
+            ASSERT_TRUE(colour) << mark;
+            for (const auto& [letter, shade] : terrain)
+                EXPECT_NE(*colour, shade) << mark << " and " << letter;
+            for (const Rgb other : marks)
+                EXPECT_NE(*colour, other) << mark;
+            marks.push_back(*colour);
+        }
+        // A scenario's players, each in the first colour of its entry; a map has none.
+        for (std::size_t i = 0; i <= model.players.size(); ++i) {
+            const std::optional<Rgb> player =
+                legend_colour(legend, "player " + std::to_string(i + 1) + ":");
+            if (i < c.players.size()) {
+                EXPECT_EQ(player, c.players[i]) << i;
+            } else {
+                EXPECT_FALSE(player) << i;
+            }
         }
     }
-    EXPECT_EQ(find("A:"), kWater);
-    EXPECT_EQ(find("unowned city"), kWhite);
-    EXPECT_EQ(find("resource"), kResource);
-    EXPECT_EQ(find("road"), kRoad);
-    EXPECT_EQ(find("mine"), kMine);
-    EXPECT_EQ(find("player 1"), kRed);
-    EXPECT_EQ(find("player 2"), kBlue);
-    EXPECT_FALSE(find("player 3"));
 }
 
 // The pixels of a PNG file.
@@ -406,7 +469,7 @@ TEST(picture_png, a_written_picture_decodes_to_its_pixels) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"two_YORL_SCN.png"});
     const auto decoded = decode_png(test_support::read_file(dir.file("two_YORL_SCN.png")));
     ASSERT_TRUE(decoded);
-    expect_pixels(*decoded, kScenarioPixels, kMarks);
+    expect_pixels(*decoded, kScenarioPixels, scenario_palette(*decoded, 5, 5));
 }
 
 // A picture of more colours than a palette holds (300 players, each with a city of its own
@@ -493,7 +556,7 @@ TEST(picture_tool, picture_option_writes_a_png_beside_each_document) {
     ASSERT_TRUE(island);
     EXPECT_EQ(island->width, 512);
     EXPECT_EQ(island->height, 320);
-    EXPECT_EQ(island->at(0, 0), (Rgb{58, 96, 140}));
+    EXPECT_EQ(island->at(0, 0), documented_terrain_colours().at('W'));
     const auto invasion = decode_png(test_support::read_file(dir.file("invasion_YORL_SCN.png")));
     ASSERT_TRUE(invasion);
 

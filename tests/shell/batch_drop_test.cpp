@@ -14,15 +14,15 @@
 #include <QUrl>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "shell/converter_dialog.h"
-#include "shell/dialog_batch.h"
 #include "shell/message_boxes.h"
 #include "shell/shell_text.h"
 #include "stand_ins.h"
+#include "support/dialog_kit.h"
 #include "support/files.h"
 #include "support/golden.h"
-#include "support/varn_builder.h"
 
 using test_support::example_bytes;
 using test_support::file_exists;
@@ -59,8 +59,8 @@ bool buttons_enabled(const ConverterDialog& dialog, bool enabled) {
 }
 
 struct DropFixture {
-    shell_test::ScriptedChooser chooser;
-    shell_test::RecordingCommands commands;
+    test_support::ScriptedChooser chooser;
+    test_support::RecordingCommands commands;
     ConverterDialog dialog{chooser, commands};
     DropFixture() { dialog.show(); }
     // Waits until the batch has ended.
@@ -72,15 +72,22 @@ struct DropFixture {
 }  // namespace
 
 TEST(batch_drop, a_drop_converts_its_files_and_folders_with_the_buttons_disabled) {
+    // Two files and a folder, as the drop holds them and as the core alone converts them.
+    const auto write_files = [](const TempDir& dir) {
+        std::filesystem::create_directories(test_support::path_of(dir.file("maps")));
+        write_file(dir.file("maps/island.kol"), example_bytes("island.kol"));
+        write_file(dir.file("maps/continent.map"), example_bytes("continent.map"));
+        write_file(dir.file("conquest.kos"), example_bytes("conquest.kos"));
+        write_file(dir.file("notes.txt"), "x");
+        return std::vector<std::string>{dir.file("conquest.kos"), dir.file("maps"),
+                                        dir.file("notes.txt")};
+    };
+    TempDir alone;
+    const test_support::CoreBatch core = test_support::core_batch(write_files(alone), false);
     TempDir dir;
-    std::filesystem::create_directories(test_support::path_of(dir.file("maps")));
-    write_file(dir.file("maps/island.kol"), example_bytes("island.kol"));
-    write_file(dir.file("maps/continent.map"), example_bytes("continent.map"));
-    write_file(dir.file("conquest.kos"), example_bytes("conquest.kos"));
-    write_file(dir.file("notes.txt"), "x");
+    const std::vector<std::string> dropped = write_files(dir);
     DropFixture f;
-    ASSERT_TRUE(
-        drop_on(f.dialog, {dir.file("conquest.kos"), dir.file("maps"), dir.file("notes.txt")}));
+    ASSERT_TRUE(drop_on(f.dialog, dropped));
     EXPECT_TRUE(f.dialog.busy());
     EXPECT_TRUE(buttons_enabled(f.dialog, false));
     // A second drag meanwhile is refused, and so is a button.
@@ -88,11 +95,10 @@ TEST(batch_drop, a_drop_converts_its_files_and_folders_with_the_buttons_disabled
     ASSERT_TRUE(f.finished());
     EXPECT_TRUE(buttons_enabled(f.dialog, true));
     EXPECT_TRUE(f.commands.calls.empty()) << "the batch runs the engine, not the buttons";
-    EXPECT_EQ(f.dialog.windowTitle(), "4 files");
-    EXPECT_EQ(f.dialog.report_box()->toPlainText(),
-              "conquest.kos: converted\nmaps/continent.map: converted\nmaps/island.kol: "
-              "converted\nnotes.txt: skipped, not a kol, kos, map or scn file\n" +
-                  QString::fromStdString(batch_summary({3, 0, 0, 1, 0})));
+    // The caption and the lines the core made.
+    EXPECT_EQ(f.dialog.windowTitle().toStdString(), core.caption);
+    EXPECT_EQ(f.dialog.report_box()->toPlainText().toStdString(), core.report);
+    EXPECT_EQ(test_support::lines_of(core.report).size(), 5u);
     for (const char* document : {"conquest_YORL_SCN", "maps/continent_YORL", "maps/island_YORL"})
         EXPECT_TRUE(file_exists(dir.file(document))) << document;
 
@@ -119,9 +125,20 @@ TEST(batch_drop, a_drag_of_anything_but_local_files_is_refused) {
 }
 
 TEST(batch_drop, warning_boxes_name_their_file_and_escape_or_the_close_box_stop_the_batch) {
+    // Three damaged scenarios; the core alone shows this while the first box is open and once a
+    // stop there has ended the batch.
+    const auto write_files = [](const TempDir& dir) {
+        std::vector<std::string> dropped;
+        for (const char* name : {"a.scn", "b.scn", "c.scn"}) {
+            test_support::write_damaged_scenario(dir.file(name));
+            dropped.push_back(dir.file(name));
+        }
+        return dropped;
+    };
+    TempDir alone;
+    const test_support::CoreBatch core = test_support::core_batch(write_files(alone), true);
     TempDir dir;
-    for (const char* name : {"a.scn", "b.scn", "c.scn"})
-        write_file(dir.file(name), test_support::varn_scenario_with_wrong_unit_counts());
+    const std::vector<std::string> dropped = write_files(dir);
     const struct {
         const char* what;
         bool escape;
@@ -143,18 +160,14 @@ TEST(batch_drop, warning_boxes_name_their_file_and_escape_or_the_close_box_stop_
                 f.dialog.close();
             ignore_all_button(box)->click();
         });
-        ASSERT_TRUE(drop_on(f.dialog, {dir.file("a.scn"), dir.file("b.scn"), dir.file("c.scn")}));
+        ASSERT_TRUE(drop_on(f.dialog, dropped));
         ASSERT_TRUE(f.finished());
         EXPECT_EQ(caption, "a.scn");
-        EXPECT_EQ(progress,
-                  "Converting file 1 of 3: a.scn\n\nPress Escape to stop after this file.");
+        EXPECT_EQ(progress.toStdString(), core.progress_at_first_box);
         EXPECT_TRUE(gui_thread);
         EXPECT_TRUE(f.dialog.isVisible()) << "a stop does not end the dialog";
-        const QStringList lines = f.dialog.report_box()->toPlainText().split('\n');
-        ASSERT_EQ(lines.size(), 3);
-        EXPECT_TRUE(lines[0].startsWith("a.scn: converted, ")) << lines[0].toStdString();
-        EXPECT_EQ(lines[1], "Stopped after file 1 of 3.");
-        EXPECT_EQ(lines[2], QString::fromStdString(batch_summary({0, 1, 0, 0, 2})));
+        // Stopped after the first file, as the core stops.
+        EXPECT_EQ(f.dialog.report_box()->toPlainText().toStdString(), core.report);
         EXPECT_TRUE(file_exists(dir.file("a_YORL_SCN")));
         EXPECT_FALSE(file_exists(dir.file("b_YORL_SCN")));
         std::filesystem::remove(test_support::path_of(dir.file("a_YORL_SCN")));

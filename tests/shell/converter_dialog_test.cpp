@@ -15,12 +15,12 @@
 #include <string>
 
 #include "shell/dialog_units.h"
-#include "stand_ins.h"
 #include "support/conversions.h"
+#include "support/dialog_kit.h"
 
-using shell_test::CommandCall;
-using shell_test::RecordingCommands;
-using shell_test::ScriptedChooser;
+using test_support::CommandCall;
+using test_support::RecordingCommands;
+using test_support::ScriptedChooser;
 
 namespace {
 
@@ -217,7 +217,7 @@ TEST(converter_dialog_buttons, each_asks_for_its_file_and_runs_its_conversion) {
         f.click(c.id);
 
         ASSERT_EQ(f.chooser.calls.size(), 1u);
-        const shell_test::ChooserCall& asked = f.chooser.calls.front();
+        const test_support::ChooserCall& asked = f.chooser.calls.front();
         EXPECT_EQ(asked.title, c.title);
         EXPECT_EQ(asked.description, c.description);
         EXPECT_EQ(asked.pattern, c.pattern);

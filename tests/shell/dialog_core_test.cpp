@@ -16,12 +16,14 @@
 #include "shell/converter_dialog.h"
 #include "shell/reader_boxes.h"
 #include "shell/shell_text.h"
-#include "stand_ins.h"
+#include "support/dialog_kit.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/recording_sink.h"
 #include "support/varn_builder.h"
 
 using test_support::read_file;
+using test_support::ScriptedBoxes;
 using test_support::TempDir;
 using test_support::write_file;
 
@@ -42,29 +44,12 @@ class InterruptedCommands : public ConverterCommands {
     }
 };
 
-// Warning boxes answered from a script (OK once the script has run out), recording each text.
-class ScriptedBoxes : public ReaderBoxes {
-  public:
-    std::vector<WarningAnswer> answers;
-    std::vector<std::string> warnings;
-    std::vector<std::string> load_errors;
-
-    WarningAnswer warning_box(std::string_view text, std::string_view) override {
-        warnings.emplace_back(text);
-        const std::size_t index = warnings.size() - 1;
-        return index < answers.size() ? answers[index] : WarningAnswer::ok;
-    }
-    void load_error_box(std::string_view, std::string_view text) override {
-        load_errors.emplace_back(text);
-    }
-};
-
 }  // namespace
 
 TEST(dialog_core, every_command_does_nothing_while_a_conversion_runs) {
     for (int id : {int{ID_KOLT_MAP}, int{ID_VARN_SCENARIO}, int{ID_CANCEL}}) {
         SCOPED_TRACE(id);
-        shell_test::ScriptedChooser chooser;
+        test_support::ScriptedChooser chooser;
         InterruptedCommands commands;
         ConverterDialog dialog(chooser, commands);
         dialog.show();
@@ -137,12 +122,12 @@ TEST(dialog_core, line_breaks_are_written_one_way) {
 
 TEST(reader_boxes, ignore_all_ends_the_warning_boxes_of_that_conversion_only) {
     TempDir dir;
-    write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+    test_support::write_damaged_scenario(dir.file("damaged.scn"));
     const Conversion scenario{SourceFormat::varn, Document::scenario};
 
     // The conversion as it goes with every warning shown.
     TempDir alone;
-    write_file(alone.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+    test_support::write_damaged_scenario(alone.file("damaged.scn"));
     ReportText expected_report;
     test_support::RecordingSink sink;
     convert(scenario, alone.file("damaged.scn"), expected_report, sink);
@@ -155,17 +140,17 @@ TEST(reader_boxes, ignore_all_ends_the_warning_boxes_of_that_conversion_only) {
     ReportText report;
     EXPECT_EQ(commands.convert(scenario, dir.file("damaged.scn"), report).status,
               ConversionStatus::converted);
-    ASSERT_EQ(boxes.warnings.size(), 3u);
-    EXPECT_EQ(boxes.warnings[0], assertion_text(checks[0], "VARNMapStuff", 1698));
+    ASSERT_EQ(boxes.texts.size(), 3u);
+    EXPECT_EQ(boxes.texts[0], assertion_text(checks[0], "VARNMapStuff", 1698));
     EXPECT_EQ(report.str(), "File Converted\n\n" + dir.file("damaged_YORL_SCN"));
     EXPECT_EQ(read_file(dir.file("damaged_YORL_SCN")), read_file(alone.file("damaged_YORL_SCN")));
     EXPECT_EQ(expected_report.str(), "File Converted\n\n" + alone.file("damaged_YORL_SCN"));
 
     // The next conversion shows its warnings again, every one of them when answered OK.
     boxes.answers.clear();
-    boxes.warnings.clear();
+    boxes.texts.clear();
     commands.convert(scenario, dir.file("damaged.scn"), report);
-    EXPECT_EQ(boxes.warnings.size(), checks.size());
+    EXPECT_EQ(boxes.texts.size(), checks.size());
     EXPECT_TRUE(boxes.load_errors.empty());
 
     // A load error is shown whatever the warnings were answered with.
@@ -194,7 +179,7 @@ TEST(dialog_core, the_scramble_mask_found_is_the_line_after_the_report) {
         packing.mask = c.mask;
         const std::string name = "packed" + std::to_string(c.mask) + ".map";
         write_file(dir.file(name), test_support::varn_map_file(map, packing));
-        shell_test::ScriptedChooser chooser;
+        test_support::ScriptedChooser chooser;
         chooser.answers = {dir.file(name)};
         ScriptedBoxes boxes;
         BoxedConverterCommands commands(boxes);
@@ -206,7 +191,7 @@ TEST(dialog_core, the_scramble_mask_found_is_the_line_after_the_report) {
         EXPECT_EQ(dialog.report_text().str(), report);
         const std::string shown = c.note == nullptr ? report : report + "\n" + c.note;
         EXPECT_EQ(dialog.report_box()->toPlainText().toStdString(), shown);
-        EXPECT_TRUE(boxes.warnings.empty());
+        EXPECT_TRUE(boxes.texts.empty());
         EXPECT_TRUE(boxes.load_errors.empty());
     }
 }
@@ -288,35 +273,27 @@ TEST(dialog_core, the_report_box_adds_a_line_for_each_thing_the_outcome_tells) {
 
 TEST(dialog_core, a_failed_conversion_says_why_and_warnings_are_counted_in_the_box) {
     TempDir dir;
-    const std::string kolt_source = std::string(YORL_SOURCE_DIR) + "/examples/island.kol";
-    write_file(dir.file("island.kol"), read_file(kolt_source));
-    write_file(dir.file("cut.kol"), read_file(kolt_source).substr(0, 5));
-    write_file(dir.file("kolt.map"), read_file(kolt_source));
-    write_file(dir.file("held.kol"), read_file(kolt_source));
+    const std::string island = test_support::example_bytes("island.kol");
+    write_file(dir.file("island.kol"), island);
+    write_file(dir.file("cut.kol"), island.substr(0, 5));
+    write_file(dir.file("kolt.map"), island);
+    write_file(dir.file("kolt.scn"), island);
+    write_file(dir.file("held.kol"), island);
     std::filesystem::create_directory(dir.file("held_YORL"));
-    const std::string examples = std::string(YORL_SOURCE_DIR) + "/examples/";
-    write_file(dir.file("continent.map"), read_file(examples + "continent.map"));
-    write_file(dir.file("invasion.scn"), read_file(examples + "invasion.scn"));
-    write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+    write_file(dir.file("continent.map"), test_support::example_bytes("continent.map"));
+    write_file(dir.file("invasion.scn"), test_support::example_bytes("invasion.scn"));
+    test_support::write_damaged_scenario(dir.file("damaged.scn"));
     const std::string converted_island = [&] {
         TempDir alone;
-        write_file(alone.file("island.kol"), read_file(kolt_source));
+        write_file(alone.file("island.kol"), island);
         ReportText report;
         test_support::RecordingSink sink;
         convert({SourceFormat::kolt, Document::map}, alone.file("island.kol"), report, sink);
         return report.str();
     }();
     // The damaged scenario's warnings as the reader raises them, every one counted.
-    std::size_t warnings = 0;
-    {
-        TempDir alone;
-        write_file(alone.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
-        ReportText report;
-        test_support::RecordingSink sink;
-        convert({SourceFormat::varn, Document::scenario}, alone.file("damaged.scn"), report, sink);
-        warnings = sink.checks().size();
-        ASSERT_GE(warnings, 10u);
-    }
+    const std::size_t warnings = test_support::damaged_scenario_warnings();
+    ASSERT_GE(warnings, 10u);
     const struct {
         int id;
         std::string file;
@@ -324,6 +301,11 @@ TEST(dialog_core, a_failed_conversion_says_why_and_warnings_are_counted_in_the_b
     } cases[] = {
         {ID_KOLT_MAP, "island.kol", converted_island},
         {ID_KOLT_MAP, "missing.kol", "File Error\nno such file"},
+        {ID_KOLT_SCENARIO, "missing.kos", "File Error\nno such file"},
+        {ID_VARN_MAP, "missing.map", "Conversion Failed\n\nno such file"},
+        // A scenario that cannot load: its load error box, then the line that says why.
+        {ID_VARN_SCENARIO, "missing.scn", "Conversion Failed\n\nno such file"},
+        {ID_VARN_SCENARIO, "kolt.scn", "Conversion Failed\n\nnot a VARN scenario file"},
         {ID_KOLT_MAP, "cut.kol",
          "File Error\nnot a KOLT file: the stream ends inside the header at byte 4"},
         // The wrong button.
@@ -343,7 +325,7 @@ TEST(dialog_core, a_failed_conversion_says_why_and_warnings_are_counted_in_the_b
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        shell_test::ScriptedChooser chooser;
+        test_support::ScriptedChooser chooser;
         chooser.answers = {dir.file(c.file)};
         ScriptedBoxes boxes;
         // Ignore All on the first warning: the box still counts every one.
@@ -356,6 +338,6 @@ TEST(dialog_core, a_failed_conversion_says_why_and_warnings_are_counted_in_the_b
                   with_line_breaks(c.shown, "\n"));
         // The report text itself stays the conversion's.
         EXPECT_EQ(c.shown.rfind(dialog.report_text().str(), 0), 0u);
-        EXPECT_LE(boxes.warnings.size(), 1u);
+        EXPECT_LE(boxes.texts.size(), 1u);
     }
 }

@@ -16,6 +16,7 @@
 #include "shell/dialog_file_chooser.h"
 #include "shell/shell_text.h"
 #include "stand_ins.h"
+#include "support/dialog_kit.h"
 #include "support/files.h"
 
 using shell_test::choose_in;
@@ -209,8 +210,8 @@ TEST(dialog_file_chooser, a_second_choice_while_one_is_open_gets_zero_and_no_dia
     write_file(dir.file("island.kol"), "k");
     QWidget owner;
     DialogFileChooser real(&owner);
-    shell_test::SpyChooser chooser(real);
-    shell_test::RecordingCommands commands;
+    test_support::SpyChooser chooser(real);
+    test_support::RecordingCommands commands;
     ConverterDialog converter(chooser, commands);
     converter.show();
     converter.activateWindow();

@@ -18,7 +18,8 @@
 #include "commands/convert.h"
 #include "picture/picture.h"
 #include "shell/converter_dialog.h"
-#include "stand_ins.h"
+#include "shell/map_picture.h"
+#include "support/dialog_kit.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"
 #include "support/real_converter_commands.h"
@@ -122,7 +123,7 @@ TEST(map_window, each_conversion_shows_its_map_and_the_next_replaces_it) {
     write_file(apart.file("world.kos"), test_support::kolt_scenario_bytes(kolt_scenario()));
     write_file(apart.file("continent.map"), test_support::varn_map_file(varn_map()));
 
-    shell_test::ScriptedChooser chooser;
+    test_support::ScriptedChooser chooser;
     RecordingSink sink;
     RealConverterCommands commands{sink};
     ConverterDialog dialog{chooser, commands};
@@ -184,13 +185,18 @@ TEST(map_window, each_conversion_shows_its_map_and_the_next_replaces_it) {
     // A conversion that fails clears the window to a line that says why; the next map that
     // converts comes back.
     run(ID_KOLT_MAP, dir.file("missing.kol"));
+    ReportText failed_report;
+    RecordingSink failed_sink;
+    const ConversionOutcome failed = convert({SourceFormat::kolt, Document::map},
+                                             apart.file("missing.kol"), failed_report, failed_sink);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "No picture");
     EXPECT_TRUE(window->image().isNull());
     EXPECT_EQ(window->legend()->count(), 0);
     const auto* line = window->findChild<QLabel*>();
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->text(), "No picture: the conversion failed: no such file");
+    // The line the core makes of the conversion's outcome.
+    EXPECT_EQ(line->text().toStdString(), no_picture_line(failed));
     EXPECT_TRUE(line->pixmap().isNull());
     run(ID_VARN_MAP, dir.file("continent.map"));
     expect_shows(*window, continent, "continent_YORL");

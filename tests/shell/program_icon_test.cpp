@@ -9,7 +9,7 @@
 #include <set>
 
 #include "shell/converter_dialog.h"
-#include "stand_ins.h"
+#include "support/dialog_kit.h"
 
 namespace {
 
@@ -100,8 +100,8 @@ TEST(program_icon, has_a_transparent_background_and_smooth_edges_in_full_colour)
 }
 
 TEST(program_icon, is_the_window_icon_of_the_dialog_at_each_side) {
-    shell_test::ScriptedChooser chooser;
-    shell_test::RecordingCommands commands;
+    test_support::ScriptedChooser chooser;
+    test_support::RecordingCommands commands;
     ConverterDialog dialog(chooser, commands);
     const QIcon icon = dialog.windowIcon();
     ASSERT_FALSE(icon.isNull());

@@ -12,8 +12,10 @@
 
 #include "commands/convert.h"
 #include "shell/converter_dialog.h"
+#include "shell/dialog_core.h"
+#include "shell/dialog_table.h"
 #include "shell/shell_text.h"
-#include "stand_ins.h"
+#include "support/dialog_kit.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"
 #include "support/real_converter_commands.h"
@@ -98,7 +100,7 @@ const std::vector<std::string> kSources = {"continent.map", "invasion.scn", "isl
                                            "world.kos"};
 
 struct Dialog {
-    shell_test::ScriptedChooser chooser;
+    test_support::ScriptedChooser chooser;
     RecordingSink sink;
     RealConverterCommands commands{sink};
     ConverterDialog dialog{chooser, commands};
@@ -201,26 +203,22 @@ TEST(converter_dialog_conversions, each_button_writes_its_document_and_shows_its
 }
 
 TEST(converter_dialog_conversions, failures_show_the_conversions_failure_texts) {
-    // The report is the conversion's failure text; the box adds the line that says why.
+    // The report is the conversion's failure text; the box adds what the dialog core makes of
+    // the conversion's outcome (the core's tests hold its words).
     const struct {
         int id;
         const char* source;
         const char* report;
-        const char* box;
         bool load_error_box;
     } cases[] = {
-        {ID_KOLT_MAP, "missing.kol", "File Error", "File Error\nno such file", false},
-        {ID_KOLT_SCENARIO, "missing.kos", "File Error", "File Error\nno such file", false},
-        {ID_KOLT_MAP_FROM_SCENARIO, "missing.kos", "File Error", "File Error\nno such file", false},
-        {ID_VARN_MAP, "missing.map", "Conversion Failed\n\n", "Conversion Failed\n\nno such file",
-         false},
-        {ID_VARN_SCENARIO, "missing.scn", "Conversion Failed\n\n",
-         "Conversion Failed\n\nno such file", true},
-        {ID_VARN_MAP_FROM_SCENARIO, "missing.scn", "Conversion Failed\n\n",
-         "Conversion Failed\n\nno such file", true},
+        {ID_KOLT_MAP, "missing.kol", "File Error", false},
+        {ID_KOLT_SCENARIO, "missing.kos", "File Error", false},
+        {ID_KOLT_MAP_FROM_SCENARIO, "missing.kos", "File Error", false},
+        {ID_VARN_MAP, "missing.map", "Conversion Failed\n\n", false},
+        {ID_VARN_SCENARIO, "missing.scn", "Conversion Failed\n\n", true},
+        {ID_VARN_MAP_FROM_SCENARIO, "missing.scn", "Conversion Failed\n\n", true},
         // A KOLT scenario given to the VARN scenario command: not a VARN file at all.
-        {ID_VARN_SCENARIO, "world.kos", "Conversion Failed\n\n",
-         "Conversion Failed\n\nnot a VARN scenario file", true},
+        {ID_VARN_SCENARIO, "world.kos", "Conversion Failed\n\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + std::string(" with ") + std::to_string(c.id));
@@ -230,7 +228,17 @@ TEST(converter_dialog_conversions, failures_show_the_conversions_failure_texts) 
         d.run(c.id, dir.file(c.source));
         EXPECT_EQ(dir.entries(), kSources) << "nothing written";
         EXPECT_EQ(d.dialog.report_text().str(), c.report);
-        EXPECT_EQ(d.dialog.report_box()->toPlainText(), shown(c.box));
+
+        // The same conversion on its own, and the box the core makes of it.
+        const Conversion conversion = dialog_command(c.id)->conversion;
+        TempDir alone;
+        write_sources(alone);
+        ReportText report;
+        RecordingSink sink;
+        const ConversionOutcome outcome = convert(conversion, alone.file(c.source), report, sink);
+        EXPECT_NE(outcome.status, ConversionStatus::converted);
+        EXPECT_EQ(d.dialog.report_box()->toPlainText(),
+                  shown(report_box_text(report.str(), outcome, conversion)));
         if (c.load_error_box) {
             ASSERT_EQ(d.sink.messages.size(), 1u);
             EXPECT_FALSE(d.sink.messages[0].is_warning);

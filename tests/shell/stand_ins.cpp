@@ -1,4 +1,4 @@
-// Stand-ins for the dialog's file chooser and conversions, and file dialog helpers.
+// Helpers that find the Qt dialog's boxes and file dialogs and act on them.
 #include "stand_ins.h"
 
 #include <gtest/gtest.h>
@@ -9,44 +9,6 @@
 #include <memory>
 
 namespace shell_test {
-
-int ScriptedChooser::choose_source_file(std::string& directory, std::string& file_name,
-                                        const FileFilter& filter,
-                                        std::string_view default_extension,
-                                        std::string_view title) {
-    calls.push_back(ChooserCall{directory, file_name, std::string(filter.description),
-                                std::string(filter.pattern), std::string(default_extension),
-                                std::string(title)});
-    if (answers.empty())
-        return 0;
-    const std::optional<std::string> answer = answers.front();
-    answers.pop_front();
-    if (!answer)
-        return 0;
-    SplitPath split = split_chosen_path(*answer);
-    directory = split.directory;
-    file_name = split.file_name;
-    return 1;
-}
-
-int SpyChooser::choose_source_file(std::string& directory, std::string& file_name,
-                                   const FileFilter& filter, std::string_view default_extension,
-                                   std::string_view title) {
-    const bool during_another = open_calls_ > 0;
-    ++open_calls_;
-    const int value =
-        inner_.choose_source_file(directory, file_name, filter, default_extension, title);
-    --open_calls_;
-    results.push_back(Result{value, during_another});
-    return value;
-}
-
-ConversionOutcome RecordingCommands::convert(Conversion conversion, const std::string& path,
-                                             ReportText& out) {
-    calls.push_back(CommandCall{conversion, path});
-    out.assign(report);
-    return outcome;
-}
 
 std::vector<QDialog*> open_dialogs_where(const std::function<bool(QDialog&)>& wanted) {
     std::vector<QDialog*> found;

@@ -1,75 +1,12 @@
-// Stand-ins for the dialog's file chooser and conversions, recording how they were called, and
-// helpers that act on a file dialog while it is open.
+// Helpers that find the Qt dialog's boxes and file dialogs and act on them while they are open
+// (the stand-ins for the chooser, the conversions and the boxes are the dialogs' kit's).
 #pragma once
 
 #include <QFileDialog>
-#include <deque>
 #include <functional>
-#include <optional>
-#include <string>
 #include <vector>
 
-#include "shell/converter_commands.h"
-#include "shell/converter_dialog.h"
-#include "shell/file_chooser.h"
-
 namespace shell_test {
-
-/// One call of choose_source_file as the chooser received it.
-struct ChooserCall {
-    std::string directory;
-    std::string file_name;
-    std::string description;
-    std::string pattern;
-    std::string default_extension;
-    std::string title;
-};
-
-/// Answers each choice with the next scripted path (split as the file dialog would), or cancels
-/// when the answer is empty or no answer is left.
-class ScriptedChooser : public FileChooser {
-  public:
-    std::deque<std::optional<std::string>> answers;
-    std::vector<ChooserCall> calls;
-
-    int choose_source_file(std::string& directory, std::string& file_name, const FileFilter& filter,
-                           std::string_view default_extension, std::string_view title) override;
-};
-
-/// Passes each choice on to another chooser and records the calls and their results.
-class SpyChooser : public FileChooser {
-  public:
-    explicit SpyChooser(FileChooser& inner) : inner_(inner) {}
-    struct Result {
-        int value = 0;
-        bool during_another = false;  // made while an earlier call had not returned yet
-    };
-    std::vector<Result> results;
-
-    int choose_source_file(std::string& directory, std::string& file_name, const FileFilter& filter,
-                           std::string_view default_extension, std::string_view title) override;
-
-  private:
-    FileChooser& inner_;
-    int open_calls_ = 0;
-};
-
-/// One conversion as the commands received it.
-struct CommandCall {
-    Conversion conversion;
-    std::string path;
-};
-
-/// Records every conversion, replaces the report with a fixed text and returns a fixed outcome.
-class RecordingCommands : public ConverterCommands {
-  public:
-    std::string report = "converted\r\n";
-    ConversionOutcome outcome{ConversionStatus::converted, {}, {}, 0};
-    std::vector<CommandCall> calls;
-
-    ConversionOutcome convert(Conversion conversion, const std::string& path,
-                              ReportText& out) override;
-};
 
 /// The visible dialogs that wanted accepts.
 std::vector<QDialog*> open_dialogs_where(const std::function<bool(QDialog&)>& wanted);

@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
-#include <new>
+#include <latch>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,61 +17,28 @@
 
 #include "commands/convert.h"
 #include "shell/dialog_core.h"
+#include "support/dialog_kit.h"
 #include "support/files.h"
 #include "support/golden.h"
-#include "support/recording_sink.h"
-#include "support/varn_builder.h"
-#include "writer/output_file.h"
 
+using test_support::core_batch;
+using test_support::damaged_scenario_warnings;
 using test_support::example_bytes;
 using test_support::file_exists;
 using test_support::joined;
+using test_support::lines_of;
 using test_support::read_file;
+using test_support::RecordingView;
+using test_support::ScriptedBoxes;
+using test_support::ScriptedChooser;
 using test_support::TempDir;
+using test_support::write_damaged_scenario;
 using test_support::write_file;
 
 namespace {
 
 void make_folder(const std::string& path) {
     std::filesystem::create_directories(test_support::path_of(path));
-}
-
-// Warning boxes answered from a script (OK once it has run out), recording captions and texts.
-class ScriptedBoxes : public ReaderBoxes {
-  public:
-    std::vector<WarningAnswer> answers;
-    std::vector<std::string> captions;
-    std::vector<std::string> texts;
-    std::vector<std::string> load_errors;
-
-    WarningAnswer warning_box(std::string_view text, std::string_view caption) override {
-        texts.emplace_back(text);
-        captions.emplace_back(caption);
-        return texts.size() <= answers.size() ? answers[texts.size() - 1] : WarningAnswer::ok;
-    }
-    void load_error_box(std::string_view, std::string_view text) override {
-        load_errors.emplace_back(text);
-    }
-};
-
-// The number of warnings a damaged scenario raises, counted by a conversion of its own.
-std::size_t warnings_of_damaged_scenario() {
-    TempDir dir;
-    write_file(dir.file("d.scn"), test_support::varn_scenario_with_wrong_unit_counts());
-    ScriptedBoxes boxes;
-    DialogBatch batch({dir.file("d.scn")});
-    batch.run(boxes);
-    return boxes.texts.size();
-}
-
-// The lines of a finished batch's report, the summary the last.
-std::vector<std::string> lines_of(const std::string& report) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = report.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(report.substr(start, end - start));
-    lines.push_back(report.substr(start));
-    return lines;
 }
 
 // A collection of maps and scenarios as a map maker keeps them, with a few that cannot convert.
@@ -89,7 +54,7 @@ struct Collection {
         write_file(dir.file("conquest.kos"), example_bytes("conquest.kos"));
         write_file(dir.file("broken.kol"), "not a map");
         write_file(dir.file("readme.txt"), "x");
-        write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+        write_damaged_scenario(dir.file("damaged.scn"));
     }
 };
 
@@ -97,7 +62,7 @@ struct Collection {
 
 TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_caption) {
     Collection c;
-    const std::size_t warnings = warnings_of_damaged_scenario();
+    const std::size_t warnings = damaged_scenario_warnings();
     ASSERT_GE(warnings, 10u);
     const std::string maps = c.dir.file("maps");
     const std::string sub = joined(maps, "sub");
@@ -232,11 +197,16 @@ TEST(dialog_batch, a_stopped_batch_ends_after_the_file_in_progress) {
     for (const char* name : names)
         write_file(dir.file(name), example_bytes("island.kol"));
     DialogBatch batch({dir.path()});
+    EXPECT_EQ(batch.progress_text(), "Looking for files to convert...");
     int started = 0;
+    std::vector<std::string> progress;
     batch.convert = [&](Conversion conversion, const std::string& path, MessageSink& sink) {
+        progress.push_back(batch.progress_text());
         // Stopped while the second file converts: it still ends, and none after it starts.
-        if (++started == 2)
+        if (++started == 2) {
             batch.stop();
+            progress.push_back(batch.progress_text());
+        }
         ReportText report;
         return convert(conversion, path, report, sink);
     };
@@ -245,6 +215,17 @@ TEST(dialog_batch, a_stopped_batch_ends_after_the_file_in_progress) {
     ScriptedBoxes boxes;
     batch.run(boxes);
     EXPECT_EQ(started, 2);
+    // While a file converts the report box names it, below the dropped folder's parent (the
+    // folder's name and the separator it was dropped with), and says how to stop.
+    const std::string folder =
+        test_support::utf8_of(test_support::path_of(dir.path()).parent_path().filename()) +
+        dir.path().back();
+    EXPECT_EQ(
+        progress,
+        (std::vector<std::string>{
+            "Converting file 1 of 5: " + folder + "a.kol\n\nPress Escape to stop after this file.",
+            "Converting file 2 of 5: " + folder + "b.kol\n\nPress Escape to stop after this file.",
+            "Stopping after file 2 of 5: " + folder + "b.kol"}));
     EXPECT_EQ(batch.counts(), (BatchCounts{2, 0, 0, 0, 3}));
     EXPECT_EQ(reported, (std::vector<std::string>{dir.file("a.kol"), dir.file("b.kol")}));
     const std::vector<std::string> lines = lines_of(batch.report());
@@ -260,8 +241,8 @@ TEST(dialog_batch, a_stopped_batch_ends_after_the_file_in_progress) {
 TEST(dialog_batch, ignore_all_ignores_the_warnings_of_the_rest_of_the_batch) {
     TempDir dir;
     for (const char* name : {"first.scn", "second.scn", "third.scn"})
-        write_file(dir.file(name), test_support::varn_scenario_with_wrong_unit_counts());
-    const std::size_t warnings = warnings_of_damaged_scenario();
+        write_damaged_scenario(dir.file(name));
+    const std::size_t warnings = damaged_scenario_warnings();
     const std::vector<std::string> dropped = {dir.file("first.scn"), dir.file("second.scn"),
                                               dir.file("third.scn")};
     {
@@ -314,22 +295,24 @@ TEST(dialog_batch, a_scenario_that_cannot_load_opens_no_box_and_its_line_says_wh
 TEST(dialog_batch, the_relay_shows_the_workers_boxes_on_the_dialogs_thread) {
     ScriptedBoxes shown;
     shown.answers = {WarningAnswer::ignore_all, WarningAnswer::ok};
+    // Each wake lets this thread serve one box, as the dialog's posted message does.
+    std::counting_semaphore<3> woken{0};
     std::atomic<int> wakes{0};
-    BoxRelay relay([&] { ++wakes; });
+    BoxRelay relay([&] {
+        ++wakes;
+        woken.release();
+    });
     std::vector<WarningAnswer> answers;
     std::thread worker([&] {
         answers.push_back(relay.warning_box("first", "a.scn"));
         answers.push_back(relay.warning_box("second", "b.scn"));
         relay.load_error_box("Load", "cannot load");
     });
-    // This thread serves until the worker has had its three boxes.
     int served = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (served < 3 && std::chrono::steady_clock::now() < until) {
+    for (int box = 0; box < 3; ++box) {
+        woken.acquire();
         if (relay.serve(shown))
             ++served;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     worker.join();
     EXPECT_EQ(served, 3);
@@ -342,12 +325,11 @@ TEST(dialog_batch, the_relay_shows_the_workers_boxes_on_the_dialogs_thread) {
 }
 
 TEST(dialog_batch, a_closed_relay_answers_ok_unseen_also_to_a_waiting_worker) {
-    std::atomic<bool> asked{false};
-    BoxRelay relay([&] { asked = true; });
+    std::latch asked{1};
+    BoxRelay relay([&] { asked.count_down(); });
     WarningAnswer answer = WarningAnswer::ignore_all;
     std::thread worker([&] { answer = relay.warning_box("text", "a.scn"); });
-    while (!asked)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    asked.wait();
     relay.close();
     worker.join();
     EXPECT_EQ(answer, WarningAnswer::ok);
@@ -359,70 +341,13 @@ TEST(dialog_batch, a_closed_relay_answers_ok_unseen_also_to_a_waiting_worker) {
 
 namespace {
 
-class NoChooser : public FileChooser {
-  public:
-    int calls = 0;
-    int choose_source_file(std::string&, std::string&, const FileFilter&, std::string_view,
-                           std::string_view) override {
-        ++calls;
-        return 0;
-    }
-};
-
-class NoCommands : public ConverterCommands {
-  public:
-    ConversionOutcome convert(Conversion, const std::string&, ReportText&) override {
-        ADD_FAILURE() << "a button's conversion ran";
-        return {};
-    }
-};
-
-class RecordingView : public DialogView {
-  public:
-    std::vector<std::string> captions;
-    std::vector<std::string> reports;
-    std::vector<bool> enabled;
-    std::vector<bool> timer;
-    int ended = -1;
-    void show_caption(std::string_view name) override { captions.emplace_back(name); }
-    void show_report(std::string_view report) override { reports.emplace_back(report); }
-    void end_dialog(int result) override { ended = result; }
-    void enable_commands(bool on) override { enabled.push_back(on); }
-    void set_batch_timer(bool running) override { timer.push_back(running); }
-
-    // On the worker.
-    void wake_batch() override {
-        {
-            std::lock_guard lock(mutex_);
-            ++wakes_;
-        }
-        woken_.notify_all();
-    }
-    // Waits until the worker has woken the window count times in all.
-    void wait_for_wakes(int count) {
-        std::unique_lock lock(mutex_);
-        woken_.wait(lock, [&] { return wakes_ >= count; });
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable woken_;
-    int wakes_ = 0;
-};
-
 // The core and its view as a dialog holds them.
 struct CoreDialog {
-    NoChooser chooser;
-    NoCommands commands;
+    ScriptedChooser chooser;
+    test_support::NoCommands commands;
     RecordingView view;
     ScriptedBoxes boxes;
     DialogCore core{chooser, commands, view, boxes};
-
-    // Ticks as the dialog's timer would until the batch the core runs on its worker has ended.
-    void run_to_the_end() {
-        while (!core.batch_tick())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 };
 
 }  // namespace
@@ -441,7 +366,7 @@ TEST(dialog_batch, the_core_disables_the_buttons_shows_progress_then_the_lines_a
     // While it runs, a second drop and every button are refused.
     EXPECT_FALSE(d.core.start_batch({dir.file("island.kol")}));
     d.core.command(ID_KOLT_MAP);
-    EXPECT_EQ(d.chooser.calls, 0);
+    EXPECT_TRUE(d.chooser.calls.empty());
 
     // The worker wakes the window once the batch has ended; the tick then ends it.
     d.view.wait_for_wakes(1);
@@ -460,12 +385,12 @@ TEST(dialog_batch, the_core_disables_the_buttons_shows_progress_then_the_lines_a
     EXPECT_TRUE(file_exists(dir.file("island_YORL")));
     // The buttons work again.
     d.core.command(ID_KOLT_MAP);
-    EXPECT_EQ(d.chooser.calls, 1);
+    EXPECT_EQ(d.chooser.calls.size(), 1u);
 }
 
 TEST(dialog_batch, escape_stops_the_batch_and_leaves_the_dialog_open) {
     TempDir dir;
-    write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+    write_damaged_scenario(dir.file("damaged.scn"));
     write_file(dir.file("island.kol"), example_bytes("island.kol"));
     CoreDialog d;
     d.core.start();
@@ -475,7 +400,7 @@ TEST(dialog_batch, escape_stops_the_batch_and_leaves_the_dialog_open) {
     d.view.wait_for_wakes(1);
     d.core.command(ID_CANCEL);
     EXPECT_EQ(d.view.ended, -1);
-    d.run_to_the_end();
+    test_support::tick_to_the_end(d.core, d.view);
     EXPECT_EQ(d.view.ended, -1);
     EXPECT_FALSE(d.boxes.captions.empty());
     EXPECT_TRUE(file_exists(dir.file("damaged_YORL_SCN")));
@@ -489,9 +414,34 @@ TEST(dialog_batch, escape_stops_the_batch_and_leaves_the_dialog_open) {
     EXPECT_EQ(d.view.ended, 0);
 }
 
+// What the dialogs' own tests compare their windows with: the progress while the first warning
+// box is open, and the lines once the batch has ended, also when Escape was pressed in that box.
+TEST(dialog_batch, the_report_box_shows_the_progress_while_a_box_is_open_then_the_lines) {
+    TempDir dir;
+    for (const char* name : {"a.scn", "b.scn", "c.scn"})
+        write_damaged_scenario(dir.file(name));
+    const std::string converted =
+        "a.scn: converted, " + std::to_string(damaged_scenario_warnings()) + " warnings repaired";
+    const std::vector<std::string> dropped = {dir.file("a.scn"), dir.file("b.scn"),
+                                              dir.file("c.scn")};
+    const test_support::CoreBatch stopped = core_batch(dropped, true);
+    EXPECT_EQ(stopped.progress_at_first_box,
+              "Converting file 1 of 3: a.scn\n\nPress Escape to stop after this file.");
+    EXPECT_EQ(lines_of(stopped.report),
+              (std::vector<std::string>{converted, "Stopped after file 1 of 3.",
+                                        batch_summary({0, 1, 0, 0, 2})}));
+    EXPECT_EQ(stopped.caption, "3 files");
+    EXPECT_FALSE(file_exists(dir.file("b_YORL_SCN")));
+    // Ignore All in the first file's first box ignores every later warning of the batch.
+    const test_support::CoreBatch whole = core_batch(dropped, false);
+    EXPECT_EQ(whole.progress_at_first_box, stopped.progress_at_first_box);
+    EXPECT_EQ(lines_of(whole.report).back(), batch_summary({0, 3, 0, 0, 0}));
+    EXPECT_TRUE(file_exists(dir.file("c_YORL_SCN")));
+}
+
 TEST(dialog_batch, a_dialog_that_goes_away_stops_its_batch_and_joins_its_worker) {
     TempDir dir;
-    write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+    write_damaged_scenario(dir.file("damaged.scn"));
     write_file(dir.file("island.kol"), example_bytes("island.kol"));
     {
         CoreDialog d;
@@ -505,45 +455,6 @@ TEST(dialog_batch, a_dialog_that_goes_away_stops_its_batch_and_joins_its_worker)
     EXPECT_FALSE(file_exists(dir.file("island_YORL")));
 }
 
-namespace {
-
-// The product's conversion, where the memory runs out once the document is written (as drawing
-// a large map's picture may): the conversion throws std::bad_alloc from inside.
-ConversionOutcome convert_running_out(Conversion conversion, const std::string& path,
-                                      ReportText& report, MessageSink& sink) {
-    ConvertOptions options;
-    options.after_document = [](Conversion, const YORLData&, const std::string&,
-                                std::string&) -> bool { throw std::bad_alloc(); };
-    return convert(conversion, path, report, sink, options);
-}
-
-// A chooser that chooses one file.
-class OneFileChooser : public FileChooser {
-  public:
-    explicit OneFileChooser(std::string path) : path_(std::move(path)) {}
-    int choose_source_file(std::string& directory, std::string& file_name, const FileFilter&,
-                           std::string_view, std::string_view) override {
-        const std::size_t name_at = file_name_at(path_);
-        directory = path_.substr(0, name_at);
-        file_name = path_.substr(name_at);
-        return 1;
-    }
-
-  private:
-    std::string path_;
-};
-
-class RunningOutCommands : public ConverterCommands {
-  public:
-    test_support::RecordingSink sink;
-    ConversionOutcome convert(Conversion conversion, const std::string& path,
-                              ReportText& report) override {
-        return convert_running_out(conversion, path, report, sink);
-    }
-};
-
-}  // namespace
-
 TEST(dialog_batch, a_file_that_runs_out_of_memory_is_its_lines_failure_and_the_batch_goes_on) {
     TempDir dir;
     write_file(dir.file("island.kol"), example_bytes("island.kol"));
@@ -555,7 +466,7 @@ TEST(dialog_batch, a_file_that_runs_out_of_memory_is_its_lines_failure_and_the_b
     batch.convert = [&dir](Conversion conversion, const std::string& path, MessageSink& sink) {
         ReportText report;
         if (path == dir.file("invasion.scn"))
-            return convert_running_out(conversion, path, report, sink);
+            return test_support::convert_running_out(conversion, path, report, sink);
         return convert(conversion, path, report, sink);
     };
     batch.run(boxes);
@@ -572,8 +483,9 @@ TEST(dialog_batch, a_file_that_runs_out_of_memory_is_its_lines_failure_and_the_b
 TEST(dialog_batch, a_buttons_conversion_that_runs_out_of_memory_says_so_and_the_dialog_stays) {
     TempDir dir;
     write_file(dir.file("island.kol"), example_bytes("island.kol"));
-    OneFileChooser chooser(dir.file("island.kol"));
-    RunningOutCommands commands;
+    ScriptedChooser chooser;
+    chooser.answers = {dir.file("island.kol"), dir.file("island.kol")};
+    test_support::RunningOutCommands commands;
     RecordingView view;
     ScriptedBoxes boxes;
     DialogCore core{chooser, commands, view, boxes};

@@ -1,5 +1,6 @@
 // Where the map window opens beside the converter dialog: never over the dialog's report box,
-// and never reduced to the sliver of screen that a centred dialog leaves on a small display.
+// and never reduced to the sliver of screen that a centred dialog leaves on a small display; and
+// the line it shows instead of a picture.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -130,4 +131,21 @@ TEST(map_window_place, never_covers_the_report_box_on_the_screens_tried) {
             }
         }
     }
+}
+
+TEST(map_picture, the_line_without_a_picture_says_why) {
+    using S = ConversionStatus;
+    const struct {
+        ConversionOutcome outcome;
+        const char* line;
+    } cases[] = {
+        {{S::source_failed, "no such file", {}, 0},
+         "No picture: the conversion failed: no such file"},
+        {{S::output_failed, "read-only", {}, 2}, "No picture: the conversion failed: read-only"},
+        {{S::source_failed, {}, {}, 0}, "No picture: the conversion failed"},
+        // Converted, yet nothing to draw.
+        {{S::converted, {}, {}, 0}, "No picture: the map has no squares"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(no_picture_line(c.outcome), c.line);
 }

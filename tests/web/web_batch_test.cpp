@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/dialog_batch.h"
+#include "support/dialog_kit.h"
 #include "support/files.h"
 #include "support/golden.h"
-#include "support/varn_builder.h"
 #include "web/memory_files.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -23,6 +24,7 @@
 #include "writer/output_file.h"
 
 using test_support::example_bytes;
+using test_support::ExamplesFolder;
 using test_support::read_file;
 using test_support::source_dir;
 using test_support::TempDir;
@@ -42,17 +44,6 @@ std::string with_dir_placeholder(std::string report, const std::string& folder) 
     }
     return report;
 }
-
-// A folder holding the four examples.
-struct ExamplesFolder {
-    TempDir dir;
-    std::string folder = dir.file("examples");
-    ExamplesFolder() {
-        std::filesystem::create_directories(test_support::path_of(folder));
-        for (const char* name : {"conquest.kos", "continent.map", "invasion.scn", "island.kol"})
-            write_file(folder + "/" + name, example_bytes(name));
-    }
-};
 
 TEST(web_batch, converts_a_dropped_folder_as_the_golden_files_hold_it) {
     struct Case {
@@ -105,8 +96,7 @@ TEST(web_batch, converts_a_dropped_folder_as_the_golden_files_hold_it) {
             EXPECT_EQ(item.warning_count, 0u);
             EXPECT_TRUE(item.messages.empty()) << item.messages;
         }
-        EXPECT_EQ(batch.summary(4),
-                  "4 converted, 0 converted with warnings repaired, 0 failed, 0 skipped");
+        EXPECT_EQ(batch.summary(4), batch_summary({4, 0, 0, 0, 0}));
         // Nothing was written beside the sources.
         EXPECT_FALSE(
             std::filesystem::exists(test_support::path_of(examples.folder + "/island_YORL")));
@@ -115,7 +105,7 @@ TEST(web_batch, converts_a_dropped_folder_as_the_golden_files_hold_it) {
 
 TEST(web_batch, tells_warnings_failures_and_skipped_files_as_the_dialogs_do) {
     TempDir dir;
-    write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+    test_support::write_damaged_scenario(dir.file("damaged.scn"));
     // A KOLT map cut short inside its grid.
     const std::string island = example_bytes("island.kol");
     write_file(dir.file("short.kol"), island.substr(0, island.size() / 2));
@@ -153,17 +143,14 @@ TEST(web_batch, tells_warnings_failures_and_skipped_files_as_the_dialogs_do) {
     EXPECT_FALSE(notes.failed);
     EXPECT_FALSE(notes.converted);
 
-    EXPECT_EQ(batch.summary(3),
-              "0 converted, 1 converted with warnings repaired, 1 failed, 1 skipped");
+    EXPECT_EQ(batch.summary(3), batch_summary({0, 1, 1, 1, 0}));
 }
 
 TEST(web_batch, stopped_batch_counts_the_files_not_reached) {
     ExamplesFolder examples;
     WebBatch batch({examples.folder}, false);
     batch.convert(0);
-    EXPECT_EQ(batch.summary(1),
-              "1 converted, 0 converted with warnings repaired, 0 failed, 0 "
-              "skipped, 3 not converted (stopped)");
+    EXPECT_EQ(batch.summary(1), batch_summary({1, 0, 0, 0, 3}));
 }
 
 // The pixels of a PNG file, as red, green and blue bytes.
@@ -252,9 +239,7 @@ TEST(web_batch, running_out_of_memory_fails_that_file_and_the_batch_goes_on) {
     const WebItem second = batch.convert(1);
     EXPECT_EQ(second.line, "examples/continent.map: converted");
     EXPECT_TRUE(second.document.joined() == golden("varn_continent", "continent_YORL"));
-    EXPECT_EQ(batch.summary(2),
-              "1 converted, 0 converted with warnings repaired, 1 failed, 0 "
-              "skipped, 2 not converted (stopped)");
+    EXPECT_EQ(batch.summary(2), batch_summary({1, 0, 1, 0, 2}));
 }
 
 TEST(web_batch, memory_files_replace_a_document_whole_and_leave_no_temporary) {

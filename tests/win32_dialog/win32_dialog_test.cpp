@@ -17,14 +17,13 @@
 #include <vector>
 
 #include "platform/wide_text_win32.h"
-#include "shell/dialog_batch.h"
 #include "shell/dialog_core.h"
 #include "shell/dialog_table.h"
 #include "shell/reader_boxes.h"
+#include "support/dialog_kit.h"
 #include "support/files.h"
 #include "support/real_converter_commands.h"
 #include "support/recording_sink.h"
-#include "support/varn_builder.h"
 #include "support/windows_files.h"
 #include "win32/converter_dialog_win32.h"
 #include "win32/explorer_handoff_win32.h"
@@ -32,34 +31,16 @@
 #include "win32/map_window_win32.h"
 #include "win32/message_boxes_win32.h"
 
+using test_support::ExamplesFolder;
 using test_support::file_exists;
 using test_support::read_file;
 using test_support::RealConverterCommands;
 using test_support::RecordingSink;
+using test_support::ScriptedChooser;
 using test_support::TempDir;
 using test_support::write_file;
 
 namespace {
-
-// Answers each choice with the next path, split after its last separator; cancels when none is
-// left. Called on the dialog's thread only.
-class ScriptedChooser : public FileChooser {
-  public:
-    std::vector<std::string> answers;
-    std::vector<std::string> titles;
-
-    int choose_source_file(std::string& directory, std::string& file_name, const FileFilter&,
-                           std::string_view, std::string_view title) override {
-        titles.emplace_back(title);
-        if (titles.size() > answers.size())
-            return 0;
-        const std::string& path = answers[titles.size() - 1];
-        const std::size_t cut = path.find_last_of("/\\") + 1;
-        directory = path.substr(0, cut);
-        file_name = path.substr(cut);
-        return 1;
-    }
-};
 
 std::wstring text_of(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -83,6 +64,27 @@ bool wait_for(const std::function<bool()>& condition) {
 
 void click(HWND button) {
     PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+// Waits until the dialog's thread has handled the messages posted to it so far, and those their
+// handling posted in turn (the characters of a key): a selection posted to the report box after
+// them shows once they are handled. Returns false if the dialog has gone meanwhile.
+bool handled_so_far(HWND dialog) {
+    const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
+    for (int round = 0; round < 2; ++round) {
+        SendMessageW(report_box, EM_SETSEL, 0, 0);
+        PostMessageW(report_box, EM_SETSEL, 0, 1);
+        const bool handled = wait_for([&] {
+            DWORD start = 0;
+            DWORD end = 0;
+            SendMessageW(report_box, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                         reinterpret_cast<LPARAM>(&end));
+            return !IsWindow(report_box) || (start == 0 && end == 1);
+        });
+        if (!handled || !IsWindow(report_box))
+            return false;
+    }
+    return true;
 }
 
 // The text the report box shows for a report.
@@ -199,7 +201,7 @@ TEST(win32_dialog, starts_with_the_caption_the_greeting_and_the_controls_of_the_
         EXPECT_EQ(children, kDialogControls.size()) << "no control beyond the table's";
     });
     EXPECT_EQ(result, 0);
-    EXPECT_TRUE(chooser.titles.empty());
+    EXPECT_TRUE(chooser.calls.empty());
 }
 
 TEST(win32_dialog, each_button_converts_a_bundled_example_and_shows_its_report) {
@@ -215,13 +217,11 @@ TEST(win32_dialog, each_button_converts_a_bundled_example_and_shows_its_report) 
         {ID_KOLT_MAP_FROM_SCENARIO, "conquest.kos", "conquest_YORL_SCN_M"},
         {ID_VARN_MAP_FROM_SCENARIO, "invasion.scn", "invasion_YORL_SCN_M"},
     };
-    TempDir dir;
-    TempDir alone;
+    ExamplesFolder dir;
+    ExamplesFolder alone;
     ScriptedChooser chooser;
     std::vector<std::string> reports;
     for (const auto& c : cases) {
-        for (const TempDir* where : {&dir, &alone})
-            write_file(where->file(c.example), read_file(source_file(c.example)));
         chooser.answers.push_back(dir.file(c.example));
         // The report and the document the conversion gives on its own.
         ReportText report;
@@ -249,9 +249,9 @@ TEST(win32_dialog, each_button_converts_a_bundled_example_and_shows_its_report) 
             EXPECT_EQ(narrow(text_of(dialog)), caption);
         }
     });
-    ASSERT_EQ(chooser.titles.size(), std::size(cases));
+    ASSERT_EQ(chooser.calls.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(chooser.titles[i], dialog_command(cases[i].id)->title);
+        EXPECT_EQ(chooser.calls[i].title, dialog_command(cases[i].id)->title);
         EXPECT_EQ(read_file(dir.file(cases[i].output)), read_file(alone.file(cases[i].output)))
             << cases[i].output;
     }
@@ -260,9 +260,7 @@ TEST(win32_dialog, each_button_converts_a_bundled_example_and_shows_its_report) 
 // After each conversion the map window, owned by the dialog and beside it, shows the document's
 // name; the next conversion replaces it, a closed window comes back with it.
 TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_name) {
-    TempDir dir;
-    for (const char* example : {"island.kol", "conquest.kos"})
-        write_file(dir.file(example), read_file(source_file(example)));
+    ExamplesFolder dir;
     ScriptedChooser chooser;
     chooser.answers = {dir.file("island.kol"), dir.file("conquest.kos"), dir.file("island.kol"),
                        dir.file("missing.kol")};
@@ -338,29 +336,39 @@ TEST(win32_dialog, a_failed_conversion_says_why_after_its_report) {
     const struct {
         int id;
         std::string path;
-        const char* box;
     } cases[] = {
         // The wrong button.
-        {ID_VARN_MAP, dir.file("island.kol"), "Conversion Failed\n\nnot a VARN map file"},
-        {ID_KOLT_MAP, dir.file("missing.kol"), "File Error\nno such file"},
-        {ID_KOLT_MAP, dir.file("held.kol"), "File Error\nin use by another program"},
-        {ID_KOLT_MAP, dir.file("kept.kol"), "File Error\nread-only"},
+        {ID_VARN_MAP, dir.file("island.kol")},
+        {ID_KOLT_MAP, dir.file("missing.kol")},
+        {ID_KOLT_MAP, dir.file("held.kol")},
+        {ID_KOLT_MAP, dir.file("kept.kol")},
     };
     ScriptedChooser chooser;
-    for (const auto& c : cases)
+    // What the dialog core makes of each conversion's outcome, the reason on its own line (the
+    // tool's tests hold Windows' words for the reasons, the core's tests the box's layout).
+    std::vector<std::string> boxes;
+    for (const auto& c : cases) {
         chooser.answers.push_back(c.path);
+        const Conversion conversion = dialog_command(c.id)->conversion;
+        ReportText report;
+        RecordingSink sink;
+        const ConversionOutcome outcome =
+            RealConverterCommands(sink).convert(conversion, c.path, report);
+        EXPECT_NE(outcome.status, ConversionStatus::converted) << c.path;
+        boxes.push_back(report_box_text(report.str(), outcome, conversion));
+    }
     RecordingSink sink;
     RealConverterCommands commands(sink);
     run_dialog(chooser, commands, [&](HWND dialog) {
         const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.box);
-            click(GetDlgItem(dialog, c.id));
-            EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(c.box); }))
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(boxes[i]);
+            click(GetDlgItem(dialog, cases[i].id));
+            EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(boxes[i]); }))
                 << narrow(text_of(report_box));
         }
     });
-    EXPECT_EQ(chooser.titles.size(), std::size(cases));
+    EXPECT_EQ(chooser.calls.size(), std::size(cases));
     editor.release();
     EXPECT_EQ(read_file(dir.file("kept_YORL")), "earlier document");
     test_support::set_read_only(dir.file("kept_YORL"), false);
@@ -391,14 +399,13 @@ TEST(win32_dialog, escape_and_the_close_box_end_it_with_zero_and_enter_does_noth
         const INT_PTR result = run_dialog(chooser, commands, [&](HWND dialog) {
             for (int id : {int{ID_KOLT_MAP}, int{ID_REPORT_BOX}})
                 PostMessageW(GetDlgItem(dialog, id), WM_KEYDOWN, VK_RETURN, 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            EXPECT_TRUE(IsWindow(dialog)) << "Enter ended the dialog";
+            EXPECT_TRUE(handled_so_far(dialog)) << "Enter ended the dialog";
             c.end(dialog);
             ended = wait_for([&] { return !IsWindow(dialog); });
         });
         EXPECT_TRUE(ended);
         EXPECT_EQ(result, 0);
-        EXPECT_TRUE(chooser.titles.empty()) << "Enter pressed a button";
+        EXPECT_TRUE(chooser.calls.empty()) << "Enter pressed a button";
     }
 }
 
@@ -446,11 +453,12 @@ HWND child_with_text(HWND box, const std::wstring& text) {
 
 TEST(win32_dialog, ignore_all_ends_the_warning_boxes_of_the_conversion) {
     TempDir dir;
-    write_file(dir.file("damaged.scn"), test_support::varn_scenario_with_wrong_unit_counts());
+    test_support::write_damaged_scenario(dir.file("damaged.scn"));
+    const Conversion scenario{SourceFormat::varn, Document::scenario};
     RecordingSink all;
     ReportText expected;
-    RealConverterCommands(all).convert({SourceFormat::varn, Document::scenario},
-                                       dir.file("damaged.scn"), expected);
+    const ConversionOutcome outcome =
+        RealConverterCommands(all).convert(scenario, dir.file("damaged.scn"), expected);
     ASSERT_GE(all.checks().size(), 10u);
 
     ScriptedChooser chooser;
@@ -491,21 +499,21 @@ TEST(win32_dialog, ignore_all_ends_the_warning_boxes_of_the_conversion) {
                 ASSERT_NE(button, nullptr);
                 // A press on the converter dialog meanwhile does nothing: a conversion runs.
                 click(GetDlgItem(dialog, ID_KOLT_MAP));
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                EXPECT_TRUE(handled_so_far(dialog));
                 click(button);
                 ASSERT_TRUE(wait_for([&] { return !IsWindow(box); }));
             }
-            // The report, then how many warnings there were, those Ignore All hid among them.
-            const std::string box_text =
-                expected.str() + "\n" + std::to_string(all.checks().size()) +
-                " consistency warnings: the scenario was repaired as it loaded";
+            // The report, then how many warnings there were, those Ignore All hid among them,
+            // as the core tells them.
+            ASSERT_EQ(outcome.warnings, all.checks().size());
+            const std::string box_text = report_box_text(expected.str(), outcome, scenario);
             EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(box_text); }))
                 << narrow(text_of(report_box));
             EXPECT_TRUE(boxes_of(dialog).empty());
         },
         [&](HWND dialog) { boxes.show_over(dialog); });
     EXPECT_EQ(boxes_seen, 2);
-    EXPECT_EQ(chooser.titles.size(), 1u) << "a press during the conversion reached the chooser";
+    EXPECT_EQ(chooser.calls.size(), 1u) << "a press during the conversion reached the chooser";
 }
 
 TEST(win32_dialog, the_tab_key_visits_the_buttons_row_by_row_then_the_report_box) {
@@ -689,60 +697,60 @@ bool buttons_enabled(HWND dialog, bool enabled) {
     return true;
 }
 
-// The consistency warnings a damaged scenario raises.
-std::size_t warnings_of_damaged_scenario() {
-    TempDir dir;
-    write_file(dir.file("d.scn"), test_support::varn_scenario_with_wrong_unit_counts());
-    RecordingSink all;
-    ReportText report;
-    RealConverterCommands(all).convert({SourceFormat::varn, Document::scenario}, dir.file("d.scn"),
-                                       report);
-    return all.checks().size();
-}
-
 }  // namespace
 
 TEST(win32_dialog, files_and_folders_dropped_on_it_convert_with_a_line_each_and_a_summary) {
+    // Two files and a folder, as the drop holds them and as the core alone converts them.
+    const auto write_files = [](const TempDir& dir) {
+        std::filesystem::create_directories(test_support::path_of(dir.file("maps")));
+        write_file(dir.file("maps\\island.kol"), read_file(source_file("island.kol")));
+        write_file(dir.file("conquest.kos"), read_file(source_file("conquest.kos")));
+        write_file(dir.file("notes.txt"), "x");
+        return std::vector<std::string>{dir.file("conquest.kos"), dir.file("maps"),
+                                        dir.file("notes.txt")};
+    };
+    TempDir alone;
+    const test_support::CoreBatch core = test_support::core_batch(write_files(alone), false);
+    ASSERT_EQ(test_support::lines_of(core.report).size(), 4u);
     TempDir dir;
-    std::filesystem::create_directories(test_support::path_of(dir.file("maps")));
-    write_file(dir.file("maps\\island.kol"), read_file(source_file("island.kol")));
-    write_file(dir.file("conquest.kos"), read_file(source_file("conquest.kos")));
-    write_file(dir.file("notes.txt"), "x");
+    const std::vector<std::string> dropped = write_files(dir);
     ScriptedChooser chooser;
     RecordingSink sink;
     RealConverterCommands commands(sink);
     run_dialog(chooser, commands, [&](HWND dialog) {
-        PostMessageW(dialog, WM_DROPFILES,
-                     reinterpret_cast<WPARAM>(drop_of(
-                         {dir.file("conquest.kos"), dir.file("maps"), dir.file("notes.txt")})),
-                     0);
-        const std::string lines =
-            "conquest.kos: converted\nmaps\\island.kol: converted\nnotes.txt: skipped, not a "
-            "kol, kos, map or scn file\n" +
-            batch_summary({2, 0, 0, 1, 0});
+        PostMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of(dropped)), 0);
+        // The lines and the caption the core made.
         const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
-        EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(lines); }))
+        EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(core.report); }))
             << narrow(text_of(report_box));
-        EXPECT_EQ(narrow(text_of(dialog)), "3 files");
+        EXPECT_EQ(narrow(text_of(dialog)), core.caption);
         EXPECT_TRUE(wait_for([&] { return buttons_enabled(dialog, true); }));
     });
     EXPECT_TRUE(file_exists(dir.file("conquest_YORL_SCN")));
     EXPECT_TRUE(file_exists(dir.file("maps\\island_YORL")));
-    EXPECT_TRUE(chooser.titles.empty());
+    EXPECT_TRUE(chooser.calls.empty());
 }
 
 TEST(win32_dialog, a_batchs_warning_box_names_its_file_and_escape_stops_after_that_file) {
+    // Two damaged scenarios; the core alone shows this while the first box is open and once a
+    // stop there has ended the batch.
+    const auto write_files = [](const TempDir& dir) {
+        std::vector<std::string> dropped;
+        for (const char* name : {"a.scn", "b.scn"}) {
+            test_support::write_damaged_scenario(dir.file(name));
+            dropped.push_back(dir.file(name));
+        }
+        return dropped;
+    };
+    TempDir alone;
+    const test_support::CoreBatch core = test_support::core_batch(write_files(alone), true);
     TempDir dir;
-    for (const char* name : {"a.scn", "b.scn"})
-        write_file(dir.file(name), test_support::varn_scenario_with_wrong_unit_counts());
-    const std::size_t warnings = warnings_of_damaged_scenario();
-    ASSERT_GE(warnings, 10u);
+    const std::vector<std::string> dropped = write_files(dir);
     ScriptedChooser chooser;
     RecordingSink sink;
     RealConverterCommands commands(sink);
     run_dialog(chooser, commands, [&](HWND dialog) {
-        PostMessageW(dialog, WM_DROPFILES,
-                     reinterpret_cast<WPARAM>(drop_of({dir.file("a.scn"), dir.file("b.scn")})), 0);
+        PostMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of(dropped)), 0);
         HWND box = nullptr;
         ASSERT_TRUE(wait_for([&] {
             const std::vector<HWND> open = boxes_of(dialog);
@@ -750,8 +758,7 @@ TEST(win32_dialog, a_batchs_warning_box_names_its_file_and_escape_stops_after_th
             return box != nullptr;
         })) << "no warning box";
         EXPECT_EQ(narrow(text_of(box)), "a.scn");
-        EXPECT_EQ(text_of(GetDlgItem(dialog, ID_REPORT_BOX)),
-                  shown("Converting file 1 of 2: a.scn\n\nPress Escape to stop after this file."));
+        EXPECT_EQ(text_of(GetDlgItem(dialog, ID_REPORT_BOX)), shown(core.progress_at_first_box));
         EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
         EXPECT_TRUE(buttons_enabled(dialog, false));
         // Escape, then Ignore All: the file in progress ends, the next one does not start.
@@ -759,11 +766,9 @@ TEST(win32_dialog, a_batchs_warning_box_names_its_file_and_escape_stops_after_th
         const HWND ignore_all = child_with_text(box, L"Ignore All");
         ASSERT_NE(ignore_all, nullptr);
         click(ignore_all);
-        const std::string lines = "a.scn: converted, " + std::to_string(warnings) +
-                                  " warnings repaired\nStopped after file 1 of 2.\n" +
-                                  batch_summary({0, 1, 0, 0, 1});
+        // Stopped after the first file, as the core stops.
         const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
-        EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(lines); }))
+        EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(core.report); }))
             << narrow(text_of(report_box));
         EXPECT_TRUE(IsWindow(dialog)) << "a stop does not end the dialog";
         EXPECT_TRUE(boxes_of(dialog).empty());
@@ -811,10 +816,8 @@ TEST(win32_dialog, the_program_started_with_files_converts_them) {
 // opens the dialog, which converts all three as one batch; the later starts hand their files
 // over and end by themselves.
 TEST(win32_dialog, three_starts_from_explorer_convert_in_one_window) {
-    TempDir dir;
+    ExamplesFolder dir;
     const char* names[] = {"island.kol", "continent.map", "conquest.kos"};
-    for (const char* name : names)
-        write_file(dir.file(name), read_file(source_file(name)));
     std::string program = YORL_CONVERTER_EXE;
     if (program.front() == '/')
         program = "Z:" + program;
