@@ -1,9 +1,9 @@
-// Mask parsing, directory expansion, one conversion, and the ordered parallel runner.
+// A batch's plan (the files of folders and the conversion of each), the documents two files
+// would both write, and the ordered parallel runner.
 #include "batch/batch.h"
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -12,9 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "commands/convert.h"
 #include "commands/outcome_text.h"
-#include "picture/png_file.h"
 #include "platform/folder_listing.h"
 #include "platform/std_compat.h"
 #include "writer/output_file.h"
@@ -72,75 +70,7 @@ std::string folder_key(const std::string& folder) {
     return key;
 }
 
-// Keeps the VARN reader's messages as the texts the dialog would show, one after another in one
-// text, each followed by a line feed: the tool writes a file's messages with one write.
-// When quiet, the warnings are left out (they are counted all the same).
-class CollectingSink : public MessageSink {
-  public:
-    CollectingSink(std::string& messages, bool quiet) : messages_(messages), quiet_(quiet) {}
-    void warning(std::string_view check, std::string_view file, int line) override {
-        if (quiet_)
-            return;
-        messages_ += assertion_text(check, file, line);
-        messages_ += '\n';
-    }
-    void load_error(std::string_view, std::string_view text) override {
-        messages_ += text;
-        messages_ += '\n';
-    }
-
-  private:
-    std::string& messages_;
-    bool quiet_;
-};
-
 }  // namespace
-
-std::string path_for_terminal(std::string_view path) {
-    constexpr char kDigits[] = "0123456789abcdef";
-    std::string shown;
-    shown.reserve(path.size());
-    const auto escape = [&](unsigned char byte) {
-        shown += "\\x";
-        shown += kDigits[byte >> 4];
-        shown += kDigits[byte & 0xF];
-    };
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(path[i]);
-        if (byte == '\n') {
-            shown += "\\n";
-        } else if (byte == '\t') {
-            shown += "\\t";
-        } else if (byte == '\r') {
-            shown += "\\r";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            escape(byte);
-        } else if (byte == 0xC2 && i + 1 < path.size() &&
-                   static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(path[i + 1]) <= 0x9F) {
-            // U+0080 to U+009F: a terminal takes some of them for the start of a command.
-            escape(byte);
-            escape(static_cast<unsigned char>(path[++i]));
-        } else {
-            shown += path[i];
-        }
-    }
-    return shown;
-}
-
-std::optional<std::uint8_t> parse_scramble_mask(std::string_view text) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > 127) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint8_t>(value);
-}
 
 std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive) {
     std::vector<BatchItem> items;
@@ -200,89 +130,9 @@ BatchPlan plan_batch(const std::vector<std::string>& arguments, bool recursive,
     return plan;
 }
 
-namespace {
-
-// convert_one, where running out of memory throws.
-ConversionResult convert_one_file(Conversion conversion, const std::string& path,
-                                  std::optional<std::uint8_t> scramble_mask, bool quiet,
-                                  const PictureRequest& picture) {
-    ConversionResult result;
-    ReportText report;
-    CollectingSink sink(result.messages, quiet);
-    ConvertOptions options;
-    options.scramble_mask = scramble_mask;
-    options.command_names = CommandNames::options;
-    if (picture.wanted) {
-        options.after_document = [&picture](Conversion done, const YORLData& model,
-                                            const std::string& document, std::string& why) {
-            SystemFileOps file_ops;
-            return write_document_picture(done.writes_scenario_document(), model, document,
-                                          picture.fit, file_ops, why);
-        };
-    }
-    const ConversionOutcome outcome = convert(conversion, path, report, sink, options);
-    result.failed = outcome.status != ConversionStatus::converted;
-    result.repaired = !result.failed && outcome.warnings > 0;
-    result.report = report.str();
-    const OutcomeWords words = outcome_words(conversion, outcome);
-    const std::string named = "yorl-convert: " + path_for_terminal(path) + ": ";
-    // The warnings name no file: this line says whose they were.
-    if (!words.warnings.empty())
-        result.messages += named + words.warnings + "\n";
-    if (!words.mask_note.empty())
-        result.messages += named + words.mask_note + "\n";
-    if (words.failed) {
-        result.messages +=
-            "yorl-convert: " + path_for_terminal(failure_path(conversion, path, outcome)) + ": " +
-            words.reason + "\n";
-    }
-    return result;
-}
-
-}  // namespace
-
-ConversionResult convert_one(Conversion conversion, const std::string& path,
-                             std::optional<std::uint8_t> scramble_mask, bool quiet,
-                             const PictureRequest& picture) {
-    // The line of a file that ran out of memory is made before the conversion needs any, so
-    // that it can be given when there is none left (the conversion's memory is given back by
-    // then, but not necessarily all of what the result's texts had taken).
-    std::string out_of_memory = "yorl-convert: " + path_for_terminal(path) + ": out of memory\n";
-    try {
-        return convert_one_file(conversion, path, scramble_mask, quiet, picture);
-    } catch (const std::bad_alloc&) {
-        ConversionResult result;
-        result.failed = true;
-        result.messages = std::move(out_of_memory);
-        return result;
-    }
-}
-
-ConversionResult folder_result(const BatchItem& item) {
-    ConversionResult result;
-    result.failed = item.error;
-    result.skipped = !item.error;
-    result.messages = "yorl-convert: " + path_for_terminal(item.path) + ": " + item.problem + "\n";
-    return result;
-}
-
 bool nothing_at(const std::string& path) {
     std::error_code ec;
     return fs::status(path_of(path), ec).type() == fs::file_type::not_found;
-}
-
-std::string report_output(std::string_view report, const std::string& path, bool named,
-                          bool first) {
-    std::string out;
-    if (named) {
-        if (!first)
-            out += kOutputLineBreak;
-        out += "==> " + path_for_terminal(path) + " <==";
-        out += kOutputLineBreak;
-    }
-    out += with_line_breaks(report, kOutputLineBreak);
-    out += kOutputLineBreak;
-    return out;
 }
 
 std::vector<std::size_t> same_output_before(
@@ -315,33 +165,23 @@ std::vector<std::size_t> same_output_before(
     return after;
 }
 
-void run_in_order(std::size_t count, unsigned jobs,
-                  const std::function<ConversionResult(std::size_t)>& convert,
-                  const std::function<void(std::size_t, ConversionResult&)>& deliver,
-                  const std::vector<std::size_t>& after) {
-    // convert says why a file failed for want of memory; where even that takes more than there
-    // is, the file has failed with no text, and deliver says why.
-    const auto convert_or_fail = [&convert](std::size_t i) {
-        try {
-            return convert(i);
-        } catch (const std::bad_alloc&) {
-            return ConversionResult{};
-        }
-    };
+void run_indexes_in_order(std::size_t count, unsigned jobs,
+                          const std::function<void(std::size_t)>& work,
+                          const std::function<void(std::size_t)>& deliver,
+                          const std::vector<std::size_t>& after) {
     const unsigned threads =
         static_cast<unsigned>(std::min<std::size_t>(std::max(1u, jobs), count));
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
-            ConversionResult r = convert_or_fail(i);
-            deliver(i, r);
+            work(i);
+            deliver(i);
         }
         return;
     }
 
-    // Each thread converts the next file not yet taken. Whichever thread finishes the result
+    // Each thread works on the next index not yet taken. Whichever thread finishes the index
     // that is due next delivers it, and every later one already done, while the others go on
-    // converting; so no thread ever waits for another, and one delivery runs at a time.
-    std::vector<ConversionResult> results(count);
+    // working; so no thread ever waits for another, and one delivery runs at a time.
     std::vector<char> done(count, 0);
     std::mutex mutex;
     std::condition_variable finished;
@@ -350,7 +190,7 @@ void run_in_order(std::size_t count, unsigned jobs,
     std::atomic<std::size_t> next{0};
 
     auto worker = [&](bool started) {
-        // A started thread whose allocator finds no memory for it leaves every file to the
+        // A started thread whose allocator finds no memory for it leaves every index to the
         // others before it takes one (its first allocation is the one that fails then).
         if (started) {
             try {
@@ -361,14 +201,13 @@ void run_in_order(std::size_t count, unsigned jobs,
         }
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
             if (i < after.size() && after[i] < i) {
-                // The earlier file was taken before this one and waits for nothing later, so
+                // The earlier index was taken before this one and waits for nothing later, so
                 // this wait ends.
                 std::unique_lock lock(mutex);
                 finished.wait(lock, [&] { return done[after[i]] != 0; });
             }
-            ConversionResult r = convert_or_fail(i);
+            work(i);
             std::unique_lock lock(mutex);
-            results[i] = std::move(r);
             done[i] = 1;
             finished.notify_all();
             if (delivering)
@@ -376,9 +215,8 @@ void run_in_order(std::size_t count, unsigned jobs,
             delivering = true;
             while (due < count && done[due]) {
                 const std::size_t k = due;
-                ConversionResult ready = std::move(results[k]);
                 lock.unlock();
-                deliver(k, ready);
+                deliver(k);
                 lock.lock();
                 ++due;
             }
@@ -387,7 +225,7 @@ void run_in_order(std::size_t count, unsigned jobs,
     };
 
     // A thread that cannot be started (no memory for its stack, the system's limit of threads)
-    // leaves its files to those that run: the calling thread takes files until none is left.
+    // leaves its indexes to those that run: the calling thread takes indexes until none is left.
     std::vector<JoiningThread> pool;
     try {
         pool.reserve(threads - 1);

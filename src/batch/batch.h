@@ -1,19 +1,19 @@
-// Batch conversion, for the command-line tool and the dialogs alike: parsing the scramble mask,
-// collecting the files of directories, the conversion each file is given, and running
-// conversions in parallel with their output kept in order.
+// What every front end's batch shares: which files a list of files and folders stands for and
+// the conversion each is given, the documents two sources would both write, and the runner that
+// keeps results in index order whatever their type. The words a front end shows for a file are
+// its own (the tool's lines are in src/cli, the dialogs' in src/shell).
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/conversion.h"
-
-/// A scramble mask given as decimal or 0x-hex, 0 to 127.
-std::optional<std::uint8_t> parse_scramble_mask(std::string_view text);
 
 /// One item of a batch: a file to convert, or a folder that gives none, with why.
 struct BatchItem {
@@ -59,62 +59,9 @@ struct BatchPlan {
 BatchPlan plan_batch(const std::vector<std::string>& arguments, bool recursive,
                      std::optional<Conversion> command = std::nullopt);
 
-/// A path as the tool's own lines show it: its control characters (C0, DEL and the UTF-8 C1
-/// ones) escaped as \n, \t, \r or \xNN for each byte, so that a file name neither breaks a
-/// line in two nor drives a terminal; every other byte as it is.
-std::string path_for_terminal(std::string_view path);
-
-/// What one item of a batch left for the terminal.
-struct ConversionResult {
-    bool failed = true;
-    std::optional<std::string> report;  // the report text, byte for byte; none for a folder
-    /// For standard error: the VARN reader's messages in order (without the warnings when
-    /// quiet), then the line "yorl-convert: PATH: N consistency warnings" when there were any,
-    /// the line "yorl-convert: PATH: scramble mask 0xNN, found from the check values" when the
-    /// mask was found, and for a failure the line "yorl-convert: PATH: REASON", each followed by
-    /// a line feed. PATH is shown as path_for_terminal shows it.
-    std::string messages;
-    /// A conversion that repaired the file's consistency (with warnings) and converted.
-    bool repaired = false;
-    /// An item that is neither converted nor failed (a folder with nothing to convert).
-    bool skipped = false;
-};
-
-/// Whether a picture of the map is written beside each document, and within how many pixels.
-struct PictureRequest {
-    bool wanted = false;
-    /// 0 for the default size; N fits the picture within N x N pixels.
-    std::int32_t fit = 0;
-};
-
-/// Runs one conversion of a file, with the scramble mask given, or without one the build's, or
-/// the one found from the file's check values, and with the picture asked for beside its
-/// document. The reason line of a failure names the source, or the document when it is the
-/// document (or its picture) that could not be written. quiet leaves the warnings themselves out
-/// of the messages: the line that counts them stands for them.
-ConversionResult convert_one(Conversion conversion, const std::string& path,
-                             std::optional<std::uint8_t> scramble_mask, bool quiet = false,
-                             const PictureRequest& picture = {});
-
-/// The result of an item that is not a file to convert: its problem on standard error.
-ConversionResult folder_result(const BatchItem& item);
-
 /// Whether nothing is found at path (a link that leads nowhere neither): such a file is "no
 /// such file" whatever its extension.
 bool nothing_at(const std::string& path);
-
-/// The line break of standard output: this system's.
-#ifdef _WIN32
-inline constexpr std::string_view kOutputLineBreak = "\r\n";
-#else
-inline constexpr std::string_view kOutputLineBreak = "\n";
-#endif
-
-/// A report as standard output receives it: its lines ended with kOutputLineBreak and one more
-/// after it. When several files convert (named), a line "==> PATH <==" (PATH as
-/// path_for_terminal shows it) before it, and before
-/// that an empty line unless it is the first report printed.
-std::string report_output(std::string_view report, const std::string& path, bool named, bool first);
 
 /// No earlier index.
 inline constexpr std::size_t kNoEarlier = static_cast<std::size_t>(-1);
@@ -129,15 +76,54 @@ std::vector<std::size_t> same_output_before(
     const std::vector<std::optional<Conversion>>& conversions,
     const std::vector<std::string>& files);
 
-/// Runs convert for every index 0 .. count - 1 on up to jobs threads and hands each result to
-/// deliver in index order, as soon as it and every earlier one are done. The calling thread is one
-/// of the jobs; deliver may run on any of them, but never two deliveries at once. An index i with
-/// after[i] not kNoEarlier starts converting only once index after[i] is done, so that a later
-/// file's document replaces an earlier one's, as one job at a time would leave it; after may be
-/// empty, for no such order. A file whose convert throws std::bad_alloc is delivered as a failed
-/// result without messages; a thread that cannot be started, or that finds no memory before its
-/// first file, leaves the files to the others.
-void run_in_order(std::size_t count, unsigned jobs,
-                  const std::function<ConversionResult(std::size_t)>& convert,
-                  const std::function<void(std::size_t, ConversionResult&)>& deliver,
-                  const std::vector<std::size_t>& after = {});
+/// The scheduling beneath run_in_order, on indexes alone: work(i) for every index 0 .. count - 1
+/// on up to jobs threads (the calling thread one of them), and deliver(i) in index order as soon
+/// as work(i) and every earlier one are done, never two deliveries at once; work(i) for an index
+/// with after[i] not kNoEarlier starts only once work(after[i]) is done. Neither may throw. A
+/// thread that cannot be started, or that finds no memory before its first index, leaves the
+/// indexes to the others.
+void run_indexes_in_order(std::size_t count, unsigned jobs,
+                          const std::function<void(std::size_t)>& work,
+                          const std::function<void(std::size_t)>& deliver,
+                          const std::vector<std::size_t>& after = {});
+
+/// Runs convert(i) for every index 0 .. count - 1 on up to jobs threads and hands each result to
+/// deliver(i, result&) in index order, as soon as it and every earlier one are done. The calling
+/// thread is one of the jobs; deliver may run on any of them, but never two deliveries at once.
+/// An index i with after[i] not kNoEarlier starts converting only once index after[i] is done,
+/// so that a later file's document replaces an earlier one's, as one job at a time would leave
+/// it; after may be empty, for no such order. An index whose convert throws std::bad_alloc is
+/// delivered as out_of_memory(i) makes it: the caller's failed result, which should need no
+/// memory. A thread that cannot be started, or that finds no memory before its first file,
+/// leaves the files to the others.
+template <typename Convert, typename OutOfMemory, typename Deliver>
+void run_in_order(std::size_t count, unsigned jobs, const Convert& convert,
+                  const OutOfMemory& out_of_memory, const Deliver& deliver,
+                  const std::vector<std::size_t>& after = {}) {
+    using Result = std::invoke_result_t<const Convert&, std::size_t>;
+    const auto convert_or_fail = [&](std::size_t i) -> Result {
+        try {
+            return convert(i);
+        } catch (const std::bad_alloc&) {
+            return out_of_memory(i);
+        }
+    };
+    if (jobs <= 1 || count <= 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            Result result = convert_or_fail(i);
+            deliver(i, result);
+        }
+        return;
+    }
+    // Each result waits in its slot from the end of its conversion to its delivery; the runner
+    // orders the two, so a slot is never touched by two threads at once.
+    std::vector<std::optional<Result>> results(count);
+    run_indexes_in_order(
+        count, jobs, [&](std::size_t i) { results[i].emplace(convert_or_fail(i)); },
+        [&](std::size_t i) {
+            Result ready = std::move(*results[i]);
+            results[i].reset();
+            deliver(i, ready);
+        },
+        after);
+}

@@ -1,5 +1,8 @@
 // yorl-convert: converts VARN and KOLT maps and scenarios from the command line, the same way the
-// dialog's six commands do, for batches of files and on machines without a display.
+// dialog's six commands do, for batches of files and on machines without a display. Here are its
+// options and its run: the batch's plan, run in order on its jobs, each file's lines and report
+// written as they come, and the summary. What it makes of one file is in tool_conversion.h, how
+// its lines and standard output look in tool_output.h.
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
@@ -12,6 +15,9 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "cli/scramble_mask.h"
+#include "cli/tool_conversion.h"
+#include "cli/tool_output.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -272,6 +278,9 @@ int run(std::vector<std::string> program_arguments) {
             return conversions[i] ? convert_one(*conversions[i], files[i], mask, quiet, picture)
                                   : folder_result(items[i]);
         },
+        // convert_one says why a file failed for want of memory; where even that takes more
+        // than there is, the file has failed with no text, and its delivery says why.
+        [](std::size_t) { return ConversionResult{}; },
         [&](std::size_t i, ConversionResult& result) {
             all_ok = all_ok && !result.failed;
             counts.add(result);

@@ -1,5 +1,5 @@
 // A batch of dropped files and folders as the dialogs convert it, with no windowing system's
-// type: which files the list stands for (the command-line tool's batch engine), one line per file,
+// type: which files the list stands for (the plan every front end shares), one line per file,
 // the summary line and the caption; progress and stopping for the dialog's window while its worker
 // thread runs the batch; and the relay that shows the worker's warning boxes on the window's
 // thread.

@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "cli/tool_conversion.h"
+#include "cli/tool_output.h"
 #include "commands/convert.h"
 #include "commands/outcome_text.h"
 #include "model/report_text.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch.h"
+#include "cli/tool_output.h"
 #include "commands/convert.h"
 #include "support/files.h"
 #include "support/kolt_builder.h"

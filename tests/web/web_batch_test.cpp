@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/tool_conversion.h"
 #include "shell/dialog_batch.h"
 #include "support/dialog_kit.h"
 #include "support/files.h"

@@ -1,0 +1,100 @@
+// The tool's conversion of one file: the reader's messages kept as the tool writes them, and
+// the "yorl-convert: " lines that say what became of the file.
+#include "cli/tool_conversion.h"
+
+#include <new>
+#include <string_view>
+
+#include "cli/tool_output.h"
+#include "commands/convert.h"
+#include "commands/outcome_text.h"
+#include "picture/png_file.h"
+#include "varn/message_sink.h"
+
+namespace {
+
+// Keeps the VARN reader's messages as the texts the dialog would show, one after another in one
+// text, each followed by a line feed: the tool writes a file's messages with one write.
+// When quiet, the warnings are left out (they are counted all the same).
+class CollectingSink : public MessageSink {
+  public:
+    CollectingSink(std::string& messages, bool quiet) : messages_(messages), quiet_(quiet) {}
+    void warning(std::string_view check, std::string_view file, int line) override {
+        if (quiet_)
+            return;
+        messages_ += assertion_text(check, file, line);
+        messages_ += '\n';
+    }
+    void load_error(std::string_view, std::string_view text) override {
+        messages_ += text;
+        messages_ += '\n';
+    }
+
+  private:
+    std::string& messages_;
+    bool quiet_;
+};
+
+// convert_one, where running out of memory throws.
+ConversionResult convert_one_file(Conversion conversion, const std::string& path,
+                                  std::optional<std::uint8_t> scramble_mask, bool quiet,
+                                  const PictureRequest& picture) {
+    ConversionResult result;
+    ReportText report;
+    CollectingSink sink(result.messages, quiet);
+    ConvertOptions options;
+    options.scramble_mask = scramble_mask;
+    options.command_names = CommandNames::options;
+    if (picture.wanted) {
+        options.after_document = [&picture](Conversion done, const YORLData& model,
+                                            const std::string& document, std::string& why) {
+            SystemFileOps file_ops;
+            return write_document_picture(done.writes_scenario_document(), model, document,
+                                          picture.fit, file_ops, why);
+        };
+    }
+    const ConversionOutcome outcome = convert(conversion, path, report, sink, options);
+    result.failed = outcome.status != ConversionStatus::converted;
+    result.repaired = !result.failed && outcome.warnings > 0;
+    result.report = report.str();
+    const OutcomeWords words = outcome_words(conversion, outcome);
+    const std::string named = "yorl-convert: " + path_for_terminal(path) + ": ";
+    // The warnings name no file: this line says whose they were.
+    if (!words.warnings.empty())
+        result.messages += named + words.warnings + "\n";
+    if (!words.mask_note.empty())
+        result.messages += named + words.mask_note + "\n";
+    if (words.failed) {
+        result.messages +=
+            "yorl-convert: " + path_for_terminal(failure_path(conversion, path, outcome)) + ": " +
+            words.reason + "\n";
+    }
+    return result;
+}
+
+}  // namespace
+
+ConversionResult convert_one(Conversion conversion, const std::string& path,
+                             std::optional<std::uint8_t> scramble_mask, bool quiet,
+                             const PictureRequest& picture) {
+    // The line of a file that ran out of memory is made before the conversion needs any, so
+    // that it can be given when there is none left (the conversion's memory is given back by
+    // then, but not necessarily all of what the result's texts had taken).
+    std::string out_of_memory = "yorl-convert: " + path_for_terminal(path) + ": out of memory\n";
+    try {
+        return convert_one_file(conversion, path, scramble_mask, quiet, picture);
+    } catch (const std::bad_alloc&) {
+        ConversionResult result;
+        result.failed = true;
+        result.messages = std::move(out_of_memory);
+        return result;
+    }
+}
+
+ConversionResult folder_result(const BatchItem& item) {
+    ConversionResult result;
+    result.failed = item.error;
+    result.skipped = !item.error;
+    result.messages = "yorl-convert: " + path_for_terminal(item.path) + ": " + item.problem + "\n";
+    return result;
+}

@@ -1,0 +1,46 @@
+// One item of the command-line tool's batch: a file converted with the tool's "yorl-convert: "
+// lines for standard error, or a folder's problem in such a line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "batch/batch.h"
+#include "model/conversion.h"
+
+/// What one item of a batch left for the terminal.
+struct ConversionResult {
+    bool failed = true;
+    std::optional<std::string> report;  // the report text, byte for byte; none for a folder
+    /// For standard error: the VARN reader's messages in order (without the warnings when
+    /// quiet), then the line "yorl-convert: PATH: N consistency warnings" when there were any,
+    /// the line "yorl-convert: PATH: scramble mask 0xNN, found from the check values" when the
+    /// mask was found, and for a failure the line "yorl-convert: PATH: REASON", each followed by
+    /// a line feed. PATH is shown as path_for_terminal shows it.
+    std::string messages;
+    /// A conversion that repaired the file's consistency (with warnings) and converted.
+    bool repaired = false;
+    /// An item that is neither converted nor failed (a folder with nothing to convert).
+    bool skipped = false;
+};
+
+/// Whether a picture of the map is written beside each document, and within how many pixels.
+struct PictureRequest {
+    bool wanted = false;
+    /// 0 for the default size; N fits the picture within N x N pixels.
+    std::int32_t fit = 0;
+};
+
+/// Runs one conversion of a file, with the scramble mask given, or without one the build's, or
+/// the one found from the file's check values, and with the picture asked for beside its
+/// document. The reason line of a failure names the source, or the document when it is the
+/// document (or its picture) that could not be written. quiet leaves the warnings themselves out
+/// of the messages: the line that counts them stands for them. A file that runs out of memory
+/// fails with the reason "out of memory".
+ConversionResult convert_one(Conversion conversion, const std::string& path,
+                             std::optional<std::uint8_t> scramble_mask, bool quiet = false,
+                             const PictureRequest& picture = {});
+
+/// The result of an item that is not a file to convert: its problem on standard error.
+ConversionResult folder_result(const BatchItem& item);
