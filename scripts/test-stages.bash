@@ -58,6 +58,10 @@ run_with_progress() {  # name, log, command...: the command's status
   local status=0 lines
   # The stage runs in the foreground, so that an interrupt reaches it; the progress lines come
   # from beside it and end with it (or with this script, when it is interrupted).
+  if [ -n "${beside_lane:-}" ]; then
+    "$@" </dev/null >"$log" 2>&1 || status=$?
+    return $status
+  fi
   progress_lines "$name" "$log" "$(now_ms)" $$ &
   lines=$!
   "$@" </dev/null >"$log" 2>&1 || status=$?
@@ -107,6 +111,50 @@ after() {  # prerequisite stage, name, command...: runs the stage unless the pre
     return 1
   fi
   stage "$@"
+}
+
+# Stages that run beside the ones that follow, for stages that mostly wait (programs under Wine
+# on a virtual display) next to stages that keep the processors busy. beside FUNCTION runs the
+# stages of FUNCTION (its stage and after calls, in their order) in the background, without
+# progress lines; join_beside waits for them, then shows their result lines and adds their
+# counts. One lane at a time.
+beside_pid=
+beside() {  # function
+  local lane_out="$logs/beside.out" lane_state="$logs/beside.state"
+  rm -f "$lane_out" "$lane_state"
+  (
+    beside_lane=1
+    passed=0
+    failed=0
+    failed_stages=()
+    "$@"
+    { echo "$passed $failed"; printf '%s\n' "${failed_stages[@]}"; } >"$lane_state"
+  ) </dev/null >"$lane_out" 2>&1 &
+  beside_pid=$!
+}
+
+join_beside() {
+  [ -n "$beside_pid" ] || return 0
+  wait "$beside_pid"
+  beside_pid=
+  cat "$logs/beside.out"
+  local lane_passed lane_failed name
+  if ! [ -f "$logs/beside.state" ]; then
+    echo "the stages beside the others ended without a result (logs in $logs)"
+    failed=$((failed + 1))
+    failed_stages+=("beside")
+    return 1
+  fi
+  {
+    read -r lane_passed lane_failed
+    while IFS= read -r name; do
+      [ -n "$name" ] || continue
+      failed_stages+=("$name")
+      stage_failed[$name]=1
+    done
+  } <"$logs/beside.state"
+  passed=$((passed + lane_passed))
+  failed=$((failed + lane_failed))
 }
 
 summary() {  # the failed stages, if any, and the summary line; fails when a stage failed

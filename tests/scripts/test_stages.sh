@@ -14,7 +14,9 @@ fail() {
 }
 
 # The stages: a build that counts its steps, a ctest run, a quick stage, a failing one and one
-# skipped after it, with one second between progress lines.
+# skipped after it, with one second between progress lines; then a lane of stages beside a
+# quick one: its lines come when it is joined, without progress lines, and count in the
+# summary.
 cat >"$work/run.sh" <<'RUN'
 set -uo pipefail
 logs=$1
@@ -32,6 +34,14 @@ stage "fake tests" fake_ctest
 stage quick true
 stage broken fake_failure
 after broken "after broken" true
+lane() {
+    stage "beside ok" fake_build
+    stage "beside broken" fake_failure
+    after "beside broken" "after beside" true
+}
+beside lane
+stage meanwhile true
+join_beside
 summary
 RUN
 
@@ -52,8 +62,13 @@ expected=(
     "^$(line broken "FAILED")     [01] s  \($work/logs/broken.log\)\$"
     "^    \| the reason it failed\$"
     "^$(line "after broken" "skipped \(broken failed\)")\$"
-    "^failed: broken \(logs in $work/logs\)\$"
-    "^summary: 4 passed, 1 failed\$"
+    "^$(line meanwhile "ok")         [01] s\$"
+    "^$(line "beside ok" "ok")      +[3-9] s\$"
+    "^$(line "beside broken" "FAILED")     [01] s  \($work/logs/beside-broken.log\)\$"
+    "^    \| the reason it failed\$"
+    "^$(line "after beside" "skipped \(beside broken failed\)")\$"
+    "^failed: broken, beside broken \(logs in $work/logs\)\$"
+    "^summary: 6 passed, 2 failed\$"
 )
 at=1
 for pattern in "${expected[@]}"; do
@@ -71,10 +86,11 @@ done
 times=$(grep "^fake build  *working" "$work/ci.txt" | awk '{ print $4 }')
 [ "$times" = "$(sort -n <<<"$times")" ] || fail "progress times out of order: $times"
 # Every line is a stage's, the failure's excerpt, or the end.
-if grep -vE '^(fake build|fake tests|quick|broken|after broken|    \||failed:|summary:)' "$work/ci.txt"; then
+[ "$(grep -c "^beside ok  *working" "$work/ci.txt")" -eq 0 ] || fail "a progress line of a stage beside"
+if grep -vE '^(fake build|fake tests|quick|broken|after broken|meanwhile|beside ok|beside broken|after beside|    \||failed:|summary:)' "$work/ci.txt"; then
     fail "lines of no stage in the CI log"
 fi
-[ "$(tail -n 1 "$work/ci.txt")" = "summary: 4 passed, 1 failed" ] || fail "the last line is not the summary"
+[ "$(tail -n 1 "$work/ci.txt")" = "summary: 6 passed, 2 failed" ] || fail "the last line is not the summary"
 
 # On a terminal: the progress line updates in place and ends cleared before the result line.
 rm -rf "$work/logs" && mkdir "$work/logs"
@@ -84,7 +100,7 @@ fi
 grep -q $'\rfake build  *working    [0-9] s \[[1-3]/3\]' "$work/tty.txt" ||
     fail "no updating progress line on the terminal"
 grep -q $'\r\033\[Kfake build  *ok ' "$work/tty.txt" || fail "the progress line is not cleared"
-[ "$(tr -d '\r' <"$work/tty.txt" | tail -n 1)" = "summary: 4 passed, 1 failed" ] ||
+[ "$(tr -d '\r' <"$work/tty.txt" | tail -n 1)" = "summary: 6 passed, 2 failed" ] ||
     fail "the terminal's last line is not the summary"
 
 if [ "$failures" -ne 0 ]; then

@@ -67,7 +67,7 @@ TEST(name_filter_text, shows_the_description_and_matches_the_pattern) {
 
 namespace {
 
-const FileFilter kKoltMap{"KOLT Map(*.kol)", "*.kol"};
+const FileFilter kKoltMapFilter{"KOLT Map(*.kol)", "*.kol"};
 
 // The converter dialog's directory without its trailing separator, as the file dialog shows it.
 QString without_separator(const std::string& directory) {
@@ -107,7 +107,7 @@ TEST(dialog_file_chooser, shows_the_command_texts_and_returns_the_split_choice) 
     });
     std::string directory = dir.path();
     std::string file_name;
-    EXPECT_NE(chooser.choose_source_file(directory, file_name, kKoltMap, "kol",
+    EXPECT_NE(chooser.choose_source_file(directory, file_name, kKoltMapFilter, "kol",
                                          "Enter KOLT Map File Name"),
               0);
     EXPECT_TRUE(seen);
@@ -126,7 +126,7 @@ TEST(dialog_file_chooser, empty_directory_opens_in_the_current_one) {
     });
     std::string directory;
     std::string file_name;
-    EXPECT_EQ(chooser.choose_source_file(directory, file_name, kKoltMap, "kol", "t"), 0);
+    EXPECT_EQ(chooser.choose_source_file(directory, file_name, kKoltMapFilter, "kol", "t"), 0);
     EXPECT_EQ(opened_in, QDir::currentPath());
 }
 
@@ -143,7 +143,7 @@ TEST(dialog_file_chooser, a_name_typed_without_extension_gets_the_default_one) {
     });
     std::string directory = dir.path();
     std::string file_name;
-    EXPECT_NE(chooser.choose_source_file(directory, file_name, kKoltMap, "kol", "t"), 0);
+    EXPECT_NE(chooser.choose_source_file(directory, file_name, kKoltMapFilter, "kol", "t"), 0);
     EXPECT_EQ(directory, dir.path());
     EXPECT_EQ(file_name, "island.kol");
 }
@@ -163,7 +163,7 @@ TEST(dialog_file_chooser, a_cancelled_choice_leaves_both_buffers) {
     });
     std::string directory = dir.path();
     std::string file_name = "start.kol";
-    EXPECT_EQ(chooser.choose_source_file(directory, file_name, kKoltMap, "kol", "t"), 0);
+    EXPECT_EQ(chooser.choose_source_file(directory, file_name, kKoltMapFilter, "kol", "t"), 0);
     EXPECT_EQ(directory, dir.path());
     EXPECT_EQ(file_name, "start.kol");
     EXPECT_FALSE(chooser.busy());
@@ -197,7 +197,7 @@ TEST(dialog_file_chooser, keyboard_focus_goes_back_where_it_was) {
         });
         std::string directory = dir.path();
         std::string file_name;
-        EXPECT_EQ(chooser.choose_source_file(directory, file_name, kKoltMap, "kol", "t") != 0,
+        EXPECT_EQ(chooser.choose_source_file(directory, file_name, kKoltMapFilter, "kol", "t") != 0,
                   choose);
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == second; }))
             << "choose " << choose;

@@ -30,7 +30,7 @@ namespace {
 
 // Opens a scenario file's bytes and reads its chunks as the scenario load does, then runs the
 // consistency pass; the failed chunk's status code, or 0.
-std::int16_t load(Reader& r, const std::string& bytes) {
+std::int16_t load_scenario(Reader& r, const std::string& bytes) {
     r.put("f", bytes);
     VarnLoadFailure failure;
     r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, failure);
@@ -43,8 +43,8 @@ std::int16_t load(Reader& r, const std::string& bytes) {
     return 0;
 }
 
-std::int16_t load(Reader& r, const VarnScenarioDesc& s, const VarnPacking& packing = {}) {
-    return load(r, varn_scenario_file(s, packing));
+std::int16_t load_scenario(Reader& r, const VarnScenarioDesc& s, const VarnPacking& packing = {}) {
+    return load_scenario(r, varn_scenario_file(s, packing));
 }
 
 using Warnings = std::vector<std::pair<std::string, int>>;
@@ -86,7 +86,7 @@ TEST(varn_scenario_section, loads_description_counts_units_and_names) {
     const VarnPacking packings[] = {{false}, {true}, {true, test_support::kVarnMask, 5}};
     for (const VarnPacking& packing : packings) {
         Reader r;
-        ASSERT_EQ(load(r, s, packing), 0);
+        ASSERT_EQ(load_scenario(r, s, packing), 0);
         const VarnState& st = r.state;
         ASSERT_TRUE(st.sdef.has_value());
         EXPECT_EQ(st.sdef->num_players, 3);
@@ -155,7 +155,7 @@ TEST(varn_scenario_section, unit_name_list) {
         s.units = {c.unit, named(varn_loc(2, 2), "After", 1, 0)};
         for (bool packed : {false, true}) {
             Reader r;
-            ASSERT_EQ(load(r, s, {packed}), 0) << c.name;
+            ASSERT_EQ(load_scenario(r, s, {packed}), 0) << c.name;
             const VarnUnit* u = unit_in_slot(r.state, 0);
             if (c.expected) {
                 ASSERT_NE(u->name, NO_NAME) << c.name;
@@ -181,7 +181,7 @@ TEST(varn_scenario_section, no_unit_blocks) {
     Reader r;
     VarnContainer c = varn_scenario_container(s);
     ASSERT_EQ(c.chunks.back().id, "SCND");  // no "UNIT" chunk at all
-    ASSERT_EQ(load(r, c.bytes()), 0);
+    ASSERT_EQ(load_scenario(r, c.bytes()), 0);
     EXPECT_TRUE(r.state.unit_d.empty());
     EXPECT_EQ(warnings(r), (Warnings{kCount, kCount}));
     EXPECT_EQ(r.state.unit_cnt[0][1], 0);
@@ -198,7 +198,7 @@ TEST(varn_scenario_section, units_without_location) {
     s.units.resize(128, varn_unit(test_support::kVarnNoLoc, 0xFFFF, std::nullopt, 14, 6));
     s.units.push_back(varn_unit(test_support::kVarnNoLoc, 0xFFFF, std::nullopt, 2, 3));
     Reader r;
-    ASSERT_EQ(load(r, s), 0);
+    ASSERT_EQ(load_scenario(r, s), 0);
     // The load's check of each block first, then the recount's.
     EXPECT_EQ(warnings(r),
               (Warnings{kLoadNoLoc, kLoadNoLoc, kRecountNoLoc, kRecountNoLoc, kRecountNoLoc}));
@@ -240,7 +240,7 @@ TEST(varn_scenario_section, recount) {
             stored[static_cast<std::size_t>(p)][static_cast<std::size_t>(t)] = n;
         s.unit_cnt = stored;
         Reader r;
-        ASSERT_EQ(load(r, s), 0) << c.name;
+        ASSERT_EQ(load_scenario(r, s), 0) << c.name;
         EXPECT_EQ(warnings(r), c.warnings) << c.name;
         VarnUnitCounts expected{};
         if (c.unit.owner < 6 && c.unit.type <= 14) {
@@ -258,7 +258,7 @@ TEST(varn_scenario_section, misplaced_city_is_removed_and_the_last_takes_its_pla
     s.map.add_city(varn_city(varn_loc(2, 1), "One", 0, 14, 6));
     s.map.add_city(varn_city(varn_loc(3, 1), "Two", 0, 14, 4));
     Reader r;
-    ASSERT_EQ(load(r, s), 0);
+    ASSERT_EQ(load_scenario(r, s), 0);
     EXPECT_EQ(warnings(r), Warnings{kCityIcon});
     const VarnState& st = r.state;
     ASSERT_EQ(st.city_count, 2);
@@ -283,7 +283,7 @@ TEST(varn_scenario_section, city_moved_into_a_removed_place_is_checked_next) {
     s.map.set_icon(1, 1, kVarnWater);
     s.map.set_icon(3, 1, kVarnWater);
     Reader r;
-    ASSERT_EQ(load(r, s), 0);
+    ASSERT_EQ(load_scenario(r, s), 0);
     EXPECT_EQ(warnings(r), (Warnings{kCityIcon, kCityIcon}));
     ASSERT_EQ(r.state.city_count, 1);
     EXPECT_EQ(get_name(r.state.name_table, r.state.city_d[0].name), "One");
@@ -310,7 +310,7 @@ TEST(varn_scenario_section, where_a_city_may_stand) {
         if (c.loc == varn_loc(2, 3))
             s.map.set_icon(2, 3, kVarnCityIcon);
         Reader r;
-        ASSERT_EQ(load(r, s), 0) << c.name;
+        ASSERT_EQ(load_scenario(r, s), 0) << c.name;
         EXPECT_EQ(r.state.city_count, c.kept ? 1 : 0) << c.name;
         EXPECT_EQ(warnings(r), c.kept ? Warnings{} : Warnings{kCityIcon}) << c.name;
     }
@@ -321,7 +321,7 @@ TEST(varn_scenario_section, removed_city_of_no_player_changes_no_count) {
     s.map.add_city(varn_city(varn_loc(1, 1), "Odd", 0, 14, 9));
     s.map.set_icon(1, 1, kVarnWater);
     Reader r;
-    ASSERT_EQ(load(r, s), 0);
+    ASSERT_EQ(load_scenario(r, s), 0);
     EXPECT_EQ(r.state.city_count, 0);
     EXPECT_EQ(r.state.unit_cnt, VarnUnitCounts{});
 }
@@ -332,7 +332,7 @@ TEST(varn_scenario_section, orphan_city_icons_in_the_first_and_last_cell) {
     s.map.set_icon(0, 0, kVarnCityIcon);
     s.map.set_icon(7, 5, 194);
     Reader r;
-    ASSERT_EQ(load(r, s), 0);
+    ASSERT_EQ(load_scenario(r, s), 0);
     EXPECT_EQ(warnings(r), (Warnings{kOrphan, kOrphan}));
     EXPECT_EQ(r.state.map_i.front(), 0);
     EXPECT_EQ(r.state.map_i.back(), 0);
@@ -344,7 +344,7 @@ TEST(varn_scenario_section, city_icons_without_a_city_table) {
     s.map.set_icon(3, 0, kVarnCityIcon);
     s.map.set_icon(5, 4, 181);
     Reader r;
-    ASSERT_EQ(load(r, s), 0);
+    ASSERT_EQ(load_scenario(r, s), 0);
     EXPECT_EQ(warnings(r), (Warnings{kNoTable, kNoTable, kOrphan, kNoTable, kNoTable, kOrphan}));
     EXPECT_EQ(r.state.map_i[3], 0);
     EXPECT_EQ(r.state.map_i[LOC2MAP(varn_loc(5, 4), 8)], 0);
@@ -358,7 +358,7 @@ TEST(varn_scenario_section, passes_run_in_order) {
     s.units = {varn_unit(NOLOC)};
     s.unit_cnt = test_support::VarnCounts{};
     Reader r;
-    ASSERT_EQ(load(r, s), 0);
+    ASSERT_EQ(load_scenario(r, s), 0);
     EXPECT_EQ(warnings(r),
               (Warnings{kLoadNoLoc, kRecountNoLoc, kCityIcon, kCount, kCount, kOrphan}));
 }
@@ -369,7 +369,7 @@ TEST(varn_scenario_section, many_cities_on_one_wrong_cell) {
         s.map.cities.push_back(varn_city(varn_loc(5, 5), "Same"));
     s.map.add_city(varn_city(varn_loc(1, 2), "Good"));
     Reader r;
-    ASSERT_EQ(load(r, s), 0);
+    ASSERT_EQ(load_scenario(r, s), 0);
     EXPECT_EQ(warnings(r).size(), 300u);
     ASSERT_EQ(r.state.city_count, 1);
     EXPECT_EQ(get_name(r.state.name_table, r.state.city_d[0].name), "Good");
@@ -443,7 +443,7 @@ TEST(varn_scenario_section, unit_slots_beyond_the_blocks_are_empty) {
     s.units = {varn_unit(varn_loc(1, 1))};
     s.unit_slots = 1000;
     Reader r;
-    ASSERT_EQ(load(r, s), 0);
+    ASSERT_EQ(load_scenario(r, s), 0);
     EXPECT_EQ(r.state.unit_slots, 1000);
     EXPECT_NE(unit_in_slot(r.state, 127), nullptr);
     EXPECT_EQ(unit_in_slot(r.state, 128), nullptr);
@@ -502,7 +502,7 @@ TEST(varn_scenario_section, section_errors) {
     };
     for (const auto& c : cases) {
         Reader r;
-        EXPECT_EQ(load(r, c.bytes), c.result) << c.name;
+        EXPECT_EQ(load_scenario(r, c.bytes), c.result) << c.name;
     }
 }
 
@@ -510,7 +510,7 @@ TEST(varn_scenario_section, more_than_255_blocks_are_refused_before_the_units) {
     VarnScenarioDesc s;
     s.units.resize(256 * 128, varn_unit(varn_loc(1, 1)));
     Reader r;
-    EXPECT_EQ(load(r, s), LOAD_ERR_DATA);
+    EXPECT_EQ(load_scenario(r, s), LOAD_ERR_DATA);
     EXPECT_EQ(r.state.unit_blocks, 256);
     EXPECT_TRUE(r.state.unit_d.empty());
     EXPECT_TRUE(r.sink.messages.empty());
@@ -523,7 +523,7 @@ TEST(varn_scenario_section, blocks_past_the_chunk_are_not_allocated) {
     VarnContainer c = varn_scenario_container(s);
     c.chunk("UNIT").data = test_support::varn_unit_data(s).substr(0, 1792 + 10);
     Reader r;
-    EXPECT_EQ(load(r, c.bytes()), LOAD_ERR_DATA);
+    EXPECT_EQ(load_scenario(r, c.bytes()), LOAD_ERR_DATA);
     EXPECT_EQ(r.state.unit_d.size(), 1u);
     // The first block was read and checked before the second was refused.
     EXPECT_EQ(warnings(r), Warnings{kLoadNoLoc});
