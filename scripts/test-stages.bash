@@ -113,36 +113,37 @@ after() {  # prerequisite stage, name, command...: runs the stage unless the pre
   stage "$@"
 }
 
-# Stages that run beside the ones that follow, for stages that mostly wait (programs under Wine
-# on a virtual display) next to stages that keep the processors busy. beside FUNCTION runs the
-# stages of FUNCTION (its stage and after calls, in their order) in the background, without
-# progress lines; join_beside waits for them, then shows their result lines and adds their
-# counts. One lane at a time.
-beside_pid=
-beside() {  # function
-  local lane_out="$logs/beside.out" lane_state="$logs/beside.state"
-  rm -f "$lane_out" "$lane_state"
+# Stages that run beside the ones that follow: for stages that mostly wait (programs under Wine
+# on a virtual display) or keep one processor busy (a fuzzer) next to others. beside LANE
+# FUNCTION runs the stages of FUNCTION (its stage and after calls, in their order) in the
+# background, without progress lines; join_beside LANE waits for them, then shows their result
+# lines and adds their counts. Lanes run at once; each has a name of its own.
+declare -A beside_pids
+beside() {  # lane, function
+  local lane=$1
+  shift
+  rm -f "$logs/beside-$lane.out" "$logs/beside-$lane.state"
   (
-    beside_lane=1
+    beside_lane=$lane
     passed=0
     failed=0
     failed_stages=()
     "$@"
-    { echo "$passed $failed"; printf '%s\n' "${failed_stages[@]}"; } >"$lane_state"
-  ) </dev/null >"$lane_out" 2>&1 &
-  beside_pid=$!
+    { echo "$passed $failed"; printf '%s\n' "${failed_stages[@]}"; } >"$logs/beside-$lane.state"
+  ) </dev/null >"$logs/beside-$lane.out" 2>&1 &
+  beside_pids[$lane]=$!
 }
 
-join_beside() {
-  [ -n "$beside_pid" ] || return 0
-  wait "$beside_pid"
-  beside_pid=
-  cat "$logs/beside.out"
-  local lane_passed lane_failed name
-  if ! [ -f "$logs/beside.state" ]; then
-    echo "the stages beside the others ended without a result (logs in $logs)"
+join_beside() {  # lane
+  local lane=$1 lane_passed lane_failed name
+  [ -n "${beside_pids[$lane]:-}" ] || return 0
+  wait "${beside_pids[$lane]}"
+  unset "beside_pids[$lane]"
+  cat "$logs/beside-$lane.out"
+  if ! [ -f "$logs/beside-$lane.state" ]; then
+    echo "the stages beside ($lane) ended without a result (logs in $logs)"
     failed=$((failed + 1))
-    failed_stages+=("beside")
+    failed_stages+=("$lane")
     return 1
   fi
   {
@@ -152,7 +153,7 @@ join_beside() {
       failed_stages+=("$name")
       stage_failed[$name]=1
     done
-  } <"$logs/beside.state"
+  } <"$logs/beside-$lane.state"
   passed=$((passed + lane_passed))
   failed=$((failed + lane_failed))
 }

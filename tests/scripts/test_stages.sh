@@ -14,8 +14,8 @@ fail() {
 }
 
 # The stages: a build that counts its steps, a ctest run, a quick stage, a failing one and one
-# skipped after it, with one second between progress lines; then a lane of stages beside a
-# quick one: its lines come when it is joined, without progress lines, and count in the
+# skipped after it, with one second between progress lines; then two lanes of stages beside a
+# quick one: their lines come when they are joined, without progress lines, and count in the
 # summary.
 cat >"$work/run.sh" <<'RUN'
 set -uo pipefail
@@ -34,14 +34,28 @@ stage "fake tests" fake_ctest
 stage quick true
 stage broken fake_failure
 after broken "after broken" true
+# Each lane's first stage waits for the other lane to start (up to 10 s), so that lanes run one
+# after the other fail.
+meet() {  # this lane, the other
+    touch "$logs/$1.started"
+    for _ in $(seq 100); do
+        [ ! -e "$logs/$2.started" ] || return 0
+        sleep 0.1
+    done
+    echo "lane $2 did not start beside lane $1"
+    return 1
+}
 lane() {
-    stage "beside ok" fake_build
+    stage "beside ok" eval 'meet one two && fake_build'
     stage "beside broken" fake_failure
     after "beside broken" "after beside" true
 }
-beside lane
+other_lane() { stage "other lane" eval 'meet two one && fake_build'; }
+beside one lane
+beside two other_lane
 stage meanwhile true
-join_beside
+join_beside one
+join_beside two
 summary
 RUN
 
@@ -67,8 +81,9 @@ expected=(
     "^$(line "beside broken" "FAILED")     [01] s  \($work/logs/beside-broken.log\)\$"
     "^    \| the reason it failed\$"
     "^$(line "after beside" "skipped \(beside broken failed\)")\$"
+    "^$(line "other lane" "ok")      +[3-9] s\$"
     "^failed: broken, beside broken \(logs in $work/logs\)\$"
-    "^summary: 6 passed, 2 failed\$"
+    "^summary: 7 passed, 2 failed\$"
 )
 at=1
 for pattern in "${expected[@]}"; do
@@ -86,11 +101,12 @@ done
 times=$(grep "^fake build  *working" "$work/ci.txt" | awk '{ print $4 }')
 [ "$times" = "$(sort -n <<<"$times")" ] || fail "progress times out of order: $times"
 # Every line is a stage's, the failure's excerpt, or the end.
-[ "$(grep -c "^beside ok  *working" "$work/ci.txt")" -eq 0 ] || fail "a progress line of a stage beside"
-if grep -vE '^(fake build|fake tests|quick|broken|after broken|meanwhile|beside ok|beside broken|after beside|    \||failed:|summary:)' "$work/ci.txt"; then
+[ "$(grep -cE "^(beside ok|other lane)  *working" "$work/ci.txt")" -eq 0 ] ||
+    fail "a progress line of a stage beside"
+if grep -vE '^(fake build|fake tests|quick|broken|after broken|meanwhile|beside ok|beside broken|after beside|other lane|    \||failed:|summary:)' "$work/ci.txt"; then
     fail "lines of no stage in the CI log"
 fi
-[ "$(tail -n 1 "$work/ci.txt")" = "summary: 6 passed, 2 failed" ] || fail "the last line is not the summary"
+[ "$(tail -n 1 "$work/ci.txt")" = "summary: 7 passed, 2 failed" ] || fail "the last line is not the summary"
 
 # On a terminal: the progress line updates in place and ends cleared before the result line.
 rm -rf "$work/logs" && mkdir "$work/logs"
@@ -100,7 +116,7 @@ fi
 grep -q $'\rfake build  *working    [0-9] s \[[1-3]/3\]' "$work/tty.txt" ||
     fail "no updating progress line on the terminal"
 grep -q $'\r\033\[Kfake build  *ok ' "$work/tty.txt" || fail "the progress line is not cleared"
-[ "$(tr -d '\r' <"$work/tty.txt" | tail -n 1)" = "summary: 6 passed, 2 failed" ] ||
+[ "$(tr -d '\r' <"$work/tty.txt" | tail -n 1)" = "summary: 7 passed, 2 failed" ] ||
     fail "the terminal's last line is not the summary"
 
 if [ "$failures" -ne 0 ]; then
