@@ -132,9 +132,14 @@ def main():
         examples = [os.path.join(SOURCE, "examples", name) for name in EXAMPLES]
 
         def loads_within_a_second():
+            # The page as a running browser loads it afresh: the browser's own start (its first
+            # page starts its renderer) is not the page's, and nothing comes from the cache.
+            driver.get(origin + "/index.html")
+            driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
             driver.get(origin + "/index.html")
             wait_until(driver, "const d = document.getElementById('drop');"
                        " return d && d.offsetHeight > 0", 5)
+            driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
             # From the request of the page to its drop zone usable (its scripts run and the
             # handlers in place), by the browser's own clock.
             ms = driver.execute_script(
