@@ -373,7 +373,7 @@ TEST(dialog_batch, the_core_disables_the_buttons_shows_progress_then_the_lines_a
     EXPECT_TRUE(d.chooser.calls.empty());
 
     // The worker wakes the window once the batch has ended; the tick then ends it.
-    d.view.wait_for_wakes(1);
+    ASSERT_TRUE(d.view.wait_for_wakes(1));
     EXPECT_TRUE(d.core.busy());
     EXPECT_TRUE(d.core.batch_tick());
     EXPECT_FALSE(d.core.busy());
@@ -401,7 +401,7 @@ TEST(dialog_batch, escape_stops_the_batch_and_leaves_the_dialog_open) {
     ASSERT_TRUE(d.core.start_batch({dir.file("damaged.scn"), dir.file("island.kol")}));
     // The worker waits for the first warning box of the first file; Escape stops the batch
     // after it.
-    d.view.wait_for_wakes(1);
+    ASSERT_TRUE(d.view.wait_for_wakes(1));
     d.core.command(ID_CANCEL);
     EXPECT_EQ(d.view.ended, -1);
     test_support::tick_to_the_end(d.core, d.view);
@@ -451,7 +451,7 @@ TEST(dialog_batch, a_dialog_that_goes_away_stops_its_batch_and_joins_its_worker)
         CoreDialog d;
         ASSERT_TRUE(d.core.start_batch({dir.file("damaged.scn"), dir.file("island.kol")}));
         // The worker waits for a box no tick will show: the core answers it unseen.
-        d.view.wait_for_wakes(1);
+        ASSERT_TRUE(d.view.wait_for_wakes(1));
         d.core.abandon_batch();
         EXPECT_TRUE(d.boxes.captions.empty());
     }

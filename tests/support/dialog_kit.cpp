@@ -81,23 +81,18 @@ ConversionOutcome RunningOutCommands::convert(Conversion conversion, const std::
 }
 
 void RecordingView::wake_batch() {
-    {
-        std::lock_guard lock(mutex_);
-        ++wakes_;
-    }
-    woken_.notify_all();
-}
-
-void RecordingView::wait_for_wakes(int count) {
-    std::unique_lock lock(mutex_);
-    woken_.wait(lock, [&] { return wakes_ >= count; });
+    wakes_.add();
 }
 
 void tick_to_the_end(DialogCore& core, RecordingView& view) {
     // The worker waits for each box it asks for, so one tick serves one wake.
-    int wakes = 0;
+    std::size_t wakes = 0;
     do {
-        view.wait_for_wakes(++wakes);
+        if (!view.wait_for_wakes(++wakes)) {
+            ADD_FAILURE() << "the batch's worker stopped waking the window after " << wakes - 1
+                          << " wakes";
+            return;
+        }
     } while (!core.batch_tick());
 }
 

@@ -5,10 +5,8 @@
 // batch as the core shows it with no window, for a dialog's test to compare its window with.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +18,7 @@
 #include "shell/reader_boxes.h"
 #include "support/files.h"
 #include "support/recording_sink.h"
+#include "support/tally.h"
 
 namespace test_support {
 
@@ -129,13 +128,12 @@ class RecordingView : public DialogView {
     void set_batch_timer(bool running) override { timer.push_back(running); }
     /// On the worker.
     void wake_batch() override;
-    /// Waits until the worker has woken the window count times in all.
-    void wait_for_wakes(int count);
+    /// Waits until the worker has woken the window count times in all; false when it has not
+    /// within a minute.
+    [[nodiscard]] bool wait_for_wakes(std::size_t count) { return wakes_.wait_for(count); }
 
   private:
-    std::mutex mutex_;
-    std::condition_variable woken_;
-    int wakes_ = 0;
+    Tally wakes_;
 };
 
 /// Ticks core as the window's thread does, once for each wake of its worker, until the batch it
