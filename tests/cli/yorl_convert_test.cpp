@@ -495,6 +495,7 @@ TEST(yorl_convert, every_usage_error_is_one_line_that_names_the_tool) {
         {{"--picture", "--picture-size", "12a", island},
          "yorl-convert: --picture-size 12a: give a whole number from 1 to 4096\n"},
         {{"--picture-size", "5", island}, "yorl-convert: --picture-size requires --picture\n"},
+        {{"--output-dir", "", island}, "yorl-convert: --output-dir: give a folder\n"},
         // What was typed is shown on one line, its control characters escaped.
         {{"--picture", "--picture-size", "5\n\x1b[2J", island},
          "yorl-convert: --picture-size 5\\n\\x1b[2J: give a whole number from 1 to 4096\n"},
