@@ -1282,6 +1282,11 @@ TEST(yorl_convert, folders_below_paths_longer_than_max_path_convert) {
         EXPECT_EQ(test_support::read_file_long(document), expected);
         EXPECT_TRUE(test_support::remove_tree_long(document));
     }
+    // Into an output folder that is not there yet, two levels deeper still.
+    const std::string out = folder + "\\out\\" + std::string(60, 'z');
+    const RunResult into = run_tool({"--output-dir", out, folder});
+    EXPECT_EQ(into.status, 0) << into.err;
+    EXPECT_EQ(test_support::read_file_long(out + "\\island_YORL"), expected);
     EXPECT_TRUE(test_support::remove_tree_long(top));
 }
 
