@@ -1162,7 +1162,7 @@ TEST(yorl_convert, an_output_dir_takes_the_documents_of_a_collection_that_is_rea
               std::string::npos)
         << beside_fails.err;
 
-    const RunResult run = run_as_user({"-r", "--picture", "--output-dir", converted, maps});
+    const RunResult run = run_as_user({"-r", "--picture", "--output-dir", converted, maps + "/"});
     ASSERT_EQ(run_tool({"-r", "--picture", copy}).status, 0);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(files_below(maps), collection.sources);
