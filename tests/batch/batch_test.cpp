@@ -258,8 +258,7 @@ TEST(batch, names_that_differ_in_letter_case_name_one_document_where_the_system_
     const std::vector<std::size_t> expected{kNoEarlier, kNoEarlier};
 #endif
     EXPECT_EQ(same_output_before(conversions, paths), expected);
-    EXPECT_EQ(same_output_before(conversions, paths, {dir.file("out"), dir.file("OUT")}),
-              expected);
+    EXPECT_EQ(same_output_before(conversions, paths, {dir.file("out"), dir.file("OUT")}), expected);
 }
 
 TEST(batch, an_output_folder_mirrors_the_folders_and_keeps_each_document_for_its_first_source) {
