@@ -1006,15 +1006,18 @@ TEST(yorl_convert, in_an_output_dir_the_first_source_keeps_its_document_and_anot
     // Two sources whose documents meet in the output folder: the later one in argument order
     // is not converted, and its line names the earlier one; the earlier one's document is the
     // one left, also with two jobs. A source given twice is one source and converts again.
+    // The files are named as a folder's listing names them.
     TempDir dir;
     fs::create_directories(path_of(dir.file("m1")));
     fs::create_directories(path_of(dir.file("m2")));
-    const std::string first = put_example(dir, "island.kol", "m1/a.kol");
+    const std::string first = below(dir.file("m1"), "a.kol");
+    const std::string second = below(dir.file("m2"), "a.kol");
+    const std::string as_map = below(dir.file("m2"), "a.map");
+    fs::copy_file(example("island.kol"), path_of(first));
     test_support::KoltMapFields other;
     other.set_size(20, 12, 'N');
-    const std::string second = dir.file("m2/a.kol");
     write_file(second, test_support::kolt_map_bytes(other));
-    const std::string as_map = put_example(dir, "continent.map", "m2/a.map");
+    fs::copy_file(example("continent.map"), path_of(as_map));
     put_example(dir, "island.kol", "own.kol");
     ASSERT_EQ(run_tool({dir.file("own.kol")}).status, 0);
     const std::string expected = read_file(dir.file("own_YORL"));
@@ -1034,7 +1037,7 @@ TEST(yorl_convert, in_an_output_dir_the_first_source_keeps_its_document_and_anot
          refused(second) + refused(as_map) + summary_line(3, 1, 2, 0)},
         {"two files", {first, second}, refused(second) + summary_line(2, 1, 1, 0)},
         {"a map of another format", {first, as_map}, refused(as_map) + summary_line(2, 1, 1, 0)},
-        {"one file twice", {first, dir.file("m1/../m1/a.kol")}, summary_line(2, 2, 0, 0)},
+        {"one file twice", {first, below(dir.file("m1"), "../m1/a.kol")}, summary_line(2, 2, 0, 0)},
     };
     for (const char* jobs : {"1", "2"}) {
         for (const auto& c : cases) {
