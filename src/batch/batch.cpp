@@ -34,12 +34,14 @@ std::string utf8_of(const fs::path& path) {
 
 // Collects the convertible files of one directory, sorted by name, descending when asked. A
 // directory that cannot be listed becomes an item with the error's reason instead. The listing
-// is the platform's, which on Windows reaches folders below paths longer than MAX_PATH.
-void collect_directory(const std::string& dir, bool recursive, std::vector<BatchItem>& out) {
+// is the platform's, which on Windows reaches folders below paths longer than MAX_PATH. below
+// is the directory's path from the folder argument.
+void collect_directory(const std::string& dir, const std::string& below, bool recursive,
+                       std::vector<BatchItem>& out) {
     std::error_code ec;
     std::vector<FolderEntry> entries = list_folder(dir, ec);
     if (ec) {
-        out.push_back({dir, reason_for(ec), true});
+        out.push_back({dir, reason_for(ec), true, {}});
         return;
     }
     std::sort(entries.begin(), entries.end(),
@@ -47,27 +49,59 @@ void collect_directory(const std::string& dir, bool recursive, std::vector<Batch
     for (const FolderEntry& entry : entries) {
         const std::string path = utf8_of(path_of(dir) / path_of(entry.name));
         if (entry.folder) {
-            if (recursive)
-                collect_directory(path, true, out);
+            if (recursive) {
+                collect_directory(
+                    path,
+                    below.empty() ? entry.name : utf8_of(path_of(below) / path_of(entry.name)),
+                    true, out);
+            }
         } else if (conversion_for_path(entry.name)) {
-            out.push_back({path, {}, false});
+            out.push_back({path, {}, false, below});
         }
     }
 }
 
-// The folder of a document as a key: its real path, or where it does not exist (nothing is
-// written there) its absolute path without "." and ".." steps; never with a trailing separator
-// but for the root.
-std::string folder_key(const std::string& folder) {
+// A folder (or a source file) as a key: its real path, or where it does not exist (nothing is
+// written there yet) its absolute path without "." and ".." steps; never with a trailing
+// separator but for the root; as the system compares names (folded_path).
+std::string path_key(const std::string& place) {
     std::error_code ec;
-    const fs::path path = path_of(folder);
+    const fs::path path = path_of(place);
     std::string key = utf8_of(fs::canonical(path, ec));
     if (ec)
         key = utf8_of(fs::absolute(path, ec).lexically_normal());
     const char separator = static_cast<char>(fs::path::preferred_separator);
     if (key.size() > 1 && (key.ends_with('/') || key.back() == separator))
         key.pop_back();
-    return key;
+    return folded_path(key);
+}
+
+// For each file, its document as a key: its folder's key (path_key), a "/" and its name, as the
+// system compares names; empty for an entry without a conversion, which writes nothing. Each
+// document lies in the file's output folder (output_folders[i], where there is one and it is
+// not empty) or else beside it.
+std::vector<std::string> document_keys(const std::vector<std::optional<Conversion>>& conversions,
+                                       const std::vector<std::string>& files,
+                                       const std::vector<std::string>& output_folders) {
+    // Many files share a folder, so each folder as written is resolved once.
+    std::unordered_map<std::string, std::string> folder_keys;
+    std::vector<std::string> keys(files.size());
+    for (std::size_t i = 0; i < files.size() && i < conversions.size(); ++i) {
+        if (!conversions[i])
+            continue;
+        const std::string output = output_path(
+            files[i], conversions[i]->output_suffix(),
+            i < output_folders.size() ? std::string_view(output_folders[i]) : std::string_view());
+        const std::size_t name_at = file_name_at(output);
+        const std::string folder = name_at == 0 ? "." : output.substr(0, name_at);
+        auto [known, fresh] = folder_keys.try_emplace(folder);
+        if (fresh)
+            known->second = path_key(folder);
+        keys[i] = known->second;
+        keys[i] += '/';
+        keys[i] += folded_path(output.substr(name_at));
+    }
+    return keys;
 }
 
 }  // namespace
@@ -77,11 +111,11 @@ std::vector<BatchItem> expand_arguments(const std::vector<std::string>& argument
     for (const std::string& argument : arguments) {
         if (is_folder(argument)) {
             const std::size_t before = items.size();
-            collect_directory(argument, recursive, items);
+            collect_directory(argument, {}, recursive, items);
             if (items.size() == before)
-                items.push_back({argument, "no files to convert", false});
+                items.push_back({argument, "no files to convert", false, {}});
         } else {
-            items.push_back({argument, {}, false});
+            items.push_back({argument, {}, false, {}});
         }
     }
     return items;
@@ -137,32 +171,57 @@ bool nothing_at(const std::string& path) {
 
 std::vector<std::size_t> same_output_before(
     const std::vector<std::optional<Conversion>>& conversions,
-    const std::vector<std::string>& files) {
-    // Documents are grouped by their folder's identity and their name. Many files share a
-    // folder, so each folder as written is resolved once.
-    std::unordered_map<std::string, std::string> folder_keys;
-    std::unordered_map<std::string, std::size_t> last_writer;
-    last_writer.reserve(files.size());
-    std::vector<std::size_t> after(files.size(), kNoEarlier);
-    for (std::size_t i = 0; i < files.size() && i < conversions.size(); ++i) {
-        if (!conversions[i])
+    const std::vector<std::string>& files, const std::vector<std::string>& output_folders) {
+    // Documents are grouped by their folder's identity and their name.
+    const std::vector<std::string> keys = document_keys(conversions, files, output_folders);
+    std::unordered_map<std::string_view, std::size_t> last_writer;
+    last_writer.reserve(keys.size());
+    std::vector<std::size_t> after(keys.size(), kNoEarlier);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].empty())
             continue;
-        const std::string output = output_path(files[i], conversions[i]->output_suffix());
-        const std::size_t name_at = file_name_at(output);
-        const std::string folder = name_at == 0 ? "." : output.substr(0, name_at);
-        auto [known, fresh] = folder_keys.try_emplace(folder);
-        if (fresh)
-            known->second = folder_key(folder);
-        std::string key = known->second;
-        key += '/';
-        key.append(output, name_at);
-        const auto [it, first] = last_writer.try_emplace(std::move(key), i);
+        const auto [it, first] = last_writer.try_emplace(keys[i], i);
         if (!first) {
             after[i] = it->second;
             it->second = i;
         }
     }
     return after;
+}
+
+BatchOutputs plan_outputs(const BatchPlan& plan, const std::string& output_folder) {
+    const std::size_t count = plan.items.size();
+    BatchOutputs outputs;
+    outputs.folders.resize(count);
+    outputs.taken_by.assign(count, kNoEarlier);
+    const std::vector<std::string> files = plan.paths();
+    if (output_folder.empty()) {
+        outputs.after = same_output_before(plan.conversions, files);
+        return outputs;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& below = plan.items[i].subfolder;
+        outputs.folders[i] =
+            below.empty() ? output_folder : utf8_of(path_of(output_folder) / path_of(below));
+    }
+    // Gathered in one folder, two sources' documents may meet where beside they never would:
+    // the first file in argument order keeps the document, and another source that would
+    // replace it is refused and writes nothing. Only such meetings need the sources' real paths.
+    const std::vector<std::string> keys = document_keys(plan.conversions, files, outputs.folders);
+    std::vector<std::optional<Conversion>> writing = plan.conversions;
+    std::unordered_map<std::string_view, std::size_t> first_writer;
+    first_writer.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (keys[i].empty())
+            continue;
+        const auto [it, first] = first_writer.try_emplace(keys[i], i);
+        if (!first && path_key(files[it->second]) != path_key(files[i])) {
+            outputs.taken_by[i] = it->second;
+            writing[i].reset();
+        }
+    }
+    outputs.after = same_output_before(writing, files, outputs.folders);
+    return outputs;
 }
 
 void run_indexes_in_order(std::size_t count, unsigned jobs,

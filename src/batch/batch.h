@@ -24,6 +24,10 @@ struct BatchItem {
     /// Whether the problem is an error (a folder that cannot be listed is; one with nothing to
     /// convert is not).
     bool error = false;
+    /// For a file found below a folder argument, the folders between the two, joined as the
+    /// system joins them ("deeper/deepest"); empty for the folder's own files and for a file
+    /// argument. An output folder mirrors them.
+    std::string subfolder;
 
     bool is_file() const { return problem.empty(); }
     friend bool operator==(const BatchItem&, const BatchItem&) = default;
@@ -68,13 +72,36 @@ inline constexpr std::size_t kNoEarlier = static_cast<std::size_t>(-1);
 
 /// For each file, the nearest earlier file in the list whose conversion writes the same document
 /// (the same file given twice, a.kol beside a.map, or a file reached through a link to its
-/// folder), or kNoEarlier; an entry without a conversion writes nothing. Documents are the same
-/// when their names are and their folders are one folder: folders are compared by their real
-/// paths, with every link, "." and ".." resolved (a folder that does not exist, by its absolute
-/// path without "." and ".." steps).
+/// folder), or kNoEarlier; an entry without a conversion writes nothing. Each document lies
+/// beside its file, or in output_folders[i] where that is given and not empty. Documents are the
+/// same when their names are and their folders are one folder: folders are compared by their
+/// real paths, with every link, "." and ".." resolved (a folder that does not exist, by its
+/// absolute path without "." and ".." steps), and names as the system compares them (on
+/// Windows, whatever their letter case).
 std::vector<std::size_t> same_output_before(
     const std::vector<std::optional<Conversion>>& conversions,
-    const std::vector<std::string>& files);
+    const std::vector<std::string>& files, const std::vector<std::string>& output_folders = {});
+
+/// Where a batch writes its documents, and what follows from that for its files.
+struct BatchOutputs {
+    /// For each item, the folder its document goes into: empty for the folder of its source, or
+    /// below the output folder the one that mirrors where the file lies below its folder
+    /// argument (the output folder itself for a file argument and a folder's own files).
+    std::vector<std::string> folders;
+    /// For each item, the earlier file of another source that writes the same document under
+    /// the output folder, or kNoEarlier. That earlier file keeps the document: this one is not
+    /// converted. Never set when writing beside the sources, where the later document replaces
+    /// the earlier one.
+    std::vector<std::size_t> taken_by;
+    /// For each item, the nearest earlier file whose conversion writes the same document, and
+    /// that therefore converts first (same_output_before, leaving out the files taken_by sets).
+    std::vector<std::size_t> after;
+};
+
+/// The outputs of a plan: beside each source when output_folder is empty, else under it. Sources
+/// are the same file when their real paths are (a file given twice, or through a link): such a
+/// file converts again, after the earlier one, as beside.
+BatchOutputs plan_outputs(const BatchPlan& plan, const std::string& output_folder);
 
 /// The scheduling beneath run_in_order, on indexes alone: work(i) for every index 0 .. count - 1
 /// on up to jobs threads (the calling thread one of them), and deliver(i) in index order as soon

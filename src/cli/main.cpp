@@ -142,7 +142,7 @@ int run(std::vector<std::string> program_arguments) {
     use_binary_standard_streams();
     CLI::App app{
         "Converts VARN and KOLT maps and scenarios into YORL documents, written next to\n"
-        "each source file.",
+        "each source file or in the folder --output-dir names.",
         "yorl-convert"};
     // The options are the same on every system: an argument "/x" is a path, never an option (the
     // parser would take it for one on Windows by default).
@@ -197,6 +197,14 @@ int run(std::vector<std::string> program_arguments) {
                        "one pixel a square for a large one, at most 4096 a\n"
                        "side)");
     picture_size_option->option_text("N")->needs(picture_option);
+    std::string output_dir;
+    CLI::Option* output_dir_option =
+        app.add_option("--output-dir", output_dir,
+                       "write the documents (and pictures) in DIR, made\n"
+                       "when missing, instead of beside their sources; the\n"
+                       "folders below each directory argument are mirrored\n"
+                       "there");
+    output_dir_option->option_text("DIR");
     // A file that does not exist or cannot be opened is not a usage error: its conversion fails
     // with its own report, as the dialog's would, and the other files still convert.
     app.add_option("FILE", arguments,
@@ -244,6 +252,9 @@ int run(std::vector<std::string> program_arguments) {
         picture.fit = *parsed;
     }
 
+    if (output_dir_option->count() > 0 && output_dir.empty())
+        return usage_error("--output-dir: give a folder");
+
     // Without the option the mask is the build's, or the one a file's check values agree with.
     std::optional<std::uint8_t> mask;
     if (mask_option->count() > 0) {
@@ -265,6 +276,7 @@ int run(std::vector<std::string> program_arguments) {
     const std::vector<std::optional<Conversion>>& conversions = plan.conversions;
     const std::vector<std::string> files = plan.paths();
     const std::size_t converting = plan.converting;
+    const BatchOutputs outputs = plan_outputs(plan, output_dir);
 
     Progress progress(!quiet && files.size() > 1 && stderr_is_terminal(), files.size());
     bool all_ok = true;
@@ -275,8 +287,12 @@ int run(std::vector<std::string> program_arguments) {
     run_in_order(
         files.size(), jobs,
         [&](std::size_t i) {
-            return conversions[i] ? convert_one(*conversions[i], files[i], mask, quiet, picture)
-                                  : folder_result(items[i]);
+            if (!conversions[i])
+                return folder_result(items[i]);
+            if (const std::size_t first = outputs.taken_by[i]; first != kNoEarlier)
+                return taken_document_result(*conversions[i], files[i], outputs.folders[i],
+                                             files[first]);
+            return convert_one(*conversions[i], files[i], mask, quiet, picture, outputs.folders[i]);
         },
         // convert_one says why a file failed for want of memory; where even that takes more
         // than there is, the file has failed with no text, and its delivery says why.
@@ -311,7 +327,7 @@ int run(std::vector<std::string> program_arguments) {
             progress.show(i + 1);
         },
         // One job at a time converts in argument order anyway.
-        jobs > 1 ? same_output_before(conversions, files) : std::vector<std::size_t>{});
+        jobs > 1 ? outputs.after : std::vector<std::size_t>{});
     progress.clear();
     // Several files end with what became of them all, after the last file's lines.
     if (!quiet && files.size() > 1)

@@ -10,6 +10,7 @@
 #include "commands/outcome_text.h"
 #include "picture/png_file.h"
 #include "varn/message_sink.h"
+#include "writer/output_file.h"
 
 namespace {
 
@@ -38,13 +39,14 @@ class CollectingSink : public MessageSink {
 // convert_one, where running out of memory throws.
 ConversionResult convert_one_file(Conversion conversion, const std::string& path,
                                   std::optional<std::uint8_t> scramble_mask, bool quiet,
-                                  const PictureRequest& picture) {
+                                  const PictureRequest& picture, const std::string& output_folder) {
     ConversionResult result;
     ReportText report;
     CollectingSink sink(result.messages, quiet);
     ConvertOptions options;
     options.scramble_mask = scramble_mask;
     options.command_names = CommandNames::options;
+    options.output_folder = output_folder;
     if (picture.wanted) {
         options.after_document = [&picture](Conversion done, const YORLData& model,
                                             const std::string& document, std::string& why) {
@@ -66,7 +68,8 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
         result.messages += named + words.mask_note + "\n";
     if (words.failed) {
         result.messages +=
-            "yorl-convert: " + path_for_terminal(failure_path(conversion, path, outcome)) + ": " +
+            "yorl-convert: " +
+            path_for_terminal(failure_path(conversion, path, outcome, output_folder)) + ": " +
             words.reason + "\n";
     }
     return result;
@@ -76,13 +79,13 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
 
 ConversionResult convert_one(Conversion conversion, const std::string& path,
                              std::optional<std::uint8_t> scramble_mask, bool quiet,
-                             const PictureRequest& picture) {
+                             const PictureRequest& picture, const std::string& output_folder) {
     // The line of a file that ran out of memory is made before the conversion needs any, so
     // that it can be given when there is none left (the conversion's memory is given back by
     // then, but not necessarily all of what the result's texts had taken).
     std::string out_of_memory = "yorl-convert: " + path_for_terminal(path) + ": out of memory\n";
     try {
-        return convert_one_file(conversion, path, scramble_mask, quiet, picture);
+        return convert_one_file(conversion, path, scramble_mask, quiet, picture, output_folder);
     } catch (const std::bad_alloc&) {
         ConversionResult result;
         result.failed = true;
@@ -96,5 +99,17 @@ ConversionResult folder_result(const BatchItem& item) {
     result.failed = item.error;
     result.skipped = !item.error;
     result.messages = "yorl-convert: " + path_for_terminal(item.path) + ": " + item.problem + "\n";
+    return result;
+}
+
+ConversionResult taken_document_result(Conversion conversion, const std::string& path,
+                                       const std::string& output_folder, const std::string& first) {
+    ConversionResult result;
+    result.failed = true;
+    result.messages =
+        "yorl-convert: " + path_for_terminal(path) +
+        ": not converted: " + path_for_terminal(first) +
+        ", given before it, writes the same document " +
+        path_for_terminal(output_path(path, conversion.output_suffix(), output_folder)) + "\n";
     return result;
 }

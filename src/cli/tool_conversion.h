@@ -34,13 +34,21 @@ struct PictureRequest {
 
 /// Runs one conversion of a file, with the scramble mask given, or without one the build's, or
 /// the one found from the file's check values, and with the picture asked for beside its
-/// document. The reason line of a failure names the source, or the document when it is the
-/// document (or its picture) that could not be written. quiet leaves the warnings themselves out
-/// of the messages: the line that counts them stands for them. A file that runs out of memory
-/// fails with the reason "out of memory".
+/// document. The document goes into output_folder (made when missing), or for an empty one
+/// beside the source. The reason line of a failure names the source, or the document when it is
+/// the document (or its picture) that could not be written. quiet leaves the warnings themselves
+/// out of the messages: the line that counts them stands for them. A file that runs out of
+/// memory fails with the reason "out of memory".
 ConversionResult convert_one(Conversion conversion, const std::string& path,
                              std::optional<std::uint8_t> scramble_mask, bool quiet = false,
-                             const PictureRequest& picture = {});
+                             const PictureRequest& picture = {},
+                             const std::string& output_folder = {});
 
 /// The result of an item that is not a file to convert: its problem on standard error.
 ConversionResult folder_result(const BatchItem& item);
+
+/// The result of a file whose document in output_folder is the one of the file at first, given
+/// before it (BatchOutputs::taken_by): failed and not converted, with the line "yorl-convert:
+/// PATH: not converted: FIRST, given before it, writes the same document DOCUMENT".
+ConversionResult taken_document_result(Conversion conversion, const std::string& path,
+                                       const std::string& output_folder, const std::string& first);

@@ -29,13 +29,14 @@ OutcomeWords outcome_words(Conversion conversion, const ConversionOutcome& outco
 }
 
 std::optional<std::string> failed_document(Conversion conversion, const std::string& path,
-                                           const ConversionOutcome& outcome) {
+                                           const ConversionOutcome& outcome,
+                                           const std::string& output_folder) {
     if (outcome.status != ConversionStatus::output_failed)
         return std::nullopt;
-    return output_path(path, conversion.output_suffix());
+    return output_path(path, conversion.output_suffix(), output_folder);
 }
 
 std::string failure_path(Conversion conversion, const std::string& path,
-                         const ConversionOutcome& outcome) {
-    return failed_document(conversion, path, outcome).value_or(path);
+                         const ConversionOutcome& outcome, const std::string& output_folder) {
+    return failed_document(conversion, path, outcome, output_folder).value_or(path);
 }

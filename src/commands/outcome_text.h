@@ -27,12 +27,13 @@ struct OutcomeWords {
 /// The words for the outcome of a conversion.
 OutcomeWords outcome_words(Conversion conversion, const ConversionOutcome& outcome);
 
-/// After a failed output, the document of the source at path that could not be written: a
-/// failure line names the document, not the source, when the source was read but its document
-/// not written. None otherwise.
+/// After a failed output, the document of the source at path that could not be written (in
+/// output_folder when the conversion wrote there): a failure line names the document, not the
+/// source, when the source was read but its document not written. None otherwise.
 std::optional<std::string> failed_document(Conversion conversion, const std::string& path,
-                                           const ConversionOutcome& outcome);
+                                           const ConversionOutcome& outcome,
+                                           const std::string& output_folder = {});
 
 /// The path a failure line names: the failed document, or the source at path.
 std::string failure_path(Conversion conversion, const std::string& path,
-                         const ConversionOutcome& outcome);
+                         const ConversionOutcome& outcome, const std::string& output_folder = {});

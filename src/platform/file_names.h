@@ -16,6 +16,13 @@ inline constexpr std::string_view kPathSeparators = "/";
 inline constexpr std::string_view kFolderSeparators = "/";
 #endif
 
+/// What the program puts between a folder and a name it joins: the system's own separator.
+#ifdef _WIN32
+inline constexpr char kJoinSeparator = '\\';
+#else
+inline constexpr char kJoinSeparator = '/';
+#endif
+
 /// Whether c is one of kPathSeparators.
 constexpr bool is_path_separator(char c) {
     return kPathSeparators.find(c) != std::string_view::npos;

@@ -57,11 +57,13 @@ ConversionOutcome convert_varn(Document document, const std::string& path, Repor
         return outcome;
     }
 
-    const std::string document_path = output_path(path, conversion.output_suffix());
+    const std::string document_path =
+        output_path(path, conversion.output_suffix(), options.output_folder);
     SystemFileOps system;
     FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
     std::error_code error;
-    if (!write_conversion_document(conversion, path, model, file_ops, &error)) {
+    if (!write_conversion_document(conversion, path, model, file_ops, &error,
+                                   options.output_folder)) {
         report.assign(kFailed);
         outcome.status = ConversionStatus::output_failed;
         outcome.reason = output_failure_reason(error);

@@ -3,6 +3,7 @@
 #include "writer/documents.h"
 
 #include "model/zero_text.h"
+#include "platform/folder_listing.h"
 
 namespace {
 
@@ -189,9 +190,20 @@ void write_scenario_document(TextOut& out, const YORLData& model) {
 }
 
 bool write_conversion_document(Conversion conversion, const std::string& source_path,
-                               const YORLData& model, FileOps& ops, std::error_code* error) {
+                               const YORLData& model, FileOps& ops, std::error_code* error,
+                               const std::string& output_folder) {
+    // The commands call this once the source has read whole: a source that fails leaves nothing
+    // under the output folder, not even a folder.
+    if (!output_folder.empty()) {
+        std::error_code made;
+        if (!make_folders(output_folder, made)) {
+            if (error != nullptr)
+                *error = made;
+            return false;
+        }
+    }
     return write_output_file(
-        output_path(source_path, conversion.output_suffix()),
+        output_path(source_path, conversion.output_suffix(), output_folder),
         [&](TextOut& out) {
             if (conversion.writes_scenario_document()) {
                 write_scenario_document(out, model);

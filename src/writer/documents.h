@@ -21,10 +21,13 @@ void write_map_document(TextOut& out, const YORLData& model);
 void write_scenario_document(TextOut& out, const YORLData& model);
 
 /// Writes the document of a conversion (the scenario document, or the map document) next to the
-/// source at source_path, under the conversion's output suffix, with write_output_file: false on
-/// any failure, with error (when given) telling why; an earlier output then stays as it was.
+/// source at source_path, or in output_folder when one is given, under the conversion's output
+/// suffix (output_path), with write_output_file: false on any failure, with error (when given)
+/// telling why; an earlier output then stays as it was. A missing output folder, and the folders
+/// above it, are made first.
 bool write_conversion_document(Conversion conversion, const std::string& source_path,
-                               const YORLData& model, FileOps& ops, std::error_code* error);
+                               const YORLData& model, FileOps& ops, std::error_code* error,
+                               const std::string& output_folder = {});
 
 /// What a caller does with the filled model once a conversion has written its document (a picture
 /// of the map beside it): given the conversion, the model and the document's path, it returns
@@ -46,6 +49,8 @@ struct ConvertOptions {
     /// How a failure's reason names the command that reads a file of another kind: the dialog's
     /// buttons or the tool's --command.
     CommandNames command_names = CommandNames::buttons;
+    /// The folder the document is written into (made when missing); empty for the source's own.
+    std::string output_folder;
 };
 
 /// Latin-1 to UTF-8, up to the first zero byte, into out (which is replaced).

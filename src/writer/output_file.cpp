@@ -49,11 +49,20 @@ std::string temporary_name(std::string_view target, int slot) {
     return path;
 }
 
-std::string output_path(std::string_view source_path, std::string_view suffix) {
+std::string output_path(std::string_view source_path, std::string_view suffix,
+                        std::string_view folder) {
     const std::size_t name_at = directory_of(source_path).size();
     const std::size_t name_length = source_path.size() - name_at;
     const std::size_t keep = source_path.size() - std::min<std::size_t>(4, name_length);
-    std::string path(source_path.substr(0, keep));
+    std::string path;
+    if (folder.empty()) {
+        path = source_path.substr(0, keep);
+    } else {
+        path = folder;
+        if (kFolderSeparators.find(path.back()) == std::string_view::npos)
+            path += kJoinSeparator;
+        path += source_path.substr(name_at, keep - name_at);
+    }
     path += suffix;
     return path;
 }

@@ -17,8 +17,10 @@ std::size_t file_name_at(std::string_view path);
 
 /// The output path: the source path less the last four characters of its file name (the dot and
 /// the three-letter extension; a shorter name loses all of its characters, never any of the
-/// directory), followed by the suffix.
-std::string output_path(std::string_view source_path, std::string_view suffix);
+/// directory), followed by the suffix. With a folder, the same file name in that folder instead
+/// of the source's.
+std::string output_path(std::string_view source_path, std::string_view suffix,
+                        std::string_view folder = {});
 
 /// The temporary names that every conversion of a target looks at for files that killed
 /// conversions left: as many conversions of one output at a time as commonly run. More writers at

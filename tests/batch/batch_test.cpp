@@ -35,11 +35,19 @@ using test_support::write_file;
 
 namespace {
 
-// Batch items that are files to convert.
-std::vector<BatchItem> files(const std::vector<std::string>& paths) {
+// Batch items that are files to convert, each given as its path or as its path and the
+// subfolder it lies in below its folder argument.
+struct FileItem {
+    FileItem(std::string at) : path(std::move(at)) {}
+    FileItem(std::string at, std::string below)
+        : path(std::move(at)), subfolder(std::move(below)) {}
+    std::string path;
+    std::string subfolder;
+};
+std::vector<BatchItem> files(const std::vector<FileItem>& paths) {
     std::vector<BatchItem> items;
-    for (const std::string& path : paths)
-        items.push_back({path, {}, false});
+    for (const FileItem& file : paths)
+        items.push_back({file.path, {}, false, file.subfolder});
     return items;
 }
 
@@ -66,7 +74,8 @@ TEST(batch, conversion_follows_the_extension_in_any_case) {
 
 TEST(batch, directories_expand_to_their_convertible_files_sorted) {
     TempDir dir;
-    for (const char* name : {"b.scn", "a.KOL", "notes.txt", "c.map", "sub/d.kos", "sub/e.txt"}) {
+    for (const char* name :
+         {"b.scn", "a.KOL", "notes.txt", "c.map", "sub/d.kos", "sub/e.txt", "sub/in/f.map"}) {
         std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
         write_file(dir.file(name), "x");
     }
@@ -75,8 +84,12 @@ TEST(batch, directories_expand_to_their_convertible_files_sorted) {
     EXPECT_EQ(expand_arguments({root}, false),
               files({joined(root, "a.KOL"), joined(root, "b.scn"), joined(root, "c.map")}));
     EXPECT_EQ(expand_arguments({dir.file("notes.txt"), root}, true),
-              files({dir.file("notes.txt"), joined(root, "a.KOL"), joined(root, "b.scn"),
-                     joined(root, "c.map"), joined(joined(root, "sub"), "d.kos")}));
+              files({dir.file("notes.txt"),
+                     joined(root, "a.KOL"),
+                     joined(root, "b.scn"),
+                     joined(root, "c.map"),
+                     {joined(joined(root, "sub"), "d.kos"), "sub"},
+                     {joined(joined(joined(root, "sub"), "in"), "f.map"), joined("sub", "in")}}));
 }
 
 TEST(batch, a_folder_with_nothing_to_convert_says_so) {
@@ -87,10 +100,10 @@ TEST(batch, a_folder_with_nothing_to_convert_says_so) {
     write_file(dir.file("deep/notes.txt"), "x");
     write_file(dir.file("deep/sub/a.kol"), "x");
     EXPECT_EQ(expand_arguments({dir.file("empty"), dir.file("deep")}, false),
-              (std::vector<BatchItem>{{dir.file("empty"), "no files to convert", false},
-                                      {dir.file("deep"), "no files to convert", false}}));
+              (std::vector<BatchItem>{{dir.file("empty"), "no files to convert", false, {}},
+                                      {dir.file("deep"), "no files to convert", false, {}}}));
     EXPECT_EQ(expand_arguments({dir.file("deep")}, true),
-              files({joined(joined(dir.file("deep"), "sub"), "a.kol")}));
+              files({{joined(joined(dir.file("deep"), "sub"), "a.kol"), "sub"}}));
 }
 
 TEST(batch, recursion_passes_over_links_to_folders) {
@@ -108,7 +121,8 @@ TEST(batch, recursion_passes_over_links_to_folders) {
     std::filesystem::create_directory_symlink(dir.path(), dir.file("sub/loop"));
     std::filesystem::create_directory_symlink(elsewhere.path(), dir.file("linked.map"));
     const std::string root = dir.path().substr(0, dir.path().size() - 1);
-    EXPECT_EQ(expand_arguments({root}, true), files({root + "/a.kol", root + "/sub/b.map"}));
+    EXPECT_EQ(expand_arguments({root}, true),
+              files({root + "/a.kol", {root + "/sub/b.map", "sub"}}));
 }
 
 TEST(batch, a_plan_gives_each_file_its_conversion_and_finds_what_cannot_convert) {
@@ -231,6 +245,89 @@ TEST(batch, a_folder_and_a_link_to_it_are_one_folder) {
     const std::vector<std::string> paths{dir.file("real/w.kol"), dir.file("link/w.map"),
                                          dir.file("link/../real/w.map")};
     EXPECT_EQ(same_output_before(conversions, paths), (std::vector<std::size_t>{kNoEarlier, 0, 1}));
+}
+
+TEST(batch, names_that_differ_in_letter_case_name_one_document_where_the_system_says_so) {
+    // a_YORL and A_YORL: one file on Windows, two elsewhere; so too below an output folder.
+    TempDir dir;
+    const std::vector<std::optional<Conversion>> conversions{kKoltMap, kVarnMap};
+    const std::vector<std::string> paths{dir.file("a.kol"), dir.file("A.map")};
+#ifdef _WIN32
+    const std::vector<std::size_t> expected{kNoEarlier, 0};
+#else
+    const std::vector<std::size_t> expected{kNoEarlier, kNoEarlier};
+#endif
+    EXPECT_EQ(same_output_before(conversions, paths), expected);
+    EXPECT_EQ(same_output_before(conversions, paths, {dir.file("out"), dir.file("OUT")}), expected);
+}
+
+TEST(batch, an_output_folder_mirrors_the_folders_and_keeps_each_document_for_its_first_source) {
+    // m1 and m2 both hold a.kol and sub/b.map; x holds a.map, whose document is a_YORL too.
+    TempDir dir;
+    for (const char* name : {"m1/a.kol", "m1/sub/b.map", "m1/sub/deeper/c.kos", "m2/a.kol",
+                             "m2/sub/b.map", "x/a.map"}) {
+        std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
+        write_file(dir.file(name), "x");
+    }
+    const std::string m1 = dir.file("m1");
+    const std::string m2 = dir.file("m2");
+    const std::string out = dir.file("out");
+    const std::string out_sub = joined(out, "sub");
+    const std::string out_deeper = joined(out_sub, "deeper");
+    constexpr std::size_t no = kNoEarlier;
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string output_folder;
+        std::vector<std::string> folders;
+        std::vector<std::size_t> taken_by;
+        std::vector<std::size_t> after;
+    } cases[] = {
+        {"a folder, mirrored", {m1}, out, {out, out_sub, out_deeper}, {no, no, no}, {no, no, no}},
+        {"two folders with files at the same places",
+         {m1, m2},
+         out,
+         {out, out_sub, out_deeper, out, out_sub},
+         {no, no, no, 0, 1},
+         {no, no, no, no, no}},
+        {"file arguments, straight in the output folder",
+         {dir.file("m1/sub/b.map"), dir.file("m2/a.kol"), dir.file("m1/a.kol")},
+         out,
+         {out, out, out},
+         {no, no, 1},
+         {no, no, no}},
+        {"two extensions that write one document",
+         {dir.file("x/a.map"), dir.file("m1/a.kol")},
+         out,
+         {out, out},
+         {no, 0},
+         {no, no}},
+        {"a source given twice converts twice, in order",
+         {dir.file("m1/a.kol"), dir.file("m2/a.kol"), m1 + "/../m1/a.kol"},
+         out,
+         {out, out, out},
+         {no, 0, no},
+         {no, no, 0}},
+        {"a file argument and its folder",
+         {dir.file("m1/a.kol"), m1},
+         out,
+         {out, out, out_sub, out_deeper},
+         {no, no, no, no},
+         {no, 0, no, no}},
+        {"beside the sources nothing is taken",
+         {dir.file("m1/a.kol"), dir.file("m2/a.kol"), dir.file("m1/a.kol")},
+         "",
+         {"", "", ""},
+         {no, no, no},
+         {no, no, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchOutputs outputs = plan_outputs(plan_batch(c.arguments, true), c.output_folder);
+        EXPECT_EQ(outputs.folders, c.folders);
+        EXPECT_EQ(outputs.taken_by, c.taken_by);
+        EXPECT_EQ(outputs.after, c.after);
+    }
 }
 
 TEST(batch, results_are_delivered_in_index_order_whatever_finishes_first) {

@@ -107,7 +107,7 @@ TEST(cli_tool, control_characters_of_a_path_are_escaped_in_the_tools_lines) {
         EXPECT_EQ(path_for_terminal(c.path), c.shown) << c.shown;
     // The tool's own lines show the path so; the line of a folder's problem and the name above
     // a report too.
-    EXPECT_EQ(folder_result({"a\nb", "no files to convert", false}).messages,
+    EXPECT_EQ(folder_result({"a\nb", "no files to convert", false, {}}).messages,
               "yorl-convert: a\\nb: no files to convert\n");
     EXPECT_EQ(report_output("** Map File **\r\n", "a\tb.kol", true, true),
               std::string("==> a\\tb.kol <==") + std::string(kOutputLineBreak) + "** Map File **" +

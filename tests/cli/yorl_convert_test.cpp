@@ -150,6 +150,71 @@ std::string scenario_with_warnings() {
     return test_support::varn_scenario_file(s);
 }
 
+// A path below root given with "/" between its folders, joined as the system joins them.
+std::string below(const std::string& root, const std::string& relative) {
+    std::string path = root;
+    for (std::size_t from = 0; from <= relative.size();) {
+        std::size_t to = relative.find('/', from);
+        if (to == std::string::npos)
+            to = relative.size();
+        path = joined(path, relative.substr(from, to - from));
+        from = to + 1;
+    }
+    return path;
+}
+
+// The files below a folder, each with "/" between its folders, sorted; none for a folder that
+// is not there.
+std::vector<std::string> files_below(const std::string& root) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(path_of(root), error), end; !error && it != end;
+         it.increment(error)) {
+        if (!it->is_directory())
+            found.push_back(test_support::utf8_of(
+                it->path().lexically_relative(path_of(root)).generic_u8string()));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A collection of maps and scenarios in folders: what a folder argument holds, the documents
+// the tool writes from it with --picture (and where, below the folder), and the files it holds
+// besides.
+struct Collection {
+    std::vector<std::string> sources;
+    std::vector<std::string> documents;
+};
+Collection put_collection(const std::string& root) {
+    const struct {
+        const char* example;
+        const char* source;
+        std::vector<std::string> documents;
+    } files[] = {
+        {"island.kol", "island.kol", {"island_YORL", "island_YORL.png"}},
+        {"continent.map", "sub/continent.map", {"sub/continent_YORL", "sub/continent_YORL.png"}},
+        {"conquest.kos",
+         "sub/deeper/conquest.kos",
+         {"sub/deeper/conquest_YORL_SCN", "sub/deeper/conquest_YORL_SCN.png"}},
+        {"invasion.scn",
+         "sub/deeper/invasion.scn",
+         {"sub/deeper/invasion_YORL_SCN", "sub/deeper/invasion_YORL_SCN.png"}},
+    };
+    Collection collection;
+    for (const auto& f : files) {
+        fs::create_directories(path_of(below(root, f.source)).parent_path());
+        fs::copy_file(example(f.example), path_of(below(root, f.source)));
+        collection.sources.push_back(f.source);
+        collection.documents.insert(collection.documents.end(), f.documents.begin(),
+                                    f.documents.end());
+    }
+    write_file(below(root, "sub/notes.txt"), "not a map");
+    collection.sources.push_back("sub/notes.txt");
+    std::sort(collection.sources.begin(), collection.sources.end());
+    std::sort(collection.documents.begin(), collection.documents.end());
+    return collection;
+}
+
 }  // namespace
 
 TEST(yorl_convert, each_command_writes_what_the_dialog_command_writes) {
@@ -495,6 +560,7 @@ TEST(yorl_convert, every_usage_error_is_one_line_that_names_the_tool) {
         {{"--picture", "--picture-size", "12a", island},
          "yorl-convert: --picture-size 12a: give a whole number from 1 to 4096\n"},
         {{"--picture-size", "5", island}, "yorl-convert: --picture-size requires --picture\n"},
+        {{"--output-dir", "", island}, "yorl-convert: --output-dir: give a folder\n"},
         // What was typed is shown on one line, its control characters escaped.
         {{"--picture", "--picture-size", "5\n\x1b[2J", island},
          "yorl-convert: --picture-size 5\\n\\x1b[2J: give a whole number from 1 to 4096\n"},
@@ -898,6 +964,231 @@ TEST(yorl_convert, files_named_beyond_ascii_convert_to_documents_named_after_the
         << loud.out;
 }
 
+TEST(yorl_convert, an_output_dir_mirrors_the_folders_with_the_documents_written_beside) {
+    // The collection converted into a folder that is not there yet (nor its parent), and a copy
+    // of it converted beside its sources: the same documents and pictures, byte for byte, in
+    // the same folders; nothing new among the sources; the same lines, but for the documents'
+    // paths that the VARN reports name.
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        TempDir dir;
+        const std::string maps = dir.file("maps");
+        const std::string copy = dir.file("copy");
+        const std::string converted = below(dir.file("out"), "converted");
+        const Collection collection = put_collection(maps);
+        put_collection(copy);
+        const RunResult run =
+            run_tool({"-r", "--picture", "--jobs", jobs, "--output-dir", converted, maps});
+        const RunResult beside = run_tool({"-r", "--picture", "--jobs", jobs, copy});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(beside.status, 0) << beside.err;
+        EXPECT_EQ(files_below(maps), collection.sources);
+        ASSERT_EQ(files_below(converted), collection.documents);
+        for (const std::string& document : collection.documents)
+            EXPECT_EQ(read_file(below(converted, document)), read_file(below(copy, document)))
+                << document;
+        std::string out = beside.out;
+        std::string err = beside.err;
+        for (const char* document : {"sub/continent_YORL", "sub/deeper/invasion_YORL_SCN"})
+            replace_all(out, below(copy, document), below(converted, document));
+        replace_all(out, copy, maps);
+        replace_all(err, copy, maps);
+        EXPECT_EQ(run.out, out);
+        EXPECT_EQ(run.err, err);
+        EXPECT_NE(
+            run.out.find(lines("File Converted\n\n" + below(converted, "sub/continent_YORL"))),
+            std::string::npos)
+            << run.out;
+    }
+}
+
+TEST(yorl_convert, in_an_output_dir_the_first_source_keeps_its_document_and_another_fails) {
+    // Two sources whose documents meet in the output folder: the later one in argument order
+    // is not converted, and its line names the earlier one; the earlier one's document is the
+    // one left, also with two jobs. A source given twice is one source and converts again.
+    // The files are named as a folder's listing names them.
+    TempDir dir;
+    fs::create_directories(path_of(dir.file("m1")));
+    fs::create_directories(path_of(dir.file("m2")));
+    const std::string first = below(dir.file("m1"), "a.kol");
+    const std::string second = below(dir.file("m2"), "a.kol");
+    const std::string as_map = below(dir.file("m2"), "a.map");
+    fs::copy_file(example("island.kol"), path_of(first));
+    test_support::KoltMapFields other;
+    other.set_size(20, 12, 'N');
+    write_file(second, test_support::kolt_map_bytes(other));
+    fs::copy_file(example("continent.map"), path_of(as_map));
+    put_example(dir, "island.kol", "own.kol");
+    ASSERT_EQ(run_tool({dir.file("own.kol")}).status, 0);
+    const std::string expected = read_file(dir.file("own_YORL"));
+    const std::string out = dir.file("out");
+    const std::string document = below(out, "a_YORL");
+    const auto refused = [&](const std::string& source) {
+        return "yorl-convert: " + source + ": not converted: " + first +
+               ", given before it, writes the same document " + document + "\n";
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {"two folders",
+         {dir.file("m1"), dir.file("m2")},
+         refused(second) + refused(as_map) + summary_line(3, 1, 2, 0)},
+        {"two files", {first, second}, refused(second) + summary_line(2, 1, 1, 0)},
+        {"a map of another format", {first, as_map}, refused(as_map) + summary_line(2, 1, 1, 0)},
+        {"one file twice", {first, below(dir.file("m1"), "../m1/a.kol")}, summary_line(2, 2, 0, 0)},
+    };
+    for (const char* jobs : {"1", "2"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", jobs " + jobs);
+            fs::remove_all(path_of(out));
+            std::vector<std::string> args{"--jobs", jobs, "--output-dir", out};
+            args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+            const RunResult run = run_tool(args);
+            EXPECT_EQ(run.status, c.err.find("not converted") == std::string::npos ? 0 : 1);
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_EQ(run.out.rfind("==> " + first + " <==" + nl + "** Map File **" + nl, 0), 0u)
+                << run.out;
+            EXPECT_EQ(run.out.find(second), std::string::npos) << run.out;
+            EXPECT_EQ(read_file(document), expected);
+            EXPECT_EQ(files_below(out), std::vector<std::string>{"a_YORL"});
+        }
+    }
+}
+
+TEST(yorl_convert, in_an_output_dir_a_failure_writes_nothing_and_keeps_the_earlier_document) {
+    // Each case starts from an output folder as the run finds it; what fails leaves that
+    // folder as it was, and nothing is ever written beside the sources.
+    TempDir dir;
+    fs::create_directories(path_of(dir.file("maps/sub")));
+    fs::create_directories(path_of(dir.file("broken")));
+    const std::string island = put_example(dir, "island.kol", "maps/a.kol");
+    const std::string nested = put_example(dir, "island.kol", "maps/sub/b.kol");
+    std::string cut = read_file(example("island.kol"));
+    cut.resize(cut.size() / 2);
+    const std::string damaged = dir.file("broken/a.kol");
+    write_file(damaged, cut);
+    put_example(dir, "island.kol", "own.kol");
+    ASSERT_EQ(run_tool({dir.file("own.kol")}).status, 0);
+    const std::string document = read_file(dir.file("own_YORL"));
+    const std::string out = dir.file("out");
+    using Files = std::vector<std::pair<std::string, std::string>>;  // path below out, bytes
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        Files before;  // a file named "" is out itself
+        std::string err;
+        Files after;
+    } cases[] = {
+        {"a damaged source",
+         {damaged},
+         {{"a_YORL", "earlier output"}},
+         "yorl-convert: " + damaged + ": not a KOLT file: ",
+         {{"a_YORL", "earlier output"}}},
+        {"an output folder that is a file",
+         {island},
+         {{"", "earlier output"}},
+         "yorl-convert: " + below(out, "a_YORL") + ": not a directory\n",
+         {}},
+        {"a file where a mirrored folder goes",
+         {"-r", dir.file("maps")},
+         {{"sub", "earlier output"}},
+         "yorl-convert: " + below(out, "sub/b_YORL") + ": not a directory\n",
+         {{"a_YORL", document}, {"sub", "earlier output"}}},
+        {"a document that is a folder",
+         {nested},
+         {{"b_YORL/keep", "earlier output"}},
+         "yorl-convert: " + below(out, "b_YORL") + ": is a folder\n",
+         {{"b_YORL/keep", "earlier output"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path_of(out));
+        for (const auto& [name, bytes] : c.before) {
+            const std::string path = name.empty() ? out : below(out, name);
+            fs::create_directories(path_of(path).parent_path());
+            write_file(path, bytes);
+        }
+        std::vector<std::string> args{"--jobs=1", "--quiet", "--output-dir", out};
+        args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+        const RunResult run = run_tool(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // one line
+        if (c.before.front().first.empty()) {
+            EXPECT_EQ(read_file(out), c.before.front().second);
+        } else {
+            std::vector<std::string> names;
+            for (const auto& [name, bytes] : c.after) {
+                names.push_back(name);
+                EXPECT_EQ(read_file(below(out, name)), bytes) << name;
+            }
+            EXPECT_EQ(files_below(out), names);
+        }
+        EXPECT_EQ(files_below(dir.file("maps")), (std::vector<std::string>{"a.kol", "sub/b.kol"}));
+        EXPECT_EQ(files_below(dir.file("broken")), std::vector<std::string>{"a.kol"});
+    }
+}
+
+TEST(yorl_convert, an_output_dir_takes_the_documents_of_a_collection_that_is_read_only) {
+    // `yorl-convert -r --output-dir converted maps` where maps cannot be written: as root the
+    // tool runs as an ordinary user (nobody) on a collection of root's, as another user on a
+    // collection whose folders are read-only. Written beside, every file fails; under the
+    // output folder the documents are those a writable copy gets beside it, byte for byte. A
+    // document that then cannot be replaced there (its folder read-only too) keeps the earlier
+    // one.
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder is made read-only with POSIX modes or another user here";
+#else
+    const bool superuser = ::geteuid() == 0;
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0777);  // where nobody makes the output folder
+    const std::string maps = dir.file("maps");
+    const std::string copy = dir.file("copy");
+    const std::string converted = dir.file("converted");
+    put_collection(maps);
+    const Collection collection = put_collection(copy);
+    const std::vector<std::string> folders{maps, below(maps, "sub"), below(maps, "sub/deeper")};
+    for (const std::string& folder : folders)
+        ::chmod(folder.c_str(), superuser ? 0755 : 0555);
+    const auto run_as_user = [&](const std::vector<std::string>& args) {
+        return superuser ? test_support::run_program_as(65534, YORL_CONVERT_PATH, args)
+                         : run_tool(args);
+    };
+    const RunResult beside_fails = run_as_user({"-r", "--quiet", maps});
+    if (superuser && beside_fails.status == -1)
+        GTEST_SKIP() << "the tool cannot run as another user here: " << beside_fails.err;
+    EXPECT_EQ(beside_fails.status, 1);
+    EXPECT_NE(beside_fails.err.find("yorl-convert: " + below(maps, "island_YORL") +
+                                    ": permission denied\n"),
+              std::string::npos)
+        << beside_fails.err;
+
+    const RunResult run = run_as_user({"-r", "--picture", "--output-dir", converted, maps + "/"});
+    ASSERT_EQ(run_tool({"-r", "--picture", copy}).status, 0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(files_below(maps), collection.sources);
+    ASSERT_EQ(files_below(converted), collection.documents);
+    for (const std::string& document : collection.documents)
+        EXPECT_EQ(read_file(below(converted, document)), read_file(below(copy, document)))
+            << document;
+
+    // The earlier document of a folder the user may not write stays as it was.
+    const std::string earlier = below(converted, "sub/continent_YORL");
+    write_file(earlier, "earlier output");
+    ::chmod(below(converted, "sub").c_str(), 0555);
+    const RunResult again = run_as_user({"-r", "--quiet", "--output-dir", converted, maps});
+    ::chmod(below(converted, "sub").c_str(), 0755);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "yorl-convert: " + earlier + ": permission denied\n");
+    EXPECT_EQ(read_file(earlier), "earlier output");
+    EXPECT_EQ(files_below(converted), collection.documents);
+    for (const std::string& folder : folders)
+        ::chmod(folder.c_str(), 0755);
+#endif
+}
+
 #ifdef _WIN32
 
 TEST(yorl_convert, a_read_only_or_held_open_document_fails_and_keeps_the_earlier_one) {
@@ -994,6 +1285,11 @@ TEST(yorl_convert, folders_below_paths_longer_than_max_path_convert) {
         EXPECT_EQ(test_support::read_file_long(document), expected);
         EXPECT_TRUE(test_support::remove_tree_long(document));
     }
+    // Into an output folder that is not there yet, two levels deeper still.
+    const std::string out = folder + "\\out\\" + std::string(60, 'z');
+    const RunResult into = run_tool({"--output-dir", out, folder});
+    EXPECT_EQ(into.status, 0) << into.err;
+    EXPECT_EQ(test_support::read_file_long(out + "\\island_YORL"), expected);
     EXPECT_TRUE(test_support::remove_tree_long(top));
 }
 

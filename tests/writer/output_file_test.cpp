@@ -79,6 +79,33 @@ TEST(output_path, the_file_name_follows_the_systems_folder_separators) {
         EXPECT_EQ(output_path(c.source, "_YORL"), c.expected) << c.source;
 }
 
+TEST(output_path, in_a_folder_the_same_name_goes_there) {
+    // The folder joined to the name with the system's separator, unless it ends in one; an
+    // empty folder is the source's own.
+    const struct {
+        const char* source;
+        const char* folder;
+        const char* expected;
+    } cases[] = {
+        {"/maps/island.kol", "", "/maps/island_YORL"},
+        {"island.kol", "", "island_YORL"},
+        {"/maps/old/world.kos", "/out/old/", "/out/old/world_YORL"},
+        {"/maps/abc", "/", "/_YORL"},
+#ifdef _WIN32
+        {"island.kol", "out", R"(out\island_YORL)"},
+        {R"(C:\maps\island.kol)", R"(D:\out\old)", R"(D:\out\old\island_YORL)"},
+        {"C:island.kol", "D:", "D:island_YORL"},
+        {R"(\\server\share\a.map)", R"(\\?\C:\out)", R"(\\?\C:\out\a_YORL)"},
+#else
+        {"island.kol", "out", "out/island_YORL"},
+        {"/maps/island.kol", "../out", "../out/island_YORL"},
+        {R"(/maps/a\b.kol)", R"(out\)", R"(out\/a\b_YORL)"},
+#endif
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(output_path(c.source, "_YORL", c.folder), c.expected) << c.source;
+}
+
 namespace {
 
 void write_big(TextOut& out) {
