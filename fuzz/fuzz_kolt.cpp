@@ -23,7 +23,7 @@ constexpr bool kScenario = false;
 std::string read_outcome(KoltCursor& in, bool is_scenario, KoltUnits keep = KoltUnits::all) {
     YORLData model;
     ReportText report;
-    if (read_kolt_file(in, is_scenario, model, report, keep).failed)
+    if (read_kolt_file(in, is_scenario, model, report, keep).failed())
         return "failed";
     StringSink map;
     TextOut map_out(map);
