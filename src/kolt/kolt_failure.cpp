@@ -1,6 +1,8 @@
 // The words of a KOLT read's failure.
 #include "kolt/kolt_failure.h"
 
+#include <string_view>
+
 namespace {
 
 // A string's length is what is refused of it.
@@ -21,8 +23,7 @@ std::string bytes_left(std::uint64_t left) {
     return "the " + std::to_string(left) + (left == 1 ? " byte left" : " bytes left");
 }
 
-}  // namespace
-
+// The part's name: "the header", "a square list", ...
 std::string_view kolt_part_name(KoltPart part) {
     switch (part) {
         case KoltPart::players:
@@ -39,6 +40,7 @@ std::string_view kolt_part_name(KoltPart part) {
     return {};
 }
 
+// The field's name: "the width", "the road count", "a unit's name", ...
 std::string_view kolt_field_name(KoltField field) {
     switch (field) {
         case KoltField::none:
@@ -84,6 +86,8 @@ std::string_view kolt_field_name(KoltField field) {
     }
     return {};
 }
+
+}  // namespace
 
 std::string kolt_failure_reason(const KoltFailure& failure) {
     std::string reason = "not a KOLT file: ";

@@ -4,13 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 /// The parts of a KOLT file in the order they are read.
 enum class KoltPart : std::uint8_t { players, header, terrain, square_lists, units };
-
-/// The part's name in a failure's reason: "the header", "a square list", ...
-std::string_view kolt_part_name(KoltPart part);
 
 /// The values of a KOLT file that a reader can refuse.
 enum class KoltField : std::uint8_t {
@@ -35,9 +31,6 @@ enum class KoltField : std::uint8_t {
     unit_count,
     unit_name,
 };
-
-/// The field's name in a failure's reason: "the width", "the road count", "a unit's name", ...
-std::string_view kolt_field_name(KoltField field);
 
 /// What made a KOLT read stop.
 enum class KoltFailureKind : std::uint8_t {

@@ -625,6 +625,15 @@ TEST(kolt_damaged, every_refusal_says_what_it_refused_with_its_value_and_offset)
             read_kolt_file(in, c.kind == KoltFileKind::scenario, model, report);
         ASSERT_TRUE(failure.failed());
         EXPECT_EQ(kolt_failure_reason(failure), c.reason);
+
+        // The same bytes arriving a few at a time through a small window give the same reason.
+        test_support::PieceSource source(c.bytes, 3);
+        KoltCursor windowed(source, 7);
+        YORLData windowed_model;
+        ReportText windowed_report;
+        EXPECT_EQ(kolt_failure_reason(read_kolt_file(windowed, c.kind == KoltFileKind::scenario,
+                                                     windowed_model, windowed_report)),
+                  c.reason);
     }
 }
 
