@@ -89,6 +89,15 @@ std::string_view kolt_field_name(KoltField field) {
 
 }  // namespace
 
+KoltFailure kolt_length_refusal(KoltField field, std::int32_t length, std::uint64_t offset,
+                                std::uint64_t left) {
+    if (length < 0)
+        return kolt_refusal(KoltFailureKind::negative, field, length, offset);
+    KoltFailure failure = kolt_refusal(KoltFailureKind::beyond_file, field, length, offset);
+    failure.left = left;
+    return failure;
+}
+
 std::string kolt_failure_reason(const KoltFailure& failure) {
     std::string reason = "not a KOLT file: ";
     if (failure.kind == KoltFailureKind::stream_ends) {

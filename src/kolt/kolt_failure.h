@@ -54,8 +54,8 @@ struct KoltFailure {
     KoltPart part = KoltPart::players;
     /// The value refused; none for a stream that ends.
     KoltField field = KoltField::none;
-    std::int64_t value = 0;
-    std::int64_t other = 0;
+    std::int32_t value = 0;
+    std::int32_t other = 0;
     /// The offset of the refused value's first byte, or of the byte where the stream ended.
     std::uint64_t offset = 0;
     std::uint64_t left = 0;
@@ -64,7 +64,7 @@ struct KoltFailure {
 };
 
 /// The stream ends at offset: a value could not be read whole.
-inline KoltFailure kolt_stream_ends(std::uint64_t offset) {
+[[nodiscard]] inline KoltFailure kolt_stream_ends(std::uint64_t offset) {
     KoltFailure failure;
     failure.kind = KoltFailureKind::stream_ends;
     failure.offset = offset;
@@ -72,8 +72,8 @@ inline KoltFailure kolt_stream_ends(std::uint64_t offset) {
 }
 
 /// The value of field at offset is refused for kind.
-inline KoltFailure kolt_refusal(KoltFailureKind kind, KoltField field, std::int64_t value,
-                                std::uint64_t offset) {
+[[nodiscard]] inline KoltFailure kolt_refusal(KoltFailureKind kind, KoltField field,
+                                              std::int32_t value, std::uint64_t offset) {
     KoltFailure failure;
     failure.kind = kind;
     failure.field = field;
@@ -81,6 +81,11 @@ inline KoltFailure kolt_refusal(KoltFailureKind kind, KoltField field, std::int6
     failure.offset = offset;
     return failure;
 }
+
+/// The length of the string field at offset refused: negative, or more than the left bytes that
+/// follow it.
+[[nodiscard]] KoltFailure kolt_length_refusal(KoltField field, std::int32_t length,
+                                              std::uint64_t offset, std::uint64_t left);
 
 /// The failure in a few words, each naming what was refused, its value and its byte: "not a
 /// KOLT file: the stream ends inside the header at byte 7", "not a KOLT file: the width at byte

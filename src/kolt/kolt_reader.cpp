@@ -59,9 +59,9 @@ KoltFailure stream_ends(const KoltCursor& in) {
 // instead (for a count that would move the stream backwards).
 [[nodiscard]] KoltFailure read_count(KoltCursor& in, std::int32_t& count, KoltField field,
                                      std::size_t entry_bytes, bool refuse_negative = false) {
-    const std::uint64_t at = in.position();
     if (!read_int32(count, in))
         return stream_ends(in);
+    const std::uint64_t at = in.position() - 4;  // a refused count is said at its first byte
     if (refuse_negative && count < 0)
         return kolt_refusal(KoltFailureKind::negative, field, count, at);
     if (!in.fits(count, entry_bytes)) {
