@@ -14,7 +14,9 @@ enum class KoltField : std::uint8_t {
     player_count,
     type_count,
     triple_count,
-    description,  // a string: its length is what is refused
+    // Of a string (the description, the database names, a location string, a unit's name) its
+    // length is what is refused.
+    description,
     terrain_database,
     unit_database,
     width,
