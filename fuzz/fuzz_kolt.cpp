@@ -19,12 +19,14 @@ constexpr bool kScenario = false;
 #endif
 
 // The report and the map document of a read, and the scenario document too when every unit was
-// kept.
+// kept; or "failed: " and the failure's reason.
 std::string read_outcome(KoltCursor& in, bool is_scenario, KoltUnits keep = KoltUnits::all) {
     YORLData model;
     ReportText report;
-    if (read_kolt_file(in, is_scenario, model, report, keep).failed)
-        return "failed";
+    if (const KoltFailure failure = read_kolt_file(in, is_scenario, model, report, keep);
+        failure.failed()) {
+        return "failed: " + kolt_failure_reason(failure);
+    }
     StringSink map;
     TextOut map_out(map);
     write_map_document(map_out, model);
@@ -48,10 +50,11 @@ void check_window(const std::uint8_t* data, std::size_t size, bool is_scenario) 
     const std::string outcome = read_outcome(whole, is_scenario);
     if (outcome != read_outcome(windowed, is_scenario))
         std::abort();
-    // A map conversion keeps no unit but the cities: the same report and map document.
+    // A map conversion keeps no unit but the cities: the same report and map document, or the
+    // same failure.
     KoltCursor again(std::span<const std::uint8_t>(data, size));
     const std::string cities = read_outcome(again, is_scenario, KoltUnits::cities);
-    if (cities == "failed" ? outcome != "failed" : !outcome.starts_with(cities + "|"))
+    if (cities.starts_with("failed: ") ? outcome != cities : !outcome.starts_with(cities + "|"))
         std::abort();
 }
 

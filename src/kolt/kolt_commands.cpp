@@ -31,7 +31,7 @@ bool read_source(const std::string& path, Conversion conversion, YORLData& model
             conversion.writes_scenario_document() ? KoltUnits::all : KoltUnits::cities;
         const KoltFailure failure =
             read_kolt_file(in, conversion.reads_scenario_file(), model, report, keep);
-        if (!failure.failed)
+        if (!failure.failed())
             return true;
         reason = kolt_failure_reason(failure);
         return false;

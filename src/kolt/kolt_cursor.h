@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "kolt/kolt_failure.h"
 #include "model/report_text.h"
 #include "model/yorl_data.h"
 #include "model/zero_text.h"
@@ -132,28 +133,35 @@ inline bool read_rgb(KoltRgb& dest, KoltCursor& in) {
 
 /// A 4-byte big-endian length, then that many bytes, of which the first kKoltStringKept are kept.
 /// Length 0 gives no string and success. When the length cannot be read the destination is
-/// untouched.
+/// untouched. A failure names field, the string being read.
 ///
-/// The product's own rule for hostile files: a length that needs more bytes than remain (or is
-/// negative as a signed number) fails before anything is allocated, and the destination is then
-/// no string, so a length of 2 GB in a 100-byte file never allocates 2 GB.
-inline bool read_string(KoltString& dest, KoltCursor& in) {
+/// The product's own rule for hostile files: a length that is negative, or needs more bytes than
+/// remain, is refused before anything is allocated, and the destination is then no string, so a
+/// length of 2 GB in a 100-byte file never allocates 2 GB.
+///
+/// Always inlined, so that a name read whole makes no failure value: yorl-convert runs 10 % fewer
+/// instructions on a million units with empty names, and 0.3 % fewer on the large KOLT map, than
+/// when the reader returned only true or false (with the failure returned from a call, 2 % and
+/// 0.2 % more).
+[[nodiscard, gnu::always_inline]] inline KoltFailure read_string(KoltString& dest, KoltCursor& in,
+                                                                 KoltField field) {
     std::int32_t length = 0;
     if (!read_int32(length, in))
-        return false;
+        return kolt_stream_ends(in.position());
     if (length == 0) {
         dest.reset();
-        return true;
+        return {};
     }
     if (length < 0 || static_cast<std::uint64_t>(length) > in.remaining()) {
         dest.reset();
-        return false;
+        // Said at the length's first byte, the four just taken.
+        return kolt_length_refusal(field, length, in.position() - 4, in.remaining());
     }
     const std::size_t kept = std::min(static_cast<std::size_t>(length), kKoltStringKept);
     const std::uint8_t* p = in.take(kept);
     if (p == nullptr) {
         dest.reset();
-        return false;
+        return kolt_stream_ends(in.position());
     }
     // Reuses the destination's buffer when it already holds one: the result is the same owned
     // buffer, without an allocation per name.
@@ -162,7 +170,7 @@ inline bool read_string(KoltString& dest, KoltCursor& in) {
     dest->assign(reinterpret_cast<const char*>(p), kept);
     if (!in.skip(static_cast<std::size_t>(length) - kept)) {
         dest.reset();
-        return false;
+        return kolt_stream_ends(in.position());
     }
-    return true;
+    return {};
 }

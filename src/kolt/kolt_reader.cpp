@@ -11,9 +11,8 @@
 
 namespace {
 
-// The smallest size in the file of one entry of each list. A count is checked against the bytes
-// left before the reader loops over it or allocates for it, so a count of two billion in a
-// 100-byte file fails at once (it would fail at the end of the file anyway).
+// The smallest size in the file of one entry of each list, which its count is checked against
+// (read_count).
 constexpr std::size_t kPlayerMinBytes = 18;  // bp, player_aux, two colour triples, type_count
 constexpr std::size_t kTypeCodeBytes = 4;
 constexpr std::size_t kTripleBytes = 12;
@@ -43,70 +42,105 @@ struct MapHeader {
     KoltString unit_database;
     std::int32_t width = 0;
     std::int32_t height = 0;
+    std::uint64_t width_at = 0;  // the offset of the width; the height follows it
     std::uint8_t wrap_we = 0;
     std::uint8_t wrap_ns = 0;
 };
 
-// Skips count entries of entry_bytes each that are read and not used.
-bool skip_entries(KoltCursor& in, std::int32_t count, std::size_t entry_bytes) {
-    if (count <= 0)
-        return true;
-    if (!in.fits(count, entry_bytes))
-        return false;
-    return in.skip(static_cast<std::size_t>(count) * entry_bytes);
+// A failure where the stream ends, at the position reading stopped.
+KoltFailure stream_ends(const KoltCursor& in) {
+    return kolt_stream_ends(in.position());
 }
 
-bool read_player(KoltCursor& in, KoltPlayer& player) {
+// Reads the count of a list whose entries take at least entry_bytes each. The count is checked
+// against the bytes left before the reader loops over it or allocates for it, so a count of two
+// billion in a 100-byte file is refused at once, for what it is, rather than failing at the end
+// of the file as an early end. A count of 0 or less has no entries; refuse_negative refuses it
+// instead (for a count that would move the stream backwards).
+[[nodiscard]] KoltFailure read_count(KoltCursor& in, std::int32_t& count, KoltField field,
+                                     std::size_t entry_bytes, bool refuse_negative = false) {
+    if (!read_int32(count, in))
+        return stream_ends(in);
+    const std::uint64_t at = in.position() - 4;  // a refused count is said at its first byte
+    if (refuse_negative && count < 0)
+        return kolt_refusal(KoltFailureKind::negative, field, count, at);
+    if (!in.fits(count, entry_bytes)) {
+        KoltFailure failure = kolt_refusal(KoltFailureKind::beyond_file, field, count, at);
+        failure.left = in.remaining();
+        return failure;
+    }
+    return {};
+}
+
+// Skips count entries of entry_bytes each, a count that fits the bytes left.
+[[nodiscard]] KoltFailure skip_entries(KoltCursor& in, std::int32_t count,
+                                       std::size_t entry_bytes) {
+    if (count > 0 && !in.skip(static_cast<std::size_t>(count) * entry_bytes))
+        return stream_ends(in);
+    return {};
+}
+
+[[nodiscard]] KoltFailure read_player(KoltCursor& in, KoltPlayer& player) {
     std::int32_t player_aux = 0;
-    std::int32_t type_count = 0;
     if (!read_int32(player.bp, in) || !read_int32(player_aux, in) ||
-        !read_rgb(player.color_t, in) || !read_rgb(player.color_b, in) ||
-        !read_int32(type_count, in)) {
-        return false;
+        !read_rgb(player.color_t, in) || !read_rgb(player.color_b, in)) {
+        return stream_ends(in);
+    }
+    std::int32_t type_count = 0;
+    if (KoltFailure f = read_count(in, type_count, KoltField::type_count, kTypeCodeBytes);
+        f.failed()) {
+        return f;
     }
     return skip_entries(in, type_count, kTypeCodeBytes);  // type_list: read and not used
 }
 
-bool read_scenario_prefix(KoltCursor& in, ScenarioPrefix& prefix) {
+[[nodiscard]] KoltFailure read_scenario_prefix(KoltCursor& in, ScenarioPrefix& prefix) {
     std::int32_t player_count = 0;
-    if (!read_int32(player_count, in))
-        return false;
-    if (!in.fits(player_count, kPlayerMinBytes))
-        return false;
+    if (KoltFailure f = read_count(in, player_count, KoltField::player_count, kPlayerMinBytes);
+        f.failed()) {
+        return f;
+    }
     if (player_count > 0)
         prefix.players.reserve(static_cast<std::size_t>(player_count));
     for (std::int32_t i = 0; i < player_count; ++i) {
         KoltPlayer player;
-        if (!read_player(in, player))
-            return false;
+        if (KoltFailure f = read_player(in, player); f.failed())
+            return f;
         prefix.players.push_back(player);
     }
 
     std::int32_t triple_count = 0;
-    if (!read_int32(triple_count, in))
-        return false;
-    if (!skip_entries(in, triple_count, kTripleBytes))
-        return false;  // read and not used
+    if (KoltFailure f = read_count(in, triple_count, KoltField::triple_count, kTripleBytes);
+        f.failed()) {
+        return f;
+    }
+    if (KoltFailure f = skip_entries(in, triple_count, kTripleBytes); f.failed())
+        return f;  // read and not used
 
-    return read_string(prefix.description, in);
+    return read_string(prefix.description, in, KoltField::description);
 }
 
-bool read_map_header(KoltCursor& in, MapHeader& header, ReportText& report) {
-    if (!read_string(header.terrain_database, in))
-        return false;
+[[nodiscard]] KoltFailure read_map_header(KoltCursor& in, MapHeader& header, ReportText& report) {
+    if (KoltFailure f = read_string(header.terrain_database, in, KoltField::terrain_database);
+        f.failed()) {
+        return f;
+    }
     report_database(report, "Terrain Database: ", header.terrain_database.has_value(),
                     kolt_text(header.terrain_database));
-    if (!read_string(header.unit_database, in))
-        return false;
+    if (KoltFailure f = read_string(header.unit_database, in, KoltField::unit_database);
+        f.failed()) {
+        return f;
+    }
     report_database(report, "Unit Database: ", header.unit_database.has_value(),
                     kolt_text(header.unit_database));
 
+    header.width_at = in.position();
     if (!read_int32(header.width, in) || !read_int32(header.height, in) ||
         !read_byte(header.wrap_we, in) || !read_byte(header.wrap_ns, in)) {
-        return false;
+        return stream_ends(in);
     }
     report_size(report, header.width, header.height, header.wrap_we, header.wrap_ns);
-    return true;
+    return {};
 }
 
 // The grid is taken in strips of kStrip columns (a cache line of each row), so that the codes of
@@ -116,20 +150,41 @@ constexpr std::size_t kStrip = 64;
 // whole column, so that the cursor's window stays this small whatever the map's shape.
 constexpr std::size_t kStripBytes = std::size_t{1} << 20;
 
-bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
-    // The product's own rules for hostile files: a negative width or height, or a width or
-    // height of 0 while the other is not 0 (no squares, but up to two billion empty rows in the
-    // document), is refused; so is a grid that needs more bytes than remain, before the model's
-    // grid is allocated.
-    if (header.width < 0 || header.height < 0)
-        return false;
-    if ((header.width == 0) != (header.height == 0))
-        return false;
+// The product's own rules for hostile files: a negative width or height, or a width or height
+// of 0 while the other is not 0 (no squares, but up to two billion empty rows in the document),
+// is refused; so is a grid that needs more bytes than remain, before the model's grid is
+// allocated.
+[[nodiscard]] KoltFailure check_map_size(const KoltCursor& in, const MapHeader& header) {
+    const std::uint64_t height_at = header.width_at + 4;
+    if (header.width < 0)
+        return kolt_refusal(KoltFailureKind::negative, KoltField::width, header.width,
+                            header.width_at);
+    if (header.height < 0)
+        return kolt_refusal(KoltFailureKind::negative, KoltField::height, header.height, height_at);
+    // The refused side is the one that is not 0; other holds the side that is.
+    if (header.width == 0 && header.height != 0)
+        return kolt_refusal(KoltFailureKind::no_squares, KoltField::height, header.height,
+                            height_at);
+    if (header.height == 0 && header.width != 0)
+        return kolt_refusal(KoltFailureKind::no_squares, KoltField::width, header.width,
+                            header.width_at);
+    const std::uint64_t squares = std::uint64_t{static_cast<std::uint32_t>(header.width)} *
+                                  std::uint64_t{static_cast<std::uint32_t>(header.height)};
+    if (!in.fits(static_cast<std::int64_t>(squares), kTerrainCodeBytes)) {
+        KoltFailure failure = kolt_refusal(KoltFailureKind::beyond_file, KoltField::terrain,
+                                           header.width, in.position());
+        failure.other = header.height;
+        failure.left = in.remaining();
+        return failure;
+    }
+    return {};
+}
+
+[[nodiscard]] KoltFailure read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
+    if (KoltFailure f = check_map_size(in, header); f.failed())
+        return f;
     const auto width = static_cast<std::size_t>(header.width);
     const auto height = static_cast<std::size_t>(header.height);
-    const std::uint64_t squares = std::uint64_t{width} * std::uint64_t{height};
-    if (!in.fits(static_cast<std::int64_t>(squares), kTerrainCodeBytes))
-        return false;
 
     model.init_grid(header.width, header.height, header.wrap_we, header.wrap_ns);
     // A tall map takes fewer columns at a time, so that a strip still fits the cursor's window.
@@ -143,7 +198,7 @@ bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
         if (rows == height) {
             const std::uint8_t* codes = in.take(columns * height * kTerrainCodeBytes);
             if (codes == nullptr)
-                return false;
+                return stream_ends(in);
             place_terrain_columns(codes, c0, columns, width, height, model.grid.data());
             continue;
         }
@@ -151,95 +206,115 @@ bool read_terrain(KoltCursor& in, const MapHeader& header, YORLData& model) {
             const std::size_t part = std::min(rows, height - r0);
             const std::uint8_t* codes = in.take(part * kTerrainCodeBytes);
             if (codes == nullptr)
-                return false;
+                return stream_ends(in);
             place_terrain_columns(codes, c0, 1, width, part, model.grid.data() + r0 * width);
         }
     }
-    return true;
+    return {};
 }
 
 // The square lists go into the model's square details entry by entry.
 
 // Resources: a count, then that many entries of a value and a location.
-bool read_resources(KoltCursor& in, YORLData& model, ReportText& report) {
+[[nodiscard]] KoltFailure read_resources(KoltCursor& in, YORLData& model, ReportText& report) {
     std::int32_t count = 0;
-    if (!read_int32(count, in))
-        return false;
-    if (!in.fits(count, kResourceBytes))
-        return false;
+    if (KoltFailure f = read_count(in, count, KoltField::resource_count, kResourceBytes);
+        f.failed()) {
+        return f;
+    }
     for (std::int32_t i = 0; i < count; ++i) {
         std::int32_t value = 0;
         Loc loc;
         if (!read_int32(value, in) || !read_loc(loc, in))
-            return false;
+            return stream_ends(in);
         model.set_resource(value, loc);
     }
     report_count(report, count, "Resources");
-    return true;
+    return {};
 }
 
 // Roads, mines and wasteland: a count, then that many locations, each marked by mark.
-bool read_marked_squares(KoltCursor& in, YORLData& model, void (YORLData::*mark)(Loc),
-                         ReportText& report, std::string_view words) {
+[[nodiscard]] KoltFailure read_marked_squares(KoltCursor& in, YORLData& model,
+                                              void (YORLData::*mark)(Loc), ReportText& report,
+                                              KoltField field, std::string_view words) {
     std::int32_t count = 0;
-    if (!read_int32(count, in))
-        return false;
-    if (!in.fits(count, kLocBytes))
-        return false;
+    if (KoltFailure f = read_count(in, count, field, kLocBytes); f.failed())
+        return f;
     for (std::int32_t i = 0; i < count; ++i) {
         Loc loc;
         if (!read_loc(loc, in))
-            return false;
+            return stream_ends(in);
         (model.*mark)(loc);
     }
     report_count(report, count, words);
-    return true;
+    return {};
 }
 
 // CTF spawns and KOTH squares: a count, then that many locations skipped without being read.
-bool skip_square_list(KoltCursor& in, ReportText& report, std::string_view words) {
+[[nodiscard]] KoltFailure skip_square_list(KoltCursor& in, ReportText& report, KoltField field,
+                                           std::string_view words) {
     std::int32_t count = 0;
-    if (!read_int32(count, in))
-        return false;
     // The product's own rule for hostile files: a negative count, which would move the stream
     // backwards, is refused.
-    if (count < 0)
-        return false;
-    if (!skip_entries(in, count, kLocBytes))
-        return false;
+    if (KoltFailure f = read_count(in, count, field, kLocBytes, true); f.failed())
+        return f;
+    if (KoltFailure f = skip_entries(in, count, kLocBytes); f.failed())
+        return f;
     report_count(report, count, words);
-    return true;
+    return {};
 }
 
-bool skip_location_strings(KoltCursor& in) {
+[[nodiscard]] KoltFailure skip_location_strings(KoltCursor& in) {
     std::int32_t count = 0;
-    if (!read_int32(count, in))
-        return false;
-    if (!in.fits(count, kLocStringMinBytes))
-        return false;
+    if (KoltFailure f = read_count(in, count, KoltField::loc_string_count, kLocStringMinBytes);
+        f.failed()) {
+        return f;
+    }
     KoltString text;
     for (std::int32_t i = 0; i < count; ++i) {
         Loc loc;
-        if (!read_loc(loc, in) || !read_string(text, in))
-            return false;
+        if (!read_loc(loc, in))
+            return stream_ends(in);
+        if (KoltFailure f = read_string(text, in, KoltField::loc_string); f.failed())
+            return f;
     }
-    return true;
+    return {};
 }
 
-bool read_square_lists(KoltCursor& in, YORLData& model, ReportText& report) {
-    if (!read_resources(in, model, report) ||
-        !read_marked_squares(in, model, &YORLData::set_road, report, "Road Squares") ||
-        !read_marked_squares(in, model, &YORLData::set_mine, report, "Mines") ||
-        !skip_square_list(in, report, "CTF Spawn Locations") ||
-        !skip_square_list(in, report, "KOTH Region Squares") ||
-        !read_marked_squares(in, model, &YORLData::set_wasteland, report, "Wasteland Squares")) {
-        return false;
+[[nodiscard]] KoltFailure read_square_lists(KoltCursor& in, YORLData& model, ReportText& report) {
+    if (KoltFailure f = read_resources(in, model, report); f.failed())
+        return f;
+    if (KoltFailure f = read_marked_squares(in, model, &YORLData::set_road, report,
+                                            KoltField::road_count, "Road Squares");
+        f.failed()) {
+        return f;
+    }
+    if (KoltFailure f = read_marked_squares(in, model, &YORLData::set_mine, report,
+                                            KoltField::mine_count, "Mines");
+        f.failed()) {
+        return f;
+    }
+    if (KoltFailure f =
+            skip_square_list(in, report, KoltField::ctf_spawn_count, "CTF Spawn Locations");
+        f.failed()) {
+        return f;
+    }
+    if (KoltFailure f =
+            skip_square_list(in, report, KoltField::koth_square_count, "KOTH Region Squares");
+        f.failed()) {
+        return f;
+    }
+    if (KoltFailure f = read_marked_squares(in, model, &YORLData::set_wasteland, report,
+                                            KoltField::wasteland_count, "Wasteland Squares");
+        f.failed()) {
+        return f;
     }
     return skip_location_strings(in);
 }
 
 // One unit record into desc; name receives the name's stored bytes, which desc.name borrows.
-bool read_unit(KoltCursor& in, ObjectDesc& desc, std::int32_t& type, KoltString& name) {
+[[nodiscard]] KoltFailure read_unit(KoltCursor& in, ObjectDesc& desc, std::int32_t& type,
+                                    KoltString& name) {
     std::int32_t production = 0;
     std::uint8_t capital = 0;
     std::uint8_t important = 0;
@@ -247,7 +322,7 @@ bool read_unit(KoltCursor& in, ObjectDesc& desc, std::int32_t& type, KoltString&
         !read_int32(desc.owner, in) || !read_int32(desc.holder, in) || !read_byte(capital, in) ||
         !read_byte(important, in) || !read_int32(desc.e_value, in) || !read_int32(production, in) ||
         !read_int32(type, in)) {
-        return false;
+        return stream_ends(in);
     }
     desc.capital = capital != 0;
     desc.important = important != 0;
@@ -255,11 +330,11 @@ bool read_unit(KoltCursor& in, ObjectDesc& desc, std::int32_t& type, KoltString&
     desc.type = BasicId(static_cast<std::uint32_t>(type));
     // An absent name (length 0) becomes the empty text (the product's own rule); a name is the
     // text up to its terminator, never past the stored bytes. A negative length, or one beyond
-    // the file, fails like any unreadable string.
-    if (!read_string(name, in))
-        return false;
+    // the file, is refused like any unreadable string.
+    if (KoltFailure f = read_string(name, in, KoltField::unit_name); f.failed())
+        return f;
     desc.name = kolt_text(name);
-    return true;
+    return {};
 }
 
 // The report lists one line per unit type in ascending order, each line at least 4 bytes (a
@@ -267,22 +342,23 @@ bool read_unit(KoltCursor& in, ObjectDesc& desc, std::int32_t& type, KoltString&
 // types need counts.
 constexpr std::size_t kReportedTypesMax = ReportText::kMaxLength / 4 + 1;
 
-bool read_unit_section(KoltCursor& in, YORLData& model, KoltUnits keep, ReportText& report) {
+[[nodiscard]] KoltFailure read_unit_section(KoltCursor& in, YORLData& model, KoltUnits keep,
+                                            ReportText& report) {
     std::int64_t capitals = 0;
     std::int64_t importants = 0;
     KoltTypeCounts types;
 
     std::int32_t unit_count = 0;
-    if (!read_int32(unit_count, in))
-        return false;
-    if (!in.fits(unit_count, kUnitMinBytes))
-        return false;
+    if (KoltFailure f = read_count(in, unit_count, KoltField::unit_count, kUnitMinBytes);
+        f.failed()) {
+        return f;
+    }
     KoltString name;  // one buffer for every name
     for (std::int32_t i = 0; i < unit_count; ++i) {
         ObjectDesc desc;
         std::int32_t type = 0;
-        if (!read_unit(in, desc, type, name))
-            return false;
+        if (KoltFailure f = read_unit(in, desc, type, name); f.failed())
+            return f;
 
         // Every record is counted, whatever the model does with it (FG and SP are dropped), and
         // whether or not it is kept. A type above every type the report can show is dropped.
@@ -298,7 +374,7 @@ bool read_unit_section(KoltCursor& in, YORLData& model, KoltUnits keep, ReportTe
     }
     if (unit_count != 0)
         report_units(report, unit_count, capitals, importants, types);
-    return true;
+    return {};
 }
 
 void complete_scenario(const ScenarioPrefix& prefix, YORLData& model, ReportText& report) {
@@ -318,47 +394,31 @@ void complete_scenario(const ScenarioPrefix& prefix, YORLData& model, ReportText
 
 }  // namespace
 
-std::string_view kolt_part_name(KoltPart part) {
-    switch (part) {
-        case KoltPart::players:
-            return "the players";
-        case KoltPart::header:
-            return "the header";
-        case KoltPart::terrain:
-            return "the terrain";
-        case KoltPart::square_lists:
-            return "a square list";
-        case KoltPart::units:
-            return "the units";
-    }
-    return {};
-}
-
-std::string kolt_failure_reason(const KoltFailure& failure) {
-    std::string reason = "not a KOLT file: the stream ends inside ";
-    reason += kolt_part_name(failure.part);
-    reason += " at byte ";
-    reason += std::to_string(failure.offset);
-    return reason;
-}
-
 KoltFailure read_kolt_file(KoltCursor& in, bool is_scenario, YORLData& model, ReportText& report,
                            KoltUnits keep) {
-    auto fail = [&in](KoltPart part) { return KoltFailure{true, part, in.position()}; };
+    // Each part's failure is said with the part it stopped in.
+    const auto in_part = [](KoltFailure failure, KoltPart part) {
+        failure.part = part;
+        return failure;
+    };
     ScenarioPrefix prefix;
-    if (is_scenario && !read_scenario_prefix(in, prefix))
-        return fail(KoltPart::players);
+    if (is_scenario) {
+        if (KoltFailure f = read_scenario_prefix(in, prefix); f.failed())
+            return in_part(f, KoltPart::players);
+    }
 
     MapHeader header;
-    if (!read_map_header(in, header, report))
-        return fail(KoltPart::header);
-    if (!read_terrain(in, header, model))
-        return fail(KoltPart::terrain);
-    if (!read_square_lists(in, model, report))
-        return fail(KoltPart::square_lists);
+    if (KoltFailure f = read_map_header(in, header, report); f.failed())
+        return in_part(f, KoltPart::header);
+    if (KoltFailure f = read_terrain(in, header, model); f.failed())
+        return in_part(f, KoltPart::terrain);
+    if (KoltFailure f = read_square_lists(in, model, report); f.failed())
+        return in_part(f, KoltPart::square_lists);
     // Without a unit database the map body ends after the location strings, whatever follows.
-    if (header.unit_database && !read_unit_section(in, model, keep, report))
-        return fail(KoltPart::units);
+    if (header.unit_database) {
+        if (KoltFailure f = read_unit_section(in, model, keep, report); f.failed())
+            return in_part(f, KoltPart::units);
+    }
 
     if (is_scenario)
         complete_scenario(prefix, model, report);

@@ -723,7 +723,8 @@ TEST(yorl_convert, a_file_that_does_not_read_or_write_says_why) {
     } cases[] = {
         {dir.file("cut.kos"), "File Error\n",
          "yorl-convert: " + dir.file("cut.kos") +
-             ": not a KOLT file: the stream ends inside the players at byte 4\n"},
+             ": not a KOLT file: the player count at byte 0 is 3, more than the 2 bytes left "
+             "can hold\n"},
         {dir.file("bad.scn"), "Conversion Failed\n\n\n",
          "Error loading Scn file\n" + dir.file("bad.scn") + "\nFile data is bad.\n" +
              "yorl-convert: " + dir.file("bad.scn") +

@@ -414,14 +414,15 @@ TEST(kolt_commands, an_injected_write_failure_keeps_the_earlier_output) {
 }
 
 TEST(kolt_commands, a_failure_says_why) {
-    // Sources that cannot be opened give the open's error; sources that cannot be read give the
-    // part of the file where the stream ended and the offset of the byte where reading stopped;
-    // outputs give the failed file call's error.
-    KoltMapFields cut_terrain;
-    cut_terrain.width = -1;
-    KoltMapFields cut_square_list;
-    cut_square_list.set_size(2, 2);
-    cut_square_list.koth_square_count = -1;
+    // Sources that cannot be opened give the open's error; sources that cannot be read give
+    // what the reader refused, with its value and offset, or the part of the file where the
+    // stream ended and the offset of the byte where reading stopped; outputs give the failed
+    // file call's error. (The reader's tests hold every refusal's words.)
+    KoltMapFields negative_width;
+    negative_width.width = -1;
+    KoltMapFields negative_count;
+    negative_count.set_size(2, 2);
+    negative_count.koth_square_count = -1;
     std::string cut_units = kolt_map_bytes(small_scenario().map);
     cut_units.pop_back();
     const struct {
@@ -435,13 +436,15 @@ TEST(kolt_commands, a_failure_says_why) {
          "not a KOLT file: the stream ends inside the players at byte 0"},
         {"header", "\0\0"s, Document::map,
          "not a KOLT file: the stream ends inside the header at byte 0"},
-        {"terrain", kolt_map_bytes(cut_terrain), Document::map,
-         // Its header's two database names of five bytes take 18 bytes, width to wrap 10.
-         "not a KOLT file: the stream ends inside the terrain at byte 28"},
-        {"square list", kolt_map_bytes(cut_square_list), Document::map,
-         "not a KOLT file: the stream ends inside a square list at byte 56"},
-        {"units", cut_units, Document::map,
-         "not a KOLT file: the stream ends inside the units at byte 246"},
+        {"negative width", kolt_map_bytes(negative_width), Document::map,
+         // Its header's two database names of five bytes take 18 bytes.
+         "not a KOLT file: the width at byte 18 is -1, below 0"},
+        {"negative count", kolt_map_bytes(negative_count), Document::map,
+         "not a KOLT file: the KOTH square count at byte 52 is -1, below 0"},
+        {"cut units", cut_units, Document::map,
+         // The file lost the last byte of its last unit's name "Ville".
+         "not a KOLT file: the length of a unit's name at byte 242 is 6, more than the 5 bytes "
+         "left"},
     };
     for (const auto& c : cases) {
         TempDir dir;

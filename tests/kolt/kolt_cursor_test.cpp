@@ -83,7 +83,7 @@ TEST(kolt_primitives, string_of_length_zero_is_no_string_and_consumes_nothing_mo
     const std::string bytes = "\x00\x00\x00\x00XYZ"s;
     KoltCursor in(bytes);
     KoltString s = std::string("old");
-    ASSERT_TRUE(read_string(s, in));
+    ASSERT_FALSE(read_string(s, in, KoltField::unit_name).failed());
     EXPECT_FALSE(s.has_value());
     EXPECT_EQ(in.remaining(), 3u);
 }
@@ -92,7 +92,7 @@ TEST(kolt_primitives, string_holds_exactly_the_stored_bytes_with_the_terminator)
     const std::string bytes = "\x00\x00\x00\x05HCDB\x00!"s;
     KoltCursor in(bytes);
     KoltString s;
-    ASSERT_TRUE(read_string(s, in));
+    ASSERT_FALSE(read_string(s, in, KoltField::unit_name).failed());
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(*s, "HCDB\0"s);
     EXPECT_EQ(kolt_text(s), "HCDB");
@@ -100,39 +100,51 @@ TEST(kolt_primitives, string_holds_exactly_the_stored_bytes_with_the_terminator)
 }
 
 TEST(kolt_primitives, string_length_cut_short_fails_and_leaves_the_destination) {
-    const std::string bytes = "\x00\x00\x00"s;
+    const std::string bytes = "\x05\x00\x00\x00"s;
     KoltCursor in(bytes);
+    in.skip(1);
     KoltString s = std::string("kept");
-    EXPECT_FALSE(read_string(s, in));
+    const KoltFailure failure = read_string(s, in, KoltField::description);
+    EXPECT_EQ(failure.kind, KoltFailureKind::stream_ends);
+    EXPECT_EQ(failure.offset, 1u);  // where reading stopped: nothing of the length was taken
     EXPECT_EQ(s, std::string("kept"));
 }
 
-TEST(kolt_primitives, string_shorter_than_its_length_fails_without_a_buffer) {
-    // The product's rule: the length is checked against the bytes left before allocating.
-    const std::string bytes = "\x00\x00\x00\x09HCDB"s;
-    KoltCursor in(bytes);
-    KoltString s;
-    EXPECT_FALSE(read_string(s, in));
-    EXPECT_FALSE(s.has_value());
-}
-
-TEST(kolt_primitives, string_of_two_gigabytes_in_a_small_file_fails) {
-    const std::string bytes =
-        "\x7F\xFF\xFF\xFF"
-        "abc"s;
-    KoltCursor in(bytes);
-    KoltString s;
-    EXPECT_FALSE(read_string(s, in));
-    EXPECT_FALSE(s.has_value());
-}
-
-TEST(kolt_primitives, string_of_negative_length_fails) {
-    const std::string bytes =
-        "\xFF\xFF\xFF\xFE"
-        "abcdefgh"s;
-    KoltCursor in(bytes);
-    KoltString s;
-    EXPECT_FALSE(read_string(s, in));
+TEST(kolt_primitives, string_lengths_that_cannot_be_are_refused_with_their_value_and_offset) {
+    // The product's rule: the length is checked before anything is allocated, and the failure
+    // names the string's length, its value, its offset and the bytes left after it.
+    const struct {
+        const char* name;
+        std::string bytes;  // one byte before the length, so that its offset is 1
+        KoltFailureKind kind;
+        std::int64_t value;
+        std::uint64_t left;
+    } cases[] = {
+        {"shorter than its length", "-\x00\x00\x00\x09HCDB"s, KoltFailureKind::beyond_file, 9, 4},
+        {"one byte short", "-\x00\x00\x00\x05HCDB"s, KoltFailureKind::beyond_file, 5, 4},
+        {"two gigabytes",
+         "-\x7F\xFF\xFF\xFF"
+         "abc"s,
+         KoltFailureKind::beyond_file, INT32_MAX, 3},
+        {"negative",
+         "-\xFF\xFF\xFF\xFE"
+         "abcdefgh"s,
+         KoltFailureKind::negative, -2, 0},
+        {"most negative", "-\x80\x00\x00\x00"s, KoltFailureKind::negative, INT32_MIN, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KoltCursor in(c.bytes);
+        ASSERT_TRUE(in.skip(1));
+        KoltString s = std::string("old");
+        const KoltFailure failure = read_string(s, in, KoltField::loc_string);
+        EXPECT_EQ(failure.kind, c.kind);
+        EXPECT_EQ(failure.field, KoltField::loc_string);
+        EXPECT_EQ(failure.value, c.value);
+        EXPECT_EQ(failure.offset, 1u);
+        EXPECT_EQ(failure.left, c.left);
+        EXPECT_FALSE(s.has_value());
+    }
 }
 
 TEST(kolt_primitives, text_of_a_string_ends_at_its_first_zero_or_at_its_stored_bytes) {
@@ -217,7 +229,7 @@ TEST(kolt_window, primitives_read_the_same_through_any_window) {
             EXPECT_EQ(loc.y, 7);
             ASSERT_TRUE(read_rgb(rgb, in));
             EXPECT_EQ(rgb.b, 3);
-            ASSERT_TRUE(read_string(text, in));
+            ASSERT_FALSE(read_string(text, in, KoltField::unit_name).failed());
             EXPECT_EQ(text, "twelve byte");
             EXPECT_TRUE(in.skip(1));  // the string's last byte
             EXPECT_TRUE(in.fits(1, 4));

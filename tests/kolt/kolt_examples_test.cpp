@@ -11,6 +11,7 @@
 #include "support/golden.h"
 #include "support/kolt_builder.h"
 
+using namespace std::string_literals;
 using test_support::check_example;
 using test_support::check_golden;
 using test_support::file_exists;
@@ -216,4 +217,41 @@ TEST(kolt_golden, conquest_scenario) {
     check_golden("kolt_conquest", "conquest_YORL_SCN_M",
                  read_file(dir.file("conquest_YORL_SCN_M")));
     check_golden("kolt_conquest", "report_scn_m.txt", report.str());
+}
+
+TEST(kolt_examples, a_damaged_island_is_refused_for_what_was_damaged) {
+    // The island's header: both database names "HCDB" take bytes 0 to 17, its width 16 bytes 18
+    // to 21, its height bytes 22 to 25. Each case overwrites bytes of the example; the stream
+    // goes on after them, so none of them is an early end.
+    const struct {
+        const char* name;
+        std::size_t at;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"width -1", 18, "\xFF\xFF\xFF\xFF",
+         "not a KOLT file: the width at byte 18 is -1, below 0"},
+        {"height's first byte", 22, "\x80",
+         "not a KOLT file: the height at byte 22 is -2147483638, below 0"},
+        {"height's second byte", 23, "\x01",
+         "not a KOLT file: the terrain at byte 28 is 16 x 65546 squares, more than the 730 "
+         "bytes left can hold"},
+        {"width 0", 21, "\x00"s,
+         "not a KOLT file: the height at byte 22 is 10 on a map of width 0"},
+    };
+    const std::string island = kolt_map_bytes(island_map());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = island;
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        TempDir dir;
+        write_file(dir.file("island.kol"), bytes);
+        ReportText report;
+        const ConversionOutcome outcome =
+            convert_kolt(Document::map, dir.file("island.kol"), report);
+        EXPECT_EQ(outcome.status, ConversionStatus::source_failed);
+        EXPECT_EQ(outcome.reason, c.why);
+        EXPECT_EQ(report.str(), "File Error");
+        EXPECT_FALSE(file_exists(dir.file("island_YORL")));
+    }
 }

@@ -30,7 +30,7 @@ struct Outcome {
 
 void read_bytes(Outcome& o, const std::string& bytes, bool scenario, KoltUnits keep) {
     KoltCursor in(bytes);
-    o.ok = !read_kolt_file(in, scenario, o.model, o.report, keep).failed;
+    o.ok = !read_kolt_file(in, scenario, o.model, o.report, keep).failed();
 }
 
 std::string map_document(const YORLData& model) {
@@ -128,7 +128,7 @@ bool read_file_through_window(const std::string& path, bool scenario, Outcome& o
     if (!source)
         return false;
     KoltCursor in(*source, kKoltReadWindow);
-    o.ok = !read_kolt_file(in, scenario, o.model, o.report, KoltUnits::all).failed;
+    o.ok = !read_kolt_file(in, scenario, o.model, o.report, KoltUnits::all).failed();
     return o.ok;
 }
 

@@ -14,7 +14,7 @@ enum class KoltFileKind { map, scenario };
 inline bool read_kolt_bytes(std::span<const std::uint8_t> bytes, KoltFileKind kind, YORLData& model,
                             ReportText& report) {
     KoltCursor in(bytes);
-    return !read_kolt_file(in, kind == KoltFileKind::scenario, model, report).failed;
+    return !read_kolt_file(in, kind == KoltFileKind::scenario, model, report).failed();
 }
 
 namespace kolt_read {

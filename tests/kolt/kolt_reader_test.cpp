@@ -374,101 +374,271 @@ TEST(kolt_model, map_file_fills_no_scenario_parts) {
     EXPECT_EQ(r.model.description, "");
 }
 
-// Hostile files: each is refused with nothing allocated for what it claims.
+// Damaged and hostile files: each is refused with nothing allocated for what it claims, and its
+// reason names what was refused, with its value and the offset of its first byte, or the byte
+// where the stream ended. The map cases are a 2 x 2 map with both database names "HCDB": the
+// names take bytes 0 to 17, the width 18, the height 22, the terrain 28, and the counts follow
+// at 36 (resources), 40 (roads), 44 (mines), 48 (CTF spawns), 52 (KOTH squares), 56
+// (wasteland), 60 (location strings) and 64 (units), 68 bytes in all. A scenario's prefix of
+// no players takes 12 bytes before them.
 namespace {
 
 constexpr std::int32_t kHuge = 2'000'000'000;
 
-struct HostileCase {
+struct DamagedCase {
     const char* name;
     std::string bytes;
     KoltFileKind kind;
+    const char* reason;
 };
 
-std::vector<HostileCase> hostile_cases() {
-    std::vector<HostileCase> cases;
-    const auto map_case = [&](const char* name, auto edit) {
+std::vector<DamagedCase> damaged_cases() {
+    std::vector<DamagedCase> cases;
+    const auto map_case = [&](const char* name, const char* reason, auto edit) {
         KoltMapFields m;
         m.set_size(2, 2);
         edit(m);
-        cases.push_back({name, kolt_map_bytes(m), KoltFileKind::map});
+        cases.push_back({name, kolt_map_bytes(m), KoltFileKind::map, reason});
     };
-    const auto scenario_case = [&](const char* name, auto edit) {
+    const auto scenario_case = [&](const char* name, const char* reason, auto edit) {
         KoltScenarioFields s;
         s.map.set_size(2, 2);
         edit(s);
-        cases.push_back({name, kolt_scenario_bytes(s), KoltFileKind::scenario});
+        cases.push_back({name, kolt_scenario_bytes(s), KoltFileKind::scenario, reason});
     };
-    map_case("negative width", [](KoltMapFields& m) { m.width = -2; });
-    map_case("negative height", [](KoltMapFields& m) { m.height = -2; });
-    map_case("both negative", [](KoltMapFields& m) {
-        m.width = -2;
-        m.height = -2;
-        m.terrain.clear();
-    });
-    map_case("width 0, height not 0", [](KoltMapFields& m) {
-        m.width = 0;
-        m.height = kHuge;
-        m.terrain.clear();
-    });
-    map_case("height 0, width not 0", [](KoltMapFields& m) {
-        m.height = 0;
-        m.width = 5;
-        m.terrain.clear();
-    });
-    map_case("grid beyond the file", [](KoltMapFields& m) {
-        m.width = 40000;
-        m.height = 40000;
-    });
-    map_case("grid of max int squares", [](KoltMapFields& m) {
-        m.width = INT32_MAX;
-        m.height = INT32_MAX;
-    });
-    map_case("resource count", [](KoltMapFields& m) { m.resource_count = kHuge; });
-    map_case("road count", [](KoltMapFields& m) { m.road_count = kHuge; });
-    map_case("mine count", [](KoltMapFields& m) { m.mine_count = kHuge; });
-    map_case("ctf count", [](KoltMapFields& m) { m.ctf_spawn_count = kHuge; });
-    map_case("koth count", [](KoltMapFields& m) { m.koth_square_count = kHuge; });
-    map_case("negative ctf count", [](KoltMapFields& m) { m.ctf_spawn_count = -1; });
-    map_case("negative koth count", [](KoltMapFields& m) { m.koth_square_count = -3; });
-    map_case("wasteland count", [](KoltMapFields& m) { m.wasteland_count = kHuge; });
-    map_case("location string count", [](KoltMapFields& m) { m.loc_string_count = kHuge; });
-    map_case("location string length", [](KoltMapFields& m) {
-        KoltText t("x");
-        t.length_override = kHuge;
-        m.loc_strings = {{{0, 0}, t}};
-    });
-    map_case("unit count", [](KoltMapFields& m) { m.unit_count = kHuge; });
-    map_case("unit name length", [](KoltMapFields& m) {
-        KoltUnitFields u;
-        u.name.length_override = kHuge;
-        m.units = {u};
-    });
-    map_case("negative unit name length", [](KoltMapFields& m) {
-        KoltUnitFields u;
-        u.name = "abc";
-        u.name.length_override = -1;
-        m.units = {u};
-    });
+    const auto cut_case = [&](const char* name, const char* reason, std::string bytes,
+                              std::size_t length, KoltFileKind kind) {
+        cases.push_back({name, bytes.substr(0, length), kind, reason});
+    };
+
+    // Negative sizes, counts and lengths.
+    map_case("negative width", "not a KOLT file: the width at byte 18 is -2, below 0",
+             [](KoltMapFields& m) { m.width = -2; });
+    map_case("negative height", "not a KOLT file: the height at byte 22 is -2, below 0",
+             [](KoltMapFields& m) { m.height = -2; });
+    map_case("both negative", "not a KOLT file: the width at byte 18 is -1, below 0",
+             [](KoltMapFields& m) {
+                 m.width = -1;
+                 m.height = INT32_MIN;
+                 m.terrain.clear();
+             });
+    map_case("negative ctf count", "not a KOLT file: the CTF spawn count at byte 48 is -1, below 0",
+             [](KoltMapFields& m) { m.ctf_spawn_count = -1; });
+    map_case("negative koth count",
+             "not a KOLT file: the KOTH square count at byte 52 is -3, below 0",
+             [](KoltMapFields& m) { m.koth_square_count = -3; });
+    map_case("negative unit name length",
+             // The unit record's fields before its name take 34 bytes from 68.
+             "not a KOLT file: the length of a unit's name at byte 102 is -1, below 0",
+             [](KoltMapFields& m) {
+                 KoltUnitFields u;
+                 u.name = "abc";
+                 u.name.length_override = -1;
+                 m.units = {u};
+             });
+    map_case("negative terrain database length",
+             "not a KOLT file: the length of the terrain database name at byte 0 is "
+             "-2147483648, below 0",
+             [](KoltMapFields& m) { m.terrain_database.length_override = INT32_MIN; });
+    scenario_case("negative description length",
+                  "not a KOLT file: the length of the description at byte 8 is -5, below 0",
+                  [](KoltScenarioFields& s) {
+                      s.description = "Text";
+                      s.description.length_override = -5;
+                  });
+
+    // A map that has no squares but rows or columns.
+    map_case("width 0, height not 0",
+             "not a KOLT file: the height at byte 22 is 2000000000 on a map of width 0",
+             [](KoltMapFields& m) {
+                 m.width = 0;
+                 m.height = kHuge;
+                 m.terrain.clear();
+             });
+    map_case("height 0, width not 0",
+             "not a KOLT file: the width at byte 18 is 5 on a map of height 0",
+             [](KoltMapFields& m) {
+                 m.height = 0;
+                 m.width = 5;
+                 m.terrain.clear();
+             });
+
+    // Sizes, counts and lengths larger than the rest of the file can hold.
+    map_case("grid beyond the file",
+             "not a KOLT file: the terrain at byte 28 is 40000 x 40000 squares, more than the "
+             "40 bytes left can hold",
+             [](KoltMapFields& m) {
+                 m.width = 40000;
+                 m.height = 40000;
+             });
+    map_case("grid of max int squares",
+             "not a KOLT file: the terrain at byte 28 is 2147483647 x 2147483647 squares, more "
+             "than the 40 bytes left can hold",
+             [](KoltMapFields& m) {
+                 m.width = INT32_MAX;
+                 m.height = INT32_MAX;
+             });
+    map_case("grid just beyond the file",
+             "not a KOLT file: the terrain at byte 28 is 2 x 11 squares, more than the 40 bytes "
+             "left can hold",
+             [](KoltMapFields& m) { m.height = 11; });
+    map_case("grid that just fits, and nothing after it",
+             "not a KOLT file: the stream ends inside a square list at byte 68",
+             [](KoltMapFields& m) { m.height = 10; });
+    map_case("resource count",
+             "not a KOLT file: the resource count at byte 36 is 2000000000, more than the 28 "
+             "bytes left can hold",
+             [](KoltMapFields& m) { m.resource_count = kHuge; });
+    map_case("road count",
+             "not a KOLT file: the road count at byte 40 is 2000000000, more than the 24 bytes "
+             "left can hold",
+             [](KoltMapFields& m) { m.road_count = kHuge; });
+    map_case("mine count",
+             "not a KOLT file: the mine count at byte 44 is 6, more than the 20 bytes left can "
+             "hold",
+             [](KoltMapFields& m) { m.mine_count = 6; });
+    map_case("ctf count",
+             "not a KOLT file: the CTF spawn count at byte 48 is 2000000000, more than the 16 "
+             "bytes left can hold",
+             [](KoltMapFields& m) { m.ctf_spawn_count = kHuge; });
+    map_case("koth count",
+             "not a KOLT file: the KOTH square count at byte 52 is 4, more than the 12 bytes "
+             "left can hold",
+             [](KoltMapFields& m) { m.koth_square_count = 4; });
+    map_case("wasteland count",
+             "not a KOLT file: the wasteland count at byte 56 is 2000000000, more than the 8 "
+             "bytes left can hold",
+             [](KoltMapFields& m) { m.wasteland_count = kHuge; });
+    map_case("location string count",
+             "not a KOLT file: the location string count at byte 60 is 2000000000, more than "
+             "the 4 bytes left can hold",
+             [](KoltMapFields& m) { m.loc_string_count = kHuge; });
+    map_case("location string length",
+             // The entry's location takes 64 to 67; its text "x" and the unit count follow.
+             "not a KOLT file: the length of a location string at byte 68 is 2000000000, more "
+             "than the 6 bytes left",
+             [](KoltMapFields& m) {
+                 KoltText t("x");
+                 t.length_override = kHuge;
+                 m.loc_strings = {{{0, 0}, t}};
+             });
+    map_case("unit count",
+             "not a KOLT file: the unit count at byte 64 is 2000000000, more than the 0 bytes "
+             "left can hold",
+             [](KoltMapFields& m) { m.unit_count = kHuge; });
+    map_case("unit name length",
+             "not a KOLT file: the length of a unit's name at byte 102 is 2000000000, more "
+             "than the 0 bytes left",
+             [](KoltMapFields& m) {
+                 KoltUnitFields u;
+                 u.name.length_override = kHuge;
+                 m.units = {u};
+             });
+    map_case("unit name one byte beyond the file",
+             "not a KOLT file: the length of a unit's name at byte 102 is 4, more than the 3 "
+             "bytes left",
+             [](KoltMapFields& m) {
+                 KoltUnitFields u;
+                 u.name = KoltText::raw("abc");
+                 u.name.length_override = 4;
+                 m.units = {u};
+             });
     map_case("terrain database length",
+             "not a KOLT file: the length of the terrain database name at byte 0 is "
+             "2000000000, more than the 64 bytes left",
              [](KoltMapFields& m) { m.terrain_database.length_override = kHuge; });
     map_case("unit database length",
+             "not a KOLT file: the length of the unit database name at byte 9 is 2147483647, "
+             "more than the 55 bytes left",
              [](KoltMapFields& m) { m.unit_database.length_override = INT32_MAX; });
-    scenario_case("player count", [](KoltScenarioFields& s) { s.player_count = kHuge; });
-    scenario_case("type count", [](KoltScenarioFields& s) {
-        s.players.resize(1);
-        s.players[0].type_count = kHuge;
-    });
-    scenario_case("triple count", [](KoltScenarioFields& s) { s.triple_count = kHuge; });
+    scenario_case("player count",
+                  "not a KOLT file: the player count at byte 0 is 2000000000, more than the 76 "
+                  "bytes left can hold",
+                  [](KoltScenarioFields& s) { s.player_count = kHuge; });
+    scenario_case("type count",
+                  // The player's bp, player_aux and colours take bytes 4 to 17.
+                  "not a KOLT file: a player's type count at byte 18 is 2000000000, more than "
+                  "the 76 bytes left can hold",
+                  [](KoltScenarioFields& s) {
+                      s.players.resize(1);
+                      s.players[0].type_count = kHuge;
+                  });
+    scenario_case("triple count",
+                  "not a KOLT file: the triple count at byte 4 is 2000000000, more than the 72 "
+                  "bytes left can hold",
+                  [](KoltScenarioFields& s) { s.triple_count = kHuge; });
     scenario_case("description length",
+                  "not a KOLT file: the length of the description at byte 8 is 2000000000, more "
+                  "than the 68 bytes left",
                   [](KoltScenarioFields& s) { s.description.length_override = kHuge; });
+
+    // Files that end inside a value: the stream ends where reading stopped.
+    KoltMapFields whole;
+    whole.set_size(2, 2);
+    const std::string map = kolt_map_bytes(whole);
+    cut_case("empty map file", "not a KOLT file: the stream ends inside the header at byte 0", map,
+             0, KoltFileKind::map);
+    cut_case("cut inside the height",
+             "not a KOLT file: the stream ends inside the header at byte 22", map, 24,
+             KoltFileKind::map);
+    cut_case("cut inside a wrap byte",
+             "not a KOLT file: the stream ends inside the header at byte 27", map, 27,
+             KoltFileKind::map);
+    cut_case("cut inside the road count",
+             "not a KOLT file: the stream ends inside a square list at byte 40", map, 41,
+             KoltFileKind::map);
+    cut_case("cut inside the unit count",
+             "not a KOLT file: the stream ends inside the units at byte 64", map, 67,
+             KoltFileKind::map);
+    // Two players fit the count's 36 bytes with the first one's ten type codes, and the file
+    // ends inside the second one's first colour.
+    KoltScenarioFields players;
+    players.players.resize(2);
+    players.players[0].type_list.assign(10, kolt_code("AR"));
+    cut_case("cut inside a player's colour",
+             // The first player takes bytes 4 to 61; the second one's colour starts at 70.
+             "not a KOLT file: the stream ends inside the players at byte 70",
+             kolt_scenario_bytes(players), 71, KoltFileKind::scenario);
+    // Two units fit the count's 76 bytes with the first one's long name, and the file ends
+    // inside the second one's fields.
+    KoltMapFields two_units;
+    two_units.set_size(2, 2);
+    two_units.units = {unit(0, "AR"), unit(1, "AR")};
+    two_units.units[0].name = std::string(100, 'n');
+    cut_case("cut inside a unit's fields",
+             // The first record takes bytes 68 to 206 (its name 101 of them); the second one's
+             // id and location take 207 to 214, and its status at 215 is cut.
+             "not a KOLT file: the stream ends inside the units at byte 215",
+             kolt_map_bytes(two_units), 216, KoltFileKind::map);
     return cases;
 }
 
 }  // namespace
 
+TEST(kolt_damaged, every_refusal_says_what_it_refused_with_its_value_and_offset) {
+    for (const DamagedCase& c : damaged_cases()) {
+        SCOPED_TRACE(c.name);
+        KoltCursor in(c.bytes);
+        YORLData model;
+        ReportText report;
+        const KoltFailure failure =
+            read_kolt_file(in, c.kind == KoltFileKind::scenario, model, report);
+        ASSERT_TRUE(failure.failed());
+        EXPECT_EQ(kolt_failure_reason(failure), c.reason);
+
+        // The same bytes arriving a few at a time through a small window give the same reason.
+        test_support::PieceSource source(c.bytes, 3);
+        KoltCursor windowed(source, 7);
+        YORLData windowed_model;
+        ReportText windowed_report;
+        EXPECT_EQ(kolt_failure_reason(read_kolt_file(windowed, c.kind == KoltFileKind::scenario,
+                                                     windowed_model, windowed_report)),
+                  c.reason);
+    }
+}
+
 TEST(kolt_hostile, every_case_fails_without_allocating_for_its_claims) {
-    for (const HostileCase& c : hostile_cases()) {
+    for (const DamagedCase& c : damaged_cases()) {
         SCOPED_TRACE(c.name);
         EXPECT_LT(c.bytes.size(), 1000u);
         Read r;
@@ -657,7 +827,7 @@ TEST(kolt_window, reading_through_any_window_gives_the_same_model_and_report) {
             test_support::PieceSource source(bytes, piece);
             KoltCursor in(source, window);
             Read r;
-            r.ok = !read_kolt_file(in, true, r.model, r.report).failed;
+            r.ok = !read_kolt_file(in, true, r.model, r.report).failed();
             ASSERT_TRUE(r.ok);
             EXPECT_EQ(everything(r.model, r.report), expected);
         }
@@ -671,7 +841,7 @@ TEST(kolt_window, a_file_that_becomes_shorter_while_it_is_read_fails_at_every_le
         KoltCursor in(source, 16);
         Read r;
         const KoltFailure failure = read_kolt_file(in, true, r.model, r.report);
-        EXPECT_TRUE(failure.failed) << "ends after " << n << " bytes";
+        EXPECT_TRUE(failure.failed()) << "ends after " << n << " bytes";
         // Reading stops at the end of what the file held.
         EXPECT_LE(failure.offset, n) << "ends after " << n << " bytes";
     }

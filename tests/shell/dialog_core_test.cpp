@@ -307,7 +307,8 @@ TEST(dialog_core, a_failed_conversion_says_why_and_warnings_are_counted_in_the_b
         {ID_VARN_SCENARIO, "missing.scn", "Conversion Failed\n\nno such file"},
         {ID_VARN_SCENARIO, "kolt.scn", "Conversion Failed\n\nnot a VARN scenario file"},
         {ID_KOLT_MAP, "cut.kol",
-         "File Error\nnot a KOLT file: the stream ends inside the header at byte 4"},
+         "File Error\nnot a KOLT file: the length of the terrain database name at byte 0 is 5, "
+         "more than the 1 byte left"},
         // The wrong button.
         {ID_VARN_MAP, "kolt.map", "Conversion Failed\n\nnot a VARN map file"},
         // The wrong button for a file whose first bytes say what it is.

@@ -87,7 +87,8 @@ TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_capti
           c.dir.file("missing.kol"), c.dir.file("gone.txt")},
          "5 files",
          {"conquest.kos: converted",
-          "broken.kol: not a KOLT file: the stream ends inside the header at byte 4",
+          "broken.kol: not a KOLT file: the length of the terrain database name at byte 0 is "
+          "1852797984, more than the 5 bytes left",
           "readme.txt: skipped, not a kol, kos, map or scn file", "missing.kol: no such file",
           "gone.txt: no such file"},
          {1, 0, 3, 1, 0},
@@ -102,7 +103,8 @@ TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_capti
         {"one file",
          {c.dir.file("broken.kol")},
          "broken.kol",
-         {"broken.kol: not a KOLT file: the stream ends inside the header at byte 4"},
+         {"broken.kol: not a KOLT file: the length of the terrain database name at byte 0 is "
+          "1852797984, more than the 5 bytes left"},
          {0, 0, 1, 0, 0},
          {}},
     };
