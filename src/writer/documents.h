@@ -50,7 +50,7 @@ struct ConvertOptions {
     /// buttons or the tool's --command.
     CommandNames command_names = CommandNames::buttons;
     /// The folder the document is written into (made when missing); empty for the source's own.
-    std::string output_folder;
+    std::string output_folder{};
 };
 
 /// Latin-1 to UTF-8, up to the first zero byte, into out (which is replaced).
