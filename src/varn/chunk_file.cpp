@@ -117,6 +117,13 @@ VarnLoadFailure find_chunk(ChunkFile& file, ChunkHeader& header) {
         if (entry.id != header.id || entry.key != header.key)
             continue;
 
+        // A place at or past the end holds no chunk, whether or not the system lets the file
+        // move there.
+        if (entry.offset >= file.size()) {
+            VarnLoadFailure failure = fail(VarnFailure::chunk_beyond_end, entry.offset);
+            failure.file_size = file.size();
+            return failure;
+        }
         std::array<std::uint8_t, kChunkHeaderSize> stored{};
         if (!file.seek(entry.offset))
             return fail(VarnFailure::chunk_unreachable, entry.offset);

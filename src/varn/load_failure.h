@@ -46,6 +46,9 @@ enum class VarnFailure : std::uint8_t {
     chunk_unreachable,
     /// The file ends inside the chunk's header (offset: where reading stopped).
     chunk_header_short,
+    /// The chunk table puts the chunk at or past the end of the file (offset: its place;
+    /// file_size: the file's length).
+    chunk_beyond_end,
     /// A chunk's data end before its reader has what it needs.
     short_chunk,
     /// A packed chunk's check value is missing or does not agree with its packets.
@@ -72,6 +75,8 @@ struct VarnLoadFailure {
     /// when it failed, where the check value was to be read, or the place that could not be
     /// reached.
     std::optional<std::uint64_t> offset;
+    /// For chunk_beyond_end: the length of the file.
+    std::uint64_t file_size = 0;
     /// For bad_data: what is wrong, in a few words.
     std::string_view detail;
     /// For no_file: the open's error.

@@ -139,8 +139,17 @@ TEST(varn_load, scenario_load_errors) {
         // A chunk whose header the file ends inside is there, but cut short.
         {"UNIT header cut short", cut(unit_at + 5), "File data is bad.",
          VarnFailure::chunk_header_short, "UNIT", unit_at + 5},
-        {"UNIT header missing", cut(unit_at), "File data is bad.", VarnFailure::chunk_header_short,
+        // A chunk the file ends before lies beyond its end.
+        {"UNIT header missing", cut(unit_at), "File data is bad.", VarnFailure::chunk_beyond_end,
          "UNIT", unit_at},
+        {"SDEF placed past the end", changed([](VarnContainer& c) {
+             c.table = std::vector<test_support::VarnTableEntry>{{"SDEF", 0, -1, 0xFFFFFFF0},
+                                                                 {"MAPD", 0, 1},
+                                                                 {"CITY", 0, 2},
+                                                                 {"SCND", 0, 3},
+                                                                 {"UNIT", 0, 4}};
+         }),
+         "File data is bad.", VarnFailure::chunk_beyond_end, "SDEF", 0xFFFFFFF0},
         // The reader sees that the rest cannot hold a block before it reads: the offset is where
         // reading stood, the chunk's first data byte.
         {"UNIT data cut short", cut(unit_at + 12 + 3), "File data is bad.",
@@ -433,6 +442,11 @@ TEST(varn_load, chunk_failure_reasons) {
         failure.offset = offset;
         return failure;
     };
+    const auto beyond = [&](std::uint64_t offset, std::uint64_t file_size) {
+        VarnLoadFailure failure = in_chunk(VarnFailure::chunk_beyond_end, offset);
+        failure.file_size = file_size;
+        return failure;
+    };
     const struct {
         VarnLoadFailure failure;
         const char* reason;
@@ -444,6 +458,10 @@ TEST(varn_load, chunk_failure_reasons) {
          "the header of the CITY chunk is cut short"},
         {in_chunk(VarnFailure::chunk_unreachable, 65602),
          "the CITY chunk cannot be reached at byte 65602"},
+        {beyond(4294967280, 564),
+         "the CITY chunk lies beyond the end of the file (offset 4294967280, file of 564 bytes)"},
+        {beyond(564, 564),
+         "the CITY chunk lies beyond the end of the file (offset 564, file of 564 bytes)"},
         // The readers' and the check value's reasons stay as they were, offset or not.
         {in_chunk(VarnFailure::short_chunk, 90), "the CITY chunk is short"},
         {in_chunk(VarnFailure::check_value, 90), "the CITY chunk fails its check value"},
