@@ -89,12 +89,3 @@ std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string
 /// chunk_unreachable (offset: the chunk's place) or chunk_header_short (offset: where the header
 /// read stopped), each naming the chunk looked for.
 VarnLoadFailure find_chunk(ChunkFile& file, ChunkHeader& header);
-
-/// Where the stored bytes of the chunk with id and key (the first table entry, as find_chunk
-/// takes it) lie: its header's offset, and where the next chunk of the table begins (the
-/// smallest offset above it), or no end when the chunk is the last in the file.
-struct ChunkPlace {
-    std::uint32_t offset = 0;
-    std::optional<std::uint32_t> next;
-};
-std::optional<ChunkPlace> chunk_place(const ChunkFile& file, std::uint32_t id, std::uint8_t key);

@@ -33,6 +33,7 @@ std::int16_t status_code(const VarnLoadFailure& failure) {
         case VarnFailure::bad_data:
         case VarnFailure::no_scramble_mask:
         case VarnFailure::several_scramble_masks:
+        case VarnFailure::masks_all_fail:
             return LOAD_ERR_DATA;
     }
     return LOAD_ERR_DATA;
@@ -145,6 +146,9 @@ std::string failure_reason(const VarnLoadFailure& failure, bool scenario_file) {
         case VarnFailure::several_scramble_masks:
             return "the check values agree with masks " + mask_list(failure.masks) +
                    ": give --scramble-mask";
+        case VarnFailure::masks_all_fail:
+            return "the check value of " + chunk_name(failure.chunk) + " agrees with masks " +
+                   mask_list(failure.masks) + ", but the file fails with each";
     }
     return {};
 }

@@ -60,8 +60,10 @@ enum class VarnFailure : std::uint8_t {
     bad_data,
     /// The check value of the first packed chunk agrees with no scramble mask.
     no_scramble_mask,
-    /// It agrees with several (masks names them).
+    /// It agrees with several, and the file loads with each (masks names them).
     several_scramble_masks,
+    /// It agrees with several (masks names them), and the file fails to load with each.
+    masks_all_fail,
 };
 
 /// A load's failure; what is none after a load that succeeded.
@@ -81,7 +83,7 @@ struct VarnLoadFailure {
     std::string_view detail;
     /// For no_file: the open's error.
     std::error_code open_error;
-    /// For several_scramble_masks: the masks the check value agrees with.
+    /// For several_scramble_masks and masks_all_fail: the masks the check value agrees with.
     ScrambleMasks masks;
 
     bool failed() const { return what != VarnFailure::none; }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <random>
 #include <string>
 #include <thread>
 
@@ -469,5 +470,59 @@ TEST(varn_load, chunk_failure_reasons) {
     for (const auto& c : cases) {
         EXPECT_EQ(failure_reason(c.failure, false), c.reason) << c.reason;
         EXPECT_EQ(status_code(c.failure), LOAD_ERR_DATA) << c.reason;
+    }
+}
+
+TEST(varn_load, masks_reading_a_chunk_are_those_its_reader_reads_it_with) {
+    // For each chunk as the first packed one of a file, whole, with bytes after it, damaged or
+    // with bytes changed at random: the masks the search finds are exactly those under which the
+    // chunk's reader, run on the file, reads the chunk and agrees with its check value.
+    std::mt19937 random(3);
+    for (const VarnFileKind kind : {VarnFileKind::map, VarnFileKind::scenario}) {
+        const std::span<const VarnChunkHandler> chunks = varn_chunks(kind);
+        for (std::size_t index = 0; index < chunks.size(); ++index) {
+            const std::string id(chunks[index].id);
+            for (int variant = 0; variant < 8; ++variant) {
+                VarnContainer c = kind == VarnFileKind::map
+                                      ? test_support::varn_map_container(small_scenario().map)
+                                      : varn_scenario_container(small_scenario());
+                c.magic = kind == VarnFileKind::map ? "TMAP" : "TSCN";
+                std::string& data = c.chunk(id).data;
+                data = test_support::varn_packed_chunk(id, data, 0x17, 1 + variant * 17).data;
+                c.chunk(id).mode = 2;
+                if (variant == 1)
+                    data += "after";
+                if (variant == 2)
+                    data.back() = static_cast<char>(data.back() ^ 0x01);
+                if (variant == 3)
+                    data.resize(data.size() / 2);
+                for (int flips = variant >= 4 ? variant - 3 : 0; flips > 0; --flips)
+                    data[random() % data.size()] = static_cast<char>(random());
+                const std::string bytes = c.bytes();
+                const std::string label = id + " variant " + std::to_string(variant);
+
+                ScrambleMasks readers;
+                for (unsigned mask = 0; mask < kScrambleMasks; ++mask) {
+                    Reader r;
+                    r.state.stream.scramble_mask = static_cast<std::uint8_t>(mask);
+                    VarnLoadFailure failure;
+                    r.state.stream.file = open_chunk_file(r.files, r.put("f", bytes),
+                                                          four_cc(c.magic), 1, 1, failure);
+                    ASSERT_TRUE(r.state.stream.file) << label;
+                    if (!read_varn_chunks(r.state, chunks.first(index + 1), kind).failed())
+                        readers.set(mask);
+                }
+                Reader r;
+                VarnLoadFailure failure;
+                r.state.stream.file =
+                    open_chunk_file(r.files, r.put("f", bytes), four_cc(c.magic), 1, 1, failure);
+                ASSERT_FALSE(read_varn_chunks(r.state, chunks.first(index), kind).failed())
+                    << label;
+                EXPECT_EQ(masks_reading_chunk(r.state, "f", kind, four_cc(id)), readers) << label;
+                if (variant == 0 || variant == 1) {
+                    EXPECT_TRUE(readers.test(0x17)) << label;
+                }
+            }
+        }
     }
 }
