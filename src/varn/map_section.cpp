@@ -188,7 +188,7 @@ bool walk_city_records(PacketWalk& walk, const VarnState&) {
         return false;
     for (std::int16_t i = 0; i < cities; ++i) {
         std::uint8_t length = 0;
-        if (!walk.take({&length, 1}) || !walk.skip(length))
+        if (!walk.take_byte(length) || !walk.skip(length))
             return false;
     }
     return true;

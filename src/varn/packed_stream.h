@@ -78,6 +78,14 @@ class PacketWalk {
 
     /// Delivers the next dest.size() bytes; false when a packet they need is not wholly stored.
     bool take(std::span<std::uint8_t> dest);
+    /// Delivers the next byte; false as take.
+    bool take_byte(std::uint8_t& byte) {
+        if (pos_ == len_ && !next_packet())
+            return false;
+        byte = run_ ? fill_ : static_cast<std::uint8_t>(stored_[literal_ + pos_] ^ mask_);
+        ++pos_;
+        return true;
+    }
     /// Passes over the next n bytes; false as take.
     bool skip(std::uint64_t n);
     /// The offset, from the chunk's first data byte, just after the last packet begun.

@@ -246,19 +246,26 @@ bool walk_scnd_records(PacketWalk& walk, const VarnState&) {
 }
 
 bool walk_unit_records(PacketWalk& walk, const VarnState& state) {
+    // The name and owner of each record are looked at where unit_records finds them, without
+    // taking the record apart: the walk runs once for every mask.
+    constexpr std::size_t kNameAt = 4;
+    constexpr std::size_t kOwnerAt = 9;
     std::size_t named_units = 0;
     std::array<std::uint8_t, kUnitBlockSize> stored{};
-    VarnUnitBlock block;
     for (std::int16_t b = 0; b < state.unit_blocks; ++b) {
         if (!walk.take(stored))
             return false;
-        unit_records(stored, block);
-        for (const VarnUnit& unit : block)
+        for (std::size_t at = 0; at < kUnitBlockSize; at += kUnitRecordSize) {
+            VarnUnit unit;
+            unit.name =
+                static_cast<std::uint16_t>(stored[at + kNameAt] | (stored[at + kNameAt + 1] << 8));
+            unit.owner = stored[at + kOwnerAt];
             named_units += named(unit);
+        }
     }
     for (std::size_t i = 0; i < named_units; ++i) {
         std::uint8_t length = 0;
-        if (!walk.take({&length, 1}) || !walk.skip(length))
+        if (!walk.take_byte(length) || !walk.skip(length))
             return false;
     }
     return true;
