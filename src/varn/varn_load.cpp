@@ -73,7 +73,7 @@ bool could_be_the_mask(const VarnState& state, const VarnLoadFailure& failure) {
            !state.packed_chunk_agreed;
 }
 
-// Keeps the messages of a load that is not kept: a trial of a mask that turns out not to fit.
+// Drops the messages of a load that is not kept: a trial of a mask besides the one kept.
 class NoMessages : public MessageSink {
   public:
     void warning(std::string_view, std::string_view, int) override {}
@@ -120,11 +120,10 @@ VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHand
 }
 
 VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFileKind kind) {
-    const std::uint32_t magic = four_cc(kind == VarnFileKind::map ? "TMAP" : "TSCN");
     VarnLoadFailure failure;
     try {
-        state.stream.file =
-            open_chunk_file(*state.source_files, path, magic, kVersion, kVersion, failure);
+        state.stream.file = open_chunk_file(*state.source_files, path, file_magic(kind), kVersion,
+                                            kVersion, failure);
         if (!state.stream.file)
             return failure;
         failure = read_varn_chunks(state, varn_chunks(kind), kind);
@@ -202,7 +201,8 @@ VarnMaskedLoad read_varn_file_finding_mask(VarnState& state, const std::string& 
     } catch (const std::bad_alloc&) {
         return fail_as_first(VarnFailure::out_of_memory);
     }
-    fitting.reset(first_mask);
+    if (first_mask < kScrambleMasks)
+        fitting.reset(first_mask);
     if (fitting.none())
         return fail_as_first(VarnFailure::no_scramble_mask);
 
