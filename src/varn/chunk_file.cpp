@@ -85,24 +85,6 @@ ChunkEntry entry_at(const ChunkFile& file, std::size_t i) {
 
 }  // namespace
 
-std::optional<ChunkPlace> chunk_place(const ChunkFile& file, std::uint32_t id, std::uint8_t key) {
-    const std::size_t entries = entries_loaded(file);
-    std::optional<ChunkPlace> place;
-    for (std::size_t i = 0; i < entries && !place; ++i) {
-        const ChunkEntry e = entry_at(file, i);
-        if (e.id == id && e.key == key)
-            place = ChunkPlace{e.offset, std::nullopt};
-    }
-    if (!place)
-        return place;
-    for (std::size_t i = 0; i < entries; ++i) {
-        const std::uint32_t offset = entry_at(file, i).offset;
-        if (offset > place->offset && (!place->next || offset < *place->next))
-            place->next = offset;
-    }
-    return place;
-}
-
 VarnLoadFailure find_chunk(ChunkFile& file, ChunkHeader& header) {
     const auto fail = [&](VarnFailure what, std::optional<std::uint64_t> offset) {
         VarnLoadFailure failure = varn_failure(what);
@@ -117,6 +99,13 @@ VarnLoadFailure find_chunk(ChunkFile& file, ChunkHeader& header) {
         if (entry.id != header.id || entry.key != header.key)
             continue;
 
+        // A place at or past the end holds no chunk, whether or not the system lets the file
+        // move there.
+        if (entry.offset >= file.size()) {
+            VarnLoadFailure failure = fail(VarnFailure::chunk_beyond_end, entry.offset);
+            failure.file_size = file.size();
+            return failure;
+        }
         std::array<std::uint8_t, kChunkHeaderSize> stored{};
         if (!file.seek(entry.offset))
             return fail(VarnFailure::chunk_unreachable, entry.offset);

@@ -65,6 +65,8 @@ class ChunkFile {
     bool seek(std::uint64_t offset) { return window_.seek(offset); }
     /// The offset of the next byte a read delivers.
     std::uint64_t position() const { return window_.position(); }
+    /// The length of the file when it was opened.
+    std::uint64_t size() const { return source_->size(); }
     /// The bytes between the current position and the end of the file.
     std::uint64_t bytes_left() const { return window_.remaining(); }
 
@@ -83,15 +85,7 @@ std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string
 
 /// Looks up the first table entry with header's id and key, moves to the chunk and reads its
 /// header into header, leaving the file at the chunk's first data byte. Returns no failure, or
-/// missing_chunk, chunk_unreachable (offset: the chunk's place) or chunk_header_short (offset:
-/// where the header read stopped), each naming the chunk looked for.
+/// missing_chunk, chunk_beyond_end (offset: the chunk's place, at or past the end of the file),
+/// chunk_unreachable (offset: the chunk's place) or chunk_header_short (offset: where the header
+/// read stopped), each naming the chunk looked for.
 VarnLoadFailure find_chunk(ChunkFile& file, ChunkHeader& header);
-
-/// Where the stored bytes of the chunk with id and key (the first table entry, as find_chunk
-/// takes it) lie: its header's offset, and where the next chunk of the table begins (the
-/// smallest offset above it), or no end when the chunk is the last in the file.
-struct ChunkPlace {
-    std::uint32_t offset = 0;
-    std::optional<std::uint32_t> next;
-};
-std::optional<ChunkPlace> chunk_place(const ChunkFile& file, std::uint32_t id, std::uint8_t key);

@@ -27,11 +27,13 @@ std::int16_t status_code(const VarnLoadFailure& failure) {
         case VarnFailure::missing_chunk:
         case VarnFailure::chunk_unreachable:
         case VarnFailure::chunk_header_short:
+        case VarnFailure::chunk_beyond_end:
         case VarnFailure::short_chunk:
         case VarnFailure::check_value:
         case VarnFailure::bad_data:
         case VarnFailure::no_scramble_mask:
         case VarnFailure::several_scramble_masks:
+        case VarnFailure::masks_all_fail:
             return LOAD_ERR_DATA;
     }
     return LOAD_ERR_DATA;
@@ -125,6 +127,10 @@ std::string failure_reason(const VarnLoadFailure& failure, bool scenario_file) {
         case VarnFailure::chunk_header_short:
             return "the header of " + chunk_name(failure.chunk) + " is cut short" +
                    at_byte(failure.offset);
+        case VarnFailure::chunk_beyond_end:
+            return chunk_name(failure.chunk) + " lies beyond the end of the file (offset " +
+                   std::to_string(failure.offset.value_or(0)) + ", file of " +
+                   std::to_string(failure.file_size) + " bytes)";
         case VarnFailure::short_chunk:
             return chunk_name(failure.chunk) + " is short";
         case VarnFailure::check_value:
@@ -140,6 +146,9 @@ std::string failure_reason(const VarnLoadFailure& failure, bool scenario_file) {
         case VarnFailure::several_scramble_masks:
             return "the check values agree with masks " + mask_list(failure.masks) +
                    ": give --scramble-mask";
+        case VarnFailure::masks_all_fail:
+            return "the check value of " + chunk_name(failure.chunk) + " agrees with masks " +
+                   mask_list(failure.masks) + ", but the file fails with each";
     }
     return {};
 }

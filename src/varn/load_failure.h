@@ -46,6 +46,9 @@ enum class VarnFailure : std::uint8_t {
     chunk_unreachable,
     /// The file ends inside the chunk's header (offset: where reading stopped).
     chunk_header_short,
+    /// The chunk table puts the chunk at or past the end of the file (offset: its place;
+    /// file_size: the file's length).
+    chunk_beyond_end,
     /// A chunk's data end before its reader has what it needs.
     short_chunk,
     /// A packed chunk's check value is missing or does not agree with its packets.
@@ -57,8 +60,10 @@ enum class VarnFailure : std::uint8_t {
     bad_data,
     /// The check value of the first packed chunk agrees with no scramble mask.
     no_scramble_mask,
-    /// It agrees with several (masks names them).
+    /// It agrees with several, and the file loads with each (masks names them).
     several_scramble_masks,
+    /// It agrees with several (masks names them), and the file fails to load with each.
+    masks_all_fail,
 };
 
 /// A load's failure; what is none after a load that succeeded.
@@ -72,11 +77,13 @@ struct VarnLoadFailure {
     /// when it failed, where the check value was to be read, or the place that could not be
     /// reached.
     std::optional<std::uint64_t> offset;
+    /// For chunk_beyond_end: the length of the file.
+    std::uint64_t file_size = 0;
     /// For bad_data: what is wrong, in a few words.
     std::string_view detail;
     /// For no_file: the open's error.
     std::error_code open_error;
-    /// For several_scramble_masks: the masks the check value agrees with.
+    /// For several_scramble_masks and masks_all_fail: the masks the check value agrees with.
     ScrambleMasks masks;
 
     bool failed() const { return what != VarnFailure::none; }

@@ -45,14 +45,9 @@ VarnLoadFailure short_chunk() {
     return varn_failure(VarnFailure::short_chunk);
 }
 
-}  // namespace
-
-VarnLoadFailure read_mapd_records(VarnState& state, VarnFileKind) {
-    std::array<std::uint8_t, kMapHeaderSize> stored{};
-    if (!take(state, stored))
-        return short_chunk();
+VarnMapHeader map_header(std::span<const std::uint8_t, kMapHeaderSize> stored) {
     ByteCursor in(stored);
-    VarnMapHeader& mapa = state.mapa;
+    VarnMapHeader mapa;
     mapa.height = in.u8();
     mapa.width = in.u8();
     mapa.size = in.u16();
@@ -62,12 +57,27 @@ VarnLoadFailure read_mapd_records(VarnState& state, VarnFileKind) {
     mapa.first_col = in.u8();
     mapa.last_col = in.u8();
     mapa.has_map_c = in.u8();
+    return mapa;
+}
+
+// The cells are addressed as y x width + x over width x height cells, so a header whose size
+// says otherwise is bad data.
+bool map_size_fits(const VarnMapHeader& mapa) {
+    return mapa.size == std::size_t{mapa.width} * mapa.height;
+}
+
+}  // namespace
+
+VarnLoadFailure read_mapd_records(VarnState& state, VarnFileKind) {
+    std::array<std::uint8_t, kMapHeaderSize> stored{};
+    if (!take(state, stored))
+        return short_chunk();
+    state.mapa = map_header(stored);
+    const VarnMapHeader& mapa = state.mapa;
 
     if (mapa.size == 0)
         varn_warning(state, "mapa.size", 1392);
-    // The cells are addressed as y x width + x over width x height cells, so a header whose
-    // size says otherwise is bad data.
-    if (mapa.size != std::size_t{mapa.width} * mapa.height)
+    if (!map_size_fits(mapa))
         return varn_failure(VarnFailure::bad_data, "the map size is not its width times height");
 
     const std::size_t size = mapa.size;
@@ -157,6 +167,31 @@ VarnLoadFailure read_city_records(VarnState& state, VarnFileKind kind) {
         }
     }
     return {};
+}
+
+bool walk_mapd_records(PacketWalk& walk, const VarnState&) {
+    std::array<std::uint8_t, kMapHeaderSize> stored{};
+    if (!walk.take(stored))
+        return false;
+    const VarnMapHeader mapa = map_header(stored);
+    return map_size_fits(mapa) && walk.skip(mapa.size) &&
+           (mapa.has_map_c == 0 || walk.skip(mapa.size));
+}
+
+bool walk_city_records(PacketWalk& walk, const VarnState&) {
+    std::array<std::uint8_t, 2> count{};
+    if (!walk.take(count))
+        return false;
+    const std::int16_t cities = ByteCursor(count).i16();
+    if (cities < 0 ||
+        !walk.skip(std::uint64_t{static_cast<std::uint16_t>(cities)} * kCityRecordSize))
+        return false;
+    for (std::int16_t i = 0; i < cities; ++i) {
+        std::uint8_t length = 0;
+        if (!walk.take_byte(length) || !walk.skip(length))
+            return false;
+    }
+    return true;
 }
 
 std::size_t name_bytes_expected(const ChunkStream& stream, std::size_t names) {

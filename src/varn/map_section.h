@@ -39,3 +39,10 @@ VarnLoadFailure read_mapd_records(VarnState& state, VarnFileKind kind);
 /// The records of "CITY": city_count, city_d and the city names. A map file's cities lose their
 /// owners; without body labels, cities that are not coastal stop building ships.
 VarnLoadFailure read_city_records(VarnState& state, VarnFileKind kind);
+
+/// The walks of the two chunks' data under one mask (masks_agreeing): they ask for the bytes
+/// read_mapd_records and read_city_records ask for, keeping nothing, and return false where those
+/// would fail. The reading of the map header and the rules a reader refuses by are the readers'
+/// own.
+bool walk_mapd_records(PacketWalk& walk, const VarnState& state);
+bool walk_city_records(PacketWalk& walk, const VarnState& state);

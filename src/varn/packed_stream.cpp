@@ -2,9 +2,9 @@
 #include "varn/packed_stream.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -100,86 +100,89 @@ std::uint16_t copies_check(std::uint8_t byte, std::uint64_t n) {
     return reg;
 }
 
-// A set of masks as two words, mask n at bit n % 64 of word n / 64: cheap to test for none and
-// to walk bit by bit.
-struct MaskWords {
-    std::array<std::uint64_t, 2> words{};
-
-    bool none() const { return (words[0] | words[1]) == 0; }
-    void set(unsigned mask) { words[mask >> 6] |= std::uint64_t{1} << (mask & 63); }
-    bool test(unsigned mask) const { return ((words[mask >> 6] >> (mask & 63)) & 1) != 0; }
-    MaskWords& operator|=(const MaskWords& other) {
-        words[0] |= other.words[0];
-        words[1] |= other.words[1];
-        return *this;
-    }
-};
-
-// Where each mask's next packet header lies, as sets of masks kept for the 256 positions from
-// the current one on: a packet ends at most 129 bytes after its header.
-class HeaderPlaces {
-  public:
-    MaskWords& at(std::uint64_t position) { return sets_[position & 0xFF]; }
-
-  private:
-    std::array<MaskWords, 256> sets_{};
-};
-
 }  // namespace
 
-ScrambleMasks masks_agreeing(ChunkFile& file, std::uint64_t size, std::uint64_t most_packed) {
+bool PacketWalk::next_packet() {
+    if (next_ >= stored_.size())
+        return false;
+    const auto h = static_cast<std::uint8_t>(stored_[next_] ^ mask_);
+    run_ = (h & 0x80) != 0;
+    pos_ = 0;
+    if (run_) {
+        if (stored_.size() - next_ < 2)
+            return false;
+        len_ = static_cast<std::uint16_t>((h & 0x7F) + 1);
+        fill_ = static_cast<std::uint8_t>(stored_[next_ + 1] ^ mask_);
+        next_ += 2;
+        return true;
+    }
+    len_ = static_cast<std::uint16_t>(h + 1);
+    if (stored_.size() - next_ - 1 < len_)
+        return false;
+    literal_ = next_ + 1;
+    next_ += 1 + std::size_t{len_};
+    return true;
+}
+
+bool PacketWalk::take(std::span<std::uint8_t> dest) {
+    std::size_t done = 0;
+    while (done < dest.size()) {
+        if (pos_ == len_ && !next_packet())
+            return false;
+        const std::size_t n = std::min<std::size_t>(len_ - pos_, dest.size() - done);
+        if (run_) {
+            std::memset(dest.data() + done, fill_, n);
+        } else {
+            const std::uint8_t* from = stored_.data() + literal_ + pos_;
+            for (std::size_t i = 0; i < n; ++i)
+                dest[done + i] = static_cast<std::uint8_t>(from[i] ^ mask_);
+        }
+        pos_ = static_cast<std::uint16_t>(pos_ + n);
+        done += n;
+    }
+    return true;
+}
+
+bool PacketWalk::skip(std::uint64_t n) {
+    while (n > 0) {
+        if (pos_ == len_ && !next_packet())
+            return false;
+        const auto step = static_cast<std::uint16_t>(std::min<std::uint64_t>(len_ - pos_, n));
+        pos_ = static_cast<std::uint16_t>(pos_ + step);
+        n -= step;
+    }
+    return true;
+}
+
+ScrambleMasks masks_agreeing(std::span<const std::uint8_t> stored,
+                             const std::function<bool(PacketWalk&)>& read_records) {
+    // Each mask reads the chunk on its own, visiting only the packet headers and the bytes its
+    // reader looks at. Where its packets end, the check value follows.
+    struct Ending {
+        std::size_t end;
+        std::uint8_t mask;
+    };
+    std::vector<Ending> endings;
+    for (unsigned mask = 0; mask < kScrambleMasks; ++mask) {
+        PacketWalk walk(stored, static_cast<std::uint8_t>(mask));
+        if (read_records(walk) && stored.size() - walk.end() >= 2)
+            endings.push_back({walk.end(), static_cast<std::uint8_t>(mask)});
+    }
     // The check value takes every stored byte of the packets once, in file order, unscrambled:
     // headers, fill bytes and literal bytes alike. So the register of a mask is the register of
-    // the bytes as stored plus that of as many copies of the mask, and one pass over the bytes
-    // serves every mask. The packets only decide where the check value is read.
-    if (size < 4 || size - 2 > most_packed)
-        return {};
-    const std::uint64_t end = size - 2;
-    HeaderPlaces places;
-    places.at(0).words = {~std::uint64_t{0}, ~std::uint64_t{0}};
-    std::uint16_t stored_reg = 0;
-    std::array<std::uint8_t, 4096> block{};
-    std::uint64_t position = 0;
-    while (position < end) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end - position));
-        if (file.read({block.data(), want}) != want)
-            return {};
-        for (std::size_t i = 0; i < want; ++i, ++position) {
-            const std::uint8_t b = block[i];
-            stored_reg = feed_byte(stored_reg, b);
-            MaskWords& here = places.at(position);
-            if (here.none())
-                continue;
-            const MaskWords masks = here;
-            here = MaskWords{};
-            if ((b & 0x80) != 0) {
-                // A run packet, header and fill byte, under every mask alike.
-                places.at(position + 2) |= masks;
-                continue;
-            }
-            // A literal packet of (b XOR mask) + 1 bytes after its header.
-            for (unsigned word = 0; word < 2; ++word) {
-                for (std::uint64_t bits = masks.words[word]; bits != 0; bits &= bits - 1) {
-                    const unsigned mask = word * 64 + static_cast<unsigned>(std::countr_zero(bits));
-                    places.at(position + 2 + (b ^ mask)).set(mask);
-                }
-            }
-        }
-    }
-    std::array<std::uint8_t, 2> check{};
-    if (file.read(check) != check.size())
-        return {};
-    const std::uint16_t stored_check = static_cast<std::uint16_t>(check[0] | (check[1] << 8));
+    // the bytes as stored plus that of as many copies of the mask, and one pass over the bytes,
+    // stopping at each mask's end, serves every mask.
+    std::sort(endings.begin(), endings.end(),
+              [](const Ending& a, const Ending& b) { return a.end < b.end; });
     ScrambleMasks agreeing;
-    const MaskWords ending = places.at(end);
-    for (unsigned mask = 0; mask < kScrambleMasks; ++mask) {
-        if (!ending.test(mask))
-            continue;
-        const std::uint16_t reg = static_cast<std::uint16_t>(
-            stored_reg ^ copies_check(static_cast<std::uint8_t>(mask), end));
-        if (reg == stored_check)
-            agreeing.set(mask);
+    std::uint16_t stored_reg = 0;
+    std::size_t at = 0;
+    for (const Ending& e : endings) {
+        for (; at < e.end; ++at)
+            stored_reg = feed_byte(stored_reg, stored[at]);
+        const auto reg = static_cast<std::uint16_t>(stored_reg ^ copies_check(e.mask, e.end));
+        if (reg == (stored[e.end] | (stored[e.end + 1] << 8)))
+            agreeing.set(e.mask);
     }
     return agreeing;
 }

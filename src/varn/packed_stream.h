@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -65,11 +66,52 @@ std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes);
 /// room for more than this, since reading it would fail anyway.
 std::uint64_t chunk_capacity(const ChunkStream& stream);
 
-/// The scramble masks with which a packed chunk's stored bytes are its packets and their check
-/// value: walked from its first data byte with the mask, the packets end exactly two bytes
-/// before the chunk's end, and those two bytes hold their check value. What the packets expand
-/// to plays no part. file stands at the chunk's first data byte; size is the number of its
-/// stored bytes (from there to where the next chunk begins or the file ends), and most_packed
-/// the most stored packet bytes its reader could take: a chunk with more packets than that is
-/// refused under every mask without being read.
-ScrambleMasks masks_agreeing(ChunkFile& file, std::uint64_t size, std::uint64_t most_packed);
+/// Packed chunk data held in memory, read under one scramble mask as the packed stream reads
+/// them, so that a mask can be judged without loading anything: the bytes a reader asks for are
+/// delivered or passed over, packet by packet, and end() tells where the packets begun so far
+/// end, which is where the check value is read.
+class PacketWalk {
+  public:
+    /// stored: the chunk's bytes from its first data byte on.
+    PacketWalk(std::span<const std::uint8_t> stored, std::uint8_t mask)
+        : stored_(stored), mask_(mask) {}
+
+    /// Delivers the next dest.size() bytes; false when a packet they need is not wholly stored.
+    bool take(std::span<std::uint8_t> dest);
+    /// Delivers the next byte; false as take.
+    bool take_byte(std::uint8_t& byte) {
+        if (pos_ == len_ && !next_packet())
+            return false;
+        byte = run_ ? fill_ : static_cast<std::uint8_t>(stored_[literal_ + pos_] ^ mask_);
+        ++pos_;
+        return true;
+    }
+    /// Passes over the next n bytes; false as take.
+    bool skip(std::uint64_t n);
+    /// The offset, from the chunk's first data byte, just after the last packet begun.
+    std::size_t end() const { return next_; }
+
+  private:
+    bool next_packet();
+
+    std::span<const std::uint8_t> stored_;
+    std::uint8_t mask_;
+    // The next packet's header, and the current packet: a run of fill, or literal bytes stored
+    // from literal_; len_ bytes of which pos_ were taken.
+    std::size_t next_ = 0;
+    std::size_t literal_ = 0;
+    bool run_ = false;
+    std::uint8_t fill_ = 0;
+    std::uint16_t len_ = 0;
+    std::uint16_t pos_ = 0;
+};
+
+/// The scramble masks under which a packed chunk agrees with its check value as its reader reads
+/// it. stored holds the chunk's bytes from its first data byte on (to the end of the file, or as
+/// many as its reader could take with their check value); read_records(walk) asks the walk for
+/// the bytes the chunk's reader asks for, in the same order, and returns false where the reader
+/// would refuse what it read. A mask agrees when its reading succeeds and the two bytes directly
+/// after the last packet it began hold the check value of those packets: bytes after the check
+/// value, and bytes of the last packet that no reader asks for, play no part.
+ScrambleMasks masks_agreeing(std::span<const std::uint8_t> stored,
+                             const std::function<bool(PacketWalk&)>& read_records);

@@ -23,15 +23,10 @@ VarnLoadFailure short_chunk() {
     return varn_failure(VarnFailure::short_chunk);
 }
 
-VarnLoadFailure read_unit_block(VarnState& state) {
-    if (kUnitBlockSize > chunk_capacity(state.stream))
-        return short_chunk();
-    state.unit_d.emplace_back();
-    std::array<std::uint8_t, kUnitBlockSize> stored{};
-    if (read_chunk(state.stream, stored) != 0)
-        return short_chunk();
+// The unit records of one block as stored.
+void unit_records(std::span<const std::uint8_t, kUnitBlockSize> stored, VarnUnitBlock& block) {
     ByteCursor in(stored);
-    for (VarnUnit& unit : state.unit_d.back()) {
+    for (VarnUnit& unit : block) {
         unit.loc = in.u16();
         unit.aboard = in.u16();
         unit.name = in.u16();
@@ -41,6 +36,26 @@ VarnLoadFailure read_unit_block(VarnState& state) {
         unit.unit_flags = in.u8();
         in.skip(3);
     }
+}
+
+// Whether a unit has a name in the name list: a live unit whose stored name is not NO_NAME.
+bool named(const VarnUnit& unit) {
+    return unit.live() && unit.name != NO_NAME;
+}
+
+// The blocks "SCND" counts; more than the block table holds is bad data.
+bool unit_blocks_fit(std::int16_t unit_blocks) {
+    return unit_blocks <= static_cast<std::int16_t>(kMaxUnitBlocks);
+}
+
+VarnLoadFailure read_unit_block(VarnState& state) {
+    if (kUnitBlockSize > chunk_capacity(state.stream))
+        return short_chunk();
+    state.unit_d.emplace_back();
+    std::array<std::uint8_t, kUnitBlockSize> stored{};
+    if (read_chunk(state.stream, stored) != 0)
+        return short_chunk();
+    unit_records(stored, state.unit_d.back());
     for (const VarnUnit& unit : state.unit_d.back()) {
         if (unit.live() && (unit.unit_flags & kNoLocationAllowed) == 0 && unit.loc == NOLOC) {
             varn_warning(state, "unit_d[block][i].loc.key != NOLOC", 1795);
@@ -50,16 +65,16 @@ VarnLoadFailure read_unit_block(VarnState& state) {
 }
 
 VarnLoadFailure read_unit_names(VarnState& state) {
-    std::size_t named = 0;
+    std::size_t named_units = 0;
     for (const VarnUnitBlock& block : state.unit_d) {
         for (const VarnUnit& unit : block)
-            named += unit.live() && unit.name != NO_NAME;
+            named_units += named(unit);
     }
-    reserve_names(state.name_table, named, name_bytes_expected(state.stream, named));
+    reserve_names(state.name_table, named_units, name_bytes_expected(state.stream, named_units));
     std::array<std::uint8_t, 255> room{};
     for (VarnUnitBlock& block : state.unit_d) {
         for (VarnUnit& unit : block) {
-            if (!unit.live() || unit.name == NO_NAME) {
+            if (!named(unit)) {
                 unit.name = NO_NAME;
                 continue;
             }
@@ -203,8 +218,7 @@ VarnLoadFailure read_scnd_records(VarnState& state, VarnFileKind) {
         for (std::int32_t& count : player)
             count = in.i32();
     }
-    // The block table holds 255 blocks: a file that claims more is bad data.
-    if (state.unit_blocks > static_cast<std::int16_t>(kMaxUnitBlocks))
+    if (!unit_blocks_fit(state.unit_blocks))
         return varn_failure(VarnFailure::bad_data, "more than 255 unit blocks");
     return {};
 }
@@ -220,6 +234,41 @@ VarnLoadFailure read_unit_records(VarnState& state, VarnFileKind) {
             return failure;
     }
     return read_unit_names(state);
+}
+
+bool walk_sdef_records(PacketWalk& walk, const VarnState&) {
+    return walk.skip(kSdefSize);
+}
+
+bool walk_scnd_records(PacketWalk& walk, const VarnState&) {
+    std::array<std::uint8_t, kScndSize> stored{};
+    return walk.take(stored) && unit_blocks_fit(ByteCursor(stored).i16());
+}
+
+bool walk_unit_records(PacketWalk& walk, const VarnState& state) {
+    // The name and owner of each record are looked at where unit_records finds them, without
+    // taking the record apart: the walk runs once for every mask.
+    constexpr std::size_t kNameAt = 4;
+    constexpr std::size_t kOwnerAt = 9;
+    std::size_t named_units = 0;
+    std::array<std::uint8_t, kUnitBlockSize> stored{};
+    for (std::int16_t b = 0; b < state.unit_blocks; ++b) {
+        if (!walk.take(stored))
+            return false;
+        for (std::size_t at = 0; at < kUnitBlockSize; at += kUnitRecordSize) {
+            VarnUnit unit;
+            unit.name =
+                static_cast<std::uint16_t>(stored[at + kNameAt] | (stored[at + kNameAt + 1] << 8));
+            unit.owner = stored[at + kOwnerAt];
+            named_units += named(unit);
+        }
+    }
+    for (std::size_t i = 0; i < named_units; ++i) {
+        std::uint8_t length = 0;
+        if (!walk.take_byte(length) || !walk.skip(length))
+            return false;
+    }
+    return true;
 }
 
 void check_scenario(VarnState& state) {

@@ -26,16 +26,16 @@ constexpr std::uint64_t kMostCity = 2 + 32767 * (16 + kMostName);
 constexpr std::uint64_t kMostUnit = 255 * 128 * (14 + kMostName);
 
 constexpr VarnChunkHandler kMapChunks[] = {
-    {"MAPD", read_mapd_records, Need::always, kMostMapd},
-    {"CITY", read_city_records, Need::always, kMostCity},
+    {"MAPD", read_mapd_records, walk_mapd_records, Need::always, kMostMapd},
+    {"CITY", read_city_records, walk_city_records, Need::always, kMostCity},
 };
 
 constexpr VarnChunkHandler kScenarioChunks[] = {
-    {"SDEF", read_sdef_records, Need::always, 310},
-    {"MAPD", read_mapd_records, Need::always, kMostMapd},
-    {"CITY", read_city_records, Need::always, kMostCity},
-    {"SCND", read_scnd_records, Need::always, 376},
-    {"UNIT", read_unit_records, Need::with_unit_blocks, kMostUnit},
+    {"SDEF", read_sdef_records, walk_sdef_records, Need::always, 310},
+    {"MAPD", read_mapd_records, walk_mapd_records, Need::always, kMostMapd},
+    {"CITY", read_city_records, walk_city_records, Need::always, kMostCity},
+    {"SCND", read_scnd_records, walk_scnd_records, Need::always, 376},
+    {"UNIT", read_unit_records, walk_unit_records, Need::with_unit_blocks, kMostUnit},
 };
 
 bool needed(const VarnChunkHandler& chunk, const VarnState& state) {
@@ -73,25 +73,15 @@ bool could_be_the_mask(const VarnState& state, const VarnLoadFailure& failure) {
            !state.packed_chunk_agreed;
 }
 
-// The masks the stored bytes of the packed chunk handler reads agree with (masks_agreeing): the
-// bytes from its first data byte to where the next chunk of the table begins or the file ends.
-ScrambleMasks chunk_masks(SourceFiles& files, const std::string& path, std::uint32_t magic,
-                          const VarnChunkHandler& handler) {
-    VarnLoadFailure failure;
-    const std::unique_ptr<ChunkFile> file =
-        open_chunk_file(files, path, magic, kVersion, kVersion, failure);
-    if (!file)
-        return {};
-    const std::optional<ChunkPlace> place = chunk_place(*file, four_cc(handler.id), 0);
-    const std::uint64_t data = place ? std::uint64_t{place->offset} + kChunkHeaderSize : 0;
-    if (!place || !file->seek(data))
-        return {};
-    std::uint64_t size = file->bytes_left();
-    if (place->next)
-        size = *place->next > data ? std::min<std::uint64_t>(size, *place->next - data) : 0;
-    // A reader that asks for n bytes takes at most 2n stored bytes (packets of one byte), and
-    // the last packet it begins up to 129 more.
-    return masks_agreeing(*file, size, 2 * handler.most_bytes + 1 + kPacketMax);
+// Drops the messages of a load that is not kept: a trial of a mask besides the one kept.
+class NoMessages : public MessageSink {
+  public:
+    void warning(std::string_view, std::string_view, int) override {}
+    void load_error(std::string_view, std::string_view) override {}
+};
+
+std::uint32_t file_magic(VarnFileKind kind) {
+    return four_cc(kind == VarnFileKind::map ? "TMAP" : "TSCN");
 }
 
 }  // namespace
@@ -130,11 +120,10 @@ VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHand
 }
 
 VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFileKind kind) {
-    const std::uint32_t magic = four_cc(kind == VarnFileKind::map ? "TMAP" : "TSCN");
     VarnLoadFailure failure;
     try {
-        state.stream.file =
-            open_chunk_file(*state.source_files, path, magic, kVersion, kVersion, failure);
+        state.stream.file = open_chunk_file(*state.source_files, path, file_magic(kind), kVersion,
+                                            kVersion, failure);
         if (!state.stream.file)
             return failure;
         failure = read_varn_chunks(state, varn_chunks(kind), kind);
@@ -153,6 +142,32 @@ VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFi
     return failure;
 }
 
+ScrambleMasks masks_reading_chunk(const VarnState& state, const std::string& path,
+                                  VarnFileKind kind, std::uint32_t id) {
+    const VarnChunkHandler* handler = nullptr;
+    for (const VarnChunkHandler& chunk : varn_chunks(kind)) {
+        if (four_cc(chunk.id) == id)
+            handler = &chunk;
+    }
+    if (handler == nullptr)
+        return {};
+    VarnLoadFailure failure;
+    const std::unique_ptr<ChunkFile> file =
+        open_chunk_file(*state.source_files, path, file_magic(kind), kVersion, kVersion, failure);
+    ChunkHeader header{id, 0, 0};
+    if (!file || find_chunk(*file, header).failed())
+        return {};
+    // A reader that asks for n bytes takes at most 2n stored bytes (packets of one byte), the
+    // last packet it begins up to 129 more, and the check value 2: what lies further cannot
+    // change the verdict of any mask.
+    const std::uint64_t most_stored = 2 * handler->most_bytes + 1 + kPacketMax;
+    std::vector<std::uint8_t> stored(
+        static_cast<std::size_t>(std::min(file->bytes_left(), most_stored)));
+    stored.resize(file->read(stored));
+    return masks_agreeing(stored,
+                          [&](PacketWalk& walk) { return handler->walk_records(walk, state); });
+}
+
 VarnMaskedLoad read_varn_file_finding_mask(VarnState& state, const std::string& path,
                                            VarnFileKind kind) {
     MessageSink& sink = *state.sink;
@@ -166,42 +181,86 @@ VarnMaskedLoad read_varn_file_finding_mask(VarnState& state, const std::string& 
         held.pass_on(sink);
         return load;
     }
+    // From here on the file fails as it did with the first mask, with its messages and warning
+    // count, unless a load with another mask is kept.
+    const std::size_t first_warnings = state.warnings;
+    const auto fail_as_first = [&](VarnFailure what) {
+        varn_release(state);
+        state.stream = ChunkStream(first_mask);
+        state.warnings = first_warnings;
+        held.pass_on(sink);
+        load.failure.what = what;
+        return load;
+    };
 
-    // The load failed in its first packed chunk: the masks are judged by that chunk's check
-    // value alone.
-    const std::uint32_t magic = four_cc(kind == VarnFileKind::map ? "TMAP" : "TSCN");
+    // The load failed in its first packed chunk, after plain chunks that read the same under
+    // every mask: the masks are judged by that chunk as its reader reads it.
     ScrambleMasks fitting;
     try {
-        for (const VarnChunkHandler& handler : varn_chunks(kind)) {
-            if (four_cc(handler.id) == load.failure.chunk) {
-                fitting = chunk_masks(*state.source_files, path, magic, handler);
-                break;
-            }
-        }
+        fitting = masks_reading_chunk(state, path, kind, load.failure.chunk);
     } catch (const std::bad_alloc&) {
-        // Without room for the search the first load's failure stands.
-        held.pass_on(sink);
-        return load;
+        return fail_as_first(VarnFailure::out_of_memory);
     }
-    if (fitting.count() == 1 && !fitting.test(first_mask)) {
-        std::uint8_t mask = 0;
-        while (!fitting.test(mask))
-            ++mask;
+    if (first_mask < kScrambleMasks)
+        fitting.reset(first_mask);
+    if (fitting.none())
+        return fail_as_first(VarnFailure::no_scramble_mask);
+
+    std::vector<std::uint8_t> masks;
+    for (unsigned mask = 0; mask < kScrambleMasks; ++mask) {
+        if (fitting.test(mask))
+            masks.push_back(static_cast<std::uint8_t>(mask));
+    }
+    if (masks.size() == 1) {
         varn_release(state);
-        state.stream = ChunkStream(mask);
+        state.stream = ChunkStream(masks.front());
         load.failure = read_varn_file(state, path, kind);
-        load.found_mask = mask;
+        load.found_mask = masks.front();
         return load;
     }
-    // The file fails as it did with the first mask, with its messages.
-    held.pass_on(sink);
-    if (fitting.none()) {
-        load.failure.what = VarnFailure::no_scramble_mask;
-    } else if (fitting.count() > 1) {
-        load.failure.what = VarnFailure::several_scramble_masks;
-        load.failure.masks = fitting;
+
+    // Several masks read the first packed chunk; a wrong one almost never reads the rest. The
+    // file is loaded with each, the first load that succeeds in state (kept if it is the only
+    // one), the others in a state of their own whose messages go nowhere.
+    ScrambleMasks loading;
+    HeldWarnings kept;
+    NoMessages none;
+    std::unique_ptr<VarnState> other;
+    for (const std::uint8_t mask : masks) {
+        VarnLoadFailure failure;
+        if (loading.none()) {
+            varn_release(state);
+            state.stream = ChunkStream(mask);
+            HeldWarnings trial;
+            state.sink = &trial;
+            failure = read_varn_file(state, path, kind);
+            state.sink = &sink;
+            if (!failure.failed())
+                kept = std::move(trial);
+        } else {
+            if (!other)
+                other = std::make_unique<VarnState>(none, mask, *state.source_files);
+            varn_release(*other);
+            other->stream = ChunkStream(mask);
+            failure = read_varn_file(*other, path, kind);
+        }
+        if (failure.what == VarnFailure::out_of_memory)
+            return fail_as_first(VarnFailure::out_of_memory);
+        if (!failure.failed())
+            loading.set(mask);
     }
-    return load;
+    if (loading.count() == 1) {
+        kept.pass_on(sink);
+        load.failure = {};
+        load.found_mask = state.stream.scramble_mask;
+        return load;
+    }
+    if (loading.none()) {
+        load.failure.masks = fitting;
+        return fail_as_first(VarnFailure::masks_all_fail);
+    }
+    load.failure.masks = loading;
+    return fail_as_first(VarnFailure::several_scramble_masks);
 }
 
 void varn_release(VarnState& state) {

@@ -12,12 +12,14 @@
 #include "varn/varn_state.h"
 
 /// One chunk a load reads: its id (key 0), the function that reads its records from the open
-/// chunk, whether every file has it ("UNIT" only when the scenario counts unit blocks), and the
-/// most bytes its reader can ask for, whatever the records say.
+/// chunk, the walk that asks for the same bytes of packed data under any mask keeping nothing
+/// (masks_agreeing), whether every file has it ("UNIT" only when the scenario counts unit
+/// blocks), and the most bytes its reader can ask for, whatever the records say.
 struct VarnChunkHandler {
     enum class Need : std::uint8_t { always, with_unit_blocks };
     std::string_view id;
     VarnLoadFailure (*read_records)(VarnState& state, VarnFileKind kind);
+    bool (*walk_records)(PacketWalk& walk, const VarnState& state);
     Need need;
     std::uint64_t most_bytes;
 };
@@ -41,6 +43,14 @@ VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHand
 /// out of memory anywhere in the load is caught here and returned as out_of_memory.
 VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFileKind kind);
 
+/// The scramble masks under which the packed chunk with id of a file of kind at path agrees
+/// with its check value as its reader reads it (masks_agreeing), the chunks read before it being
+/// in state (the "UNIT" chunk reads as many blocks as state.unit_blocks). Reads the chunk's
+/// stored bytes from its first data byte to the end of the file, or as many as its reader could
+/// take with their check value. None when the file or the chunk cannot be read.
+ScrambleMasks masks_reading_chunk(const VarnState& state, const std::string& path,
+                                  VarnFileKind kind, std::uint32_t id);
+
 /// What a load that finds the scramble mask leaves: why it failed (none when it did not), and
 /// the mask found when it is not the state's.
 struct VarnMaskedLoad {
@@ -49,18 +59,21 @@ struct VarnMaskedLoad {
 };
 
 /// Loads the VARN file of kind at path into state, which must be empty, with the state's mask;
-/// when its first packed chunk fails under it, finds the mask from that chunk's check value.
+/// when its first packed chunk fails under it, finds the mask from that chunk.
 /// - A load that succeeds, that fails outside a packed chunk or for want of memory, or that
 ///   fails after a packed chunk's check value agreed (the file is damaged, not of another mask),
 ///   is kept as it is.
-/// - Otherwise a mask fits when the first packed chunk's stored bytes are its packets and their
-///   check value under it (masks_agreeing); what the records hold plays no part.
-/// - With exactly one that fits, other than the state's, the file is loaded again with it (the
-///   state's mask becomes it) and found_mask names it, whether that load succeeds or not; with
-///   the state's own, the first load stays.
-/// - With none the failure is no_scramble_mask, with several several_scramble_masks naming them;
-///   both keep the first load's messages.
-/// The messages of the load that is kept reach the state's sink, and only they.
+/// - Otherwise another mask fits when the first packed chunk, read as its reader reads it under
+///   that mask, agrees with its check value (masks_reading_chunk).
+/// - With exactly one, the file is loaded again with it (the state's mask becomes it) and
+///   found_mask names it, whether that load succeeds or not.
+/// - With several, the file is loaded with each, and those under which it loads are kept: with
+///   one, that load is kept and found_mask names it; with several the failure is
+///   several_scramble_masks naming them; with none, masks_all_fail naming the masks that fit the
+///   first packed chunk. Want of memory in any of these loads is out_of_memory.
+/// - With none the failure is no_scramble_mask.
+/// Failures other than a kept load's keep the first load's messages and warning count. The
+/// messages of the load that is kept reach the state's sink, and only they.
 VarnMaskedLoad read_varn_file_finding_mask(VarnState& state, const std::string& path,
                                            VarnFileKind kind);
 

@@ -103,6 +103,27 @@ VarnPacker& VarnPacker::literal(std::string_view bytes) {
     return *this;
 }
 
+VarnPacker& VarnPacker::runs(std::string_view bytes, std::size_t packets) {
+    std::vector<std::pair<std::uint8_t, int>> pieces;
+    for (std::size_t i = 0; i < bytes.size();) {
+        int n = 1;
+        while (i + static_cast<std::size_t>(n) < bytes.size() && n < 128 &&
+               bytes[i + static_cast<std::size_t>(n)] == bytes[i])
+            ++n;
+        pieces.emplace_back(static_cast<std::uint8_t>(bytes[i]), n);
+        i += static_cast<std::size_t>(n);
+    }
+    if (pieces.size() > packets || bytes.size() < packets)
+        throw std::invalid_argument("the bytes do not fit that many run packets");
+    std::size_t extra = packets - pieces.size();
+    for (auto [value, count] : pieces) {
+        for (; count > 1 && extra > 0; --count, --extra)
+            run(value, 1);
+        run(value, count);
+    }
+    return *this;
+}
+
 VarnPacker& VarnPacker::data(std::string_view bytes, int max_packet) {
     if (max_packet < 1 || max_packet > 128)
         throw std::invalid_argument("packets hold 1 to 128");

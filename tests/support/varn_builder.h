@@ -43,6 +43,10 @@ class VarnPacker {
     VarnPacker& literal(std::string_view bytes);
     /// Packs bytes into runs and literals of at most max_packet (1 to 128) bytes each.
     VarnPacker& data(std::string_view bytes, int max_packet = 128);
+    /// Packs bytes into exactly packets run packets: their runs of equal bytes (of at most 128),
+    /// split further into runs of one byte from the front until there are as many packets.
+    /// Throws when there are more runs than packets or fewer bytes.
+    VarnPacker& runs(std::string_view bytes, std::size_t packets);
     /// Bytes stored as given, outside any packet and not fed to the check value.
     VarnPacker& raw(std::string_view stored);
 

@@ -150,6 +150,7 @@ TEST(varn_chunk_file, lookup_cases) {
     constexpr VarnFailure kFound = VarnFailure::none;
     constexpr VarnFailure kMissing = VarnFailure::missing_chunk;
     constexpr VarnFailure kCut = VarnFailure::chunk_header_short;
+    constexpr VarnFailure kBeyond = VarnFailure::chunk_beyond_end;
     struct Case {
         const char* name;
         std::vector<VarnTableEntry> table;
@@ -173,10 +174,14 @@ TEST(varn_chunk_file, lookup_cases) {
          kMissing,
          {},
          ""},
-        // Moving past the end succeeds; the header read there gets nothing.
-        {"offset past the end", {{"MAPD", 0, -1, 100000}}, {}, {}, kCut, 100000, ""},
-        // The file has 26 + 12 + 15 + 18 bytes: 5 are left at offset 66.
+        // The file has 26 + 12 + 15 + 18 = 71 bytes: a chunk at 71 or later lies beyond its
+        // end, whether or not the file could be moved there; at 66, 5 bytes of its header are
+        // left.
+        {"offset past the end", {{"MAPD", 0, -1, 100000}}, {}, {}, kBeyond, 100000, ""},
+        {"offset near 4 GB", {{"MAPD", 0, -1, 0xFFFFFFF0}}, {}, {}, kBeyond, 0xFFFFFFF0, ""},
+        {"offset at the end", {{"MAPD", 0, -1, 71}}, {}, {}, kBeyond, 71, ""},
         {"chunk header cut short", {{"MAPD", 0, -1, 66}}, {}, {}, kCut, 71, ""},
+        {"header of the last byte", {{"MAPD", 0, -1, 70}}, {}, {}, kCut, 71, ""},
     };
     for (const Case& k : cases) {
         VarnContainer c = two_chunks();
@@ -193,6 +198,9 @@ TEST(varn_chunk_file, lookup_cases) {
             EXPECT_EQ(header.id, four_cc(k.found_id)) << k.name;
         } else {
             EXPECT_EQ(failure.chunk, four_cc("MAPD")) << k.name;
+            if (k.what == kBeyond) {
+                EXPECT_EQ(failure.file_size, 71u) << k.name;
+            }
             // Every lookup failure is bad data to the scenario load's message.
             EXPECT_EQ(status_code(failure), LOAD_ERR_DATA) << k.name;
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -16,6 +17,8 @@ using test_support::VarnChunk;
 using test_support::VarnContainer;
 using test_support::VarnPacker;
 using varn_test::Reader;
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -368,46 +371,123 @@ TEST(varn_packed_stream, capacity_bounds_what_a_chunk_can_deliver) {
     EXPECT_EQ(chunk_capacity(packed.r.state.stream), 100u + 18u * 64u);
 }
 
-TEST(varn_packed_stream, masks_agreeing_judges_packets_and_check_value_alone) {
-    // Bytes with long runs and mixed literals, of which the records' meaning is none.
+TEST(varn_packed_stream, a_walk_reads_as_the_stream_reads_under_any_mask) {
+    // Records packed with one mask, then read with it and with others, in reads and passes of
+    // any size: the walk delivers what the stream delivers, fails where it fails, and ends its
+    // packets where the stream's check value is read.
+    std::string data = random_bytes(3000, 11);
+    data.replace(500, 900, std::string(900, '\x07'));
+    std::mt19937 random(5);
+    for (const std::uint8_t packed_with : {std::uint8_t{0x00}, std::uint8_t{0x17}, kMask}) {
+        for (const int max_packet : {1, 9, 128}) {
+            VarnPacker p(packed_with);
+            p.data(data, max_packet);
+            // Bytes after the check value, so that walks under other masks go on into them.
+            const std::string stored = p.finish() + random_bytes(400, 2);
+            const std::vector<std::uint8_t> bytes(stored.begin(), stored.end());
+            for (const std::uint8_t mask : {packed_with, std::uint8_t(packed_with ^ 0x01),
+                                            std::uint8_t(packed_with ^ 0x55)}) {
+                const std::string label = std::to_string(packed_with) + " " +
+                                          std::to_string(max_packet) + " read with " +
+                                          std::to_string(mask);
+                Stream s(stored, kPackedMode);
+                s.r.state.stream.scramble_mask = mask;
+                const std::uint64_t first_byte = s.r.state.stream.file->position();
+                PacketWalk walk(bytes, mask);
+                std::size_t asked = 0;
+                while (asked < data.size() + 200) {
+                    const std::size_t n = 1 + random() % 300;
+                    asked += n;
+                    std::uint16_t result = 0;
+                    const std::string streamed = s.read(n, result);
+                    if (random() % 2 == 0) {
+                        std::vector<std::uint8_t> walked(n);
+                        ASSERT_EQ(walk.take(walked), result == 0) << label << " at " << asked;
+                        if (result != 0)
+                            break;
+                        EXPECT_EQ(as_text(walked), streamed) << label << " at " << asked;
+                    } else {
+                        ASSERT_EQ(walk.skip(n), result == 0) << label << " at " << asked;
+                        if (result != 0)
+                            break;
+                    }
+                    EXPECT_EQ(walk.end(), s.r.state.stream.file->position() - first_byte)
+                        << label << " at " << asked;
+                }
+            }
+        }
+    }
+}
+
+TEST(varn_packed_stream, masks_agreeing_reads_as_the_reader_reads) {
+    // Records with long runs and mixed literals, and a reader that asks for a number of bytes,
+    // refusing when asked to.
     std::string data;
     for (int i = 0; i < 700; ++i)
         data += static_cast<char>(i % 7 == 0 ? 0 : (i * 37) & 0xFF);
     data += std::string(300, '\x41');
+    const auto reading = [](std::size_t bytes, bool refuse = false) {
+        return [bytes, refuse](PacketWalk& walk) { return walk.skip(bytes) && !refuse; };
+    };
     for (const std::uint8_t mask :
          {std::uint8_t{0x00}, std::uint8_t{0x17}, std::uint8_t{0x66}, std::uint8_t{0x7F}, kMask}) {
         for (const int max_packet : {1, 9, 128}) {
             VarnPacker p(mask);
             p.data(data, max_packet);
             const std::string stored = p.finish();
+            // The last packet with three bytes more, which no reader asks for.
+            VarnPacker longer(mask);
+            longer.data(data.substr(0, data.size() - 1), max_packet).literal(data.back() + "xyz"s);
             const std::string label = std::to_string(mask) + " " + std::to_string(max_packet);
             ScrambleMasks only;
             only.set(mask);
             const struct {
                 const char* name;
                 std::string stored;
-                std::uint64_t most_packed;
+                std::function<bool(PacketWalk&)> read;
                 ScrambleMasks expected;
             } cases[] = {
-                {"as packed", stored, 1 << 20, only},
+                {"as packed", stored, reading(data.size()), only},
                 {"check value changed",
                  p.finish(static_cast<std::uint16_t>(p.check() ^ 0x0100)),
-                 1 << 20,
+                 reading(data.size()),
                  {}},
-                {"a byte after the check value", stored + "x", 1 << 20, {}},
+                {"bytes after the check value", stored + "after", reading(data.size()), only},
+                {"the last packet with bytes no reader asks for", longer.finish() + "x",
+                 reading(data.size()), only},
                 {"the last packet byte missing",
                  std::string(stored).erase(stored.size() - 3, 1),
-                 1 << 20,
+                 reading(data.size()),
                  {}},
-                {"more packets than a reader takes", stored, stored.size() - 3, {}},
-                {"no packets", std::string("\0\0", 2), 1 << 20, {}},
+                {"more packets than the reader takes", stored, reading(data.size() - 300), {}},
+                {"the reader refuses what it read", stored, reading(data.size(), true), {}},
+                {"no check value", p.packets(), reading(data.size()), {}},
+                {"no packets", std::string("\0\0", 2), reading(data.size()), {}},
             };
             for (const auto& c : cases) {
-                Stream s(c.stored, kPackedMode);
-                EXPECT_EQ(masks_agreeing(*s.r.state.stream.file, c.stored.size(), c.most_packed),
-                          c.expected)
-                    << label << " " << c.name;
+                const std::vector<std::uint8_t> bytes(c.stored.begin(), c.stored.end());
+                EXPECT_EQ(masks_agreeing(bytes, c.read), c.expected) << label << " " << c.name;
             }
         }
+    }
+}
+
+TEST(varn_packed_stream, masks_agreeing_of_run_packets_is_not_every_mask) {
+    // 32,767 run packets (65,534 stored bytes) feed every mask's copies back to 0, so their
+    // stored bytes and check value alone agree with every mask; read as a reader reads them,
+    // each mask's runs have lengths of their own and end elsewhere.
+    for (const std::uint8_t mask : {std::uint8_t{0x00}, std::uint8_t{0x17}, kMask}) {
+        VarnPacker p(mask);
+        for (int i = 0; i < 32767; ++i)
+            p.run(static_cast<std::uint8_t>(i), 2);
+        ASSERT_EQ(p.packets().size(), 65534u);
+        const std::string stored = p.finish();
+        const std::vector<std::uint8_t> bytes(stored.begin(), stored.end());
+        ScrambleMasks only;
+        only.set(mask);
+        EXPECT_EQ(
+            masks_agreeing(bytes, [&](PacketWalk& walk) { return walk.skip(p.expanded().size()); }),
+            only)
+            << int{mask};
     }
 }

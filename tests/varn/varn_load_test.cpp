@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <random>
 #include <string>
 #include <thread>
 
@@ -139,8 +140,17 @@ TEST(varn_load, scenario_load_errors) {
         // A chunk whose header the file ends inside is there, but cut short.
         {"UNIT header cut short", cut(unit_at + 5), "File data is bad.",
          VarnFailure::chunk_header_short, "UNIT", unit_at + 5},
-        {"UNIT header missing", cut(unit_at), "File data is bad.", VarnFailure::chunk_header_short,
+        // A chunk the file ends before lies beyond its end.
+        {"UNIT header missing", cut(unit_at), "File data is bad.", VarnFailure::chunk_beyond_end,
          "UNIT", unit_at},
+        {"SDEF placed past the end", changed([](VarnContainer& c) {
+             c.table = std::vector<test_support::VarnTableEntry>{{"SDEF", 0, -1, 0xFFFFFFF0},
+                                                                 {"MAPD", 0, 1},
+                                                                 {"CITY", 0, 2},
+                                                                 {"SCND", 0, 3},
+                                                                 {"UNIT", 0, 4}};
+         }),
+         "File data is bad.", VarnFailure::chunk_beyond_end, "SDEF", 0xFFFFFFF0},
         // The reader sees that the rest cannot hold a block before it reads: the offset is where
         // reading stood, the chunk's first data byte.
         {"UNIT data cut short", cut(unit_at + 12 + 3), "File data is bad.",
@@ -433,6 +443,11 @@ TEST(varn_load, chunk_failure_reasons) {
         failure.offset = offset;
         return failure;
     };
+    const auto beyond = [&](std::uint64_t offset, std::uint64_t file_size) {
+        VarnLoadFailure failure = in_chunk(VarnFailure::chunk_beyond_end, offset);
+        failure.file_size = file_size;
+        return failure;
+    };
     const struct {
         VarnLoadFailure failure;
         const char* reason;
@@ -444,6 +459,10 @@ TEST(varn_load, chunk_failure_reasons) {
          "the header of the CITY chunk is cut short"},
         {in_chunk(VarnFailure::chunk_unreachable, 65602),
          "the CITY chunk cannot be reached at byte 65602"},
+        {beyond(4294967280, 564),
+         "the CITY chunk lies beyond the end of the file (offset 4294967280, file of 564 bytes)"},
+        {beyond(564, 564),
+         "the CITY chunk lies beyond the end of the file (offset 564, file of 564 bytes)"},
         // The readers' and the check value's reasons stay as they were, offset or not.
         {in_chunk(VarnFailure::short_chunk, 90), "the CITY chunk is short"},
         {in_chunk(VarnFailure::check_value, 90), "the CITY chunk fails its check value"},
@@ -451,5 +470,59 @@ TEST(varn_load, chunk_failure_reasons) {
     for (const auto& c : cases) {
         EXPECT_EQ(failure_reason(c.failure, false), c.reason) << c.reason;
         EXPECT_EQ(status_code(c.failure), LOAD_ERR_DATA) << c.reason;
+    }
+}
+
+TEST(varn_load, masks_reading_a_chunk_are_those_its_reader_reads_it_with) {
+    // For each chunk as the first packed one of a file, whole, with bytes after it, damaged or
+    // with bytes changed at random: the masks the search finds are exactly those under which the
+    // chunk's reader, run on the file, reads the chunk and agrees with its check value.
+    std::mt19937 random(3);
+    for (const VarnFileKind kind : {VarnFileKind::map, VarnFileKind::scenario}) {
+        const std::span<const VarnChunkHandler> chunks = varn_chunks(kind);
+        for (std::size_t index = 0; index < chunks.size(); ++index) {
+            const std::string id(chunks[index].id);
+            for (int variant = 0; variant < 8; ++variant) {
+                VarnContainer c = kind == VarnFileKind::map
+                                      ? test_support::varn_map_container(small_scenario().map)
+                                      : varn_scenario_container(small_scenario());
+                c.magic = kind == VarnFileKind::map ? "TMAP" : "TSCN";
+                std::string& data = c.chunk(id).data;
+                data = test_support::varn_packed_chunk(id, data, 0x17, 1 + variant * 17).data;
+                c.chunk(id).mode = 2;
+                if (variant == 1)
+                    data += "after";
+                if (variant == 2)
+                    data.back() = static_cast<char>(data.back() ^ 0x01);
+                if (variant == 3)
+                    data.resize(data.size() / 2);
+                for (int flips = variant >= 4 ? variant - 3 : 0; flips > 0; --flips)
+                    data[random() % data.size()] = static_cast<char>(random());
+                const std::string bytes = c.bytes();
+                const std::string label = id + " variant " + std::to_string(variant);
+
+                ScrambleMasks readers;
+                for (unsigned mask = 0; mask < kScrambleMasks; ++mask) {
+                    Reader r;
+                    r.state.stream.scramble_mask = static_cast<std::uint8_t>(mask);
+                    VarnLoadFailure failure;
+                    r.state.stream.file = open_chunk_file(r.files, r.put("f", bytes),
+                                                          four_cc(c.magic), 1, 1, failure);
+                    ASSERT_TRUE(r.state.stream.file) << label;
+                    if (!read_varn_chunks(r.state, chunks.first(index + 1), kind).failed())
+                        readers.set(mask);
+                }
+                Reader r;
+                VarnLoadFailure failure;
+                r.state.stream.file =
+                    open_chunk_file(r.files, r.put("f", bytes), four_cc(c.magic), 1, 1, failure);
+                ASSERT_FALSE(read_varn_chunks(r.state, chunks.first(index), kind).failed())
+                    << label;
+                EXPECT_EQ(masks_reading_chunk(r.state, "f", kind, four_cc(id)), readers) << label;
+                if (variant == 0 || variant == 1) {
+                    EXPECT_TRUE(readers.test(0x17)) << label;
+                }
+            }
+        }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,6 +30,8 @@ using test_support::varn_unit;
 using test_support::VarnMapDesc;
 using test_support::VarnScenarioDesc;
 using test_support::write_file;
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -577,12 +580,149 @@ test_support::VarnPacking packed_with(std::uint8_t mask) {
     return packing;
 }
 
-// A damaged file made with a mask: its bytes, the document asked for, and the reason the run
-// given the mask fails with (none when it converts).
+// Bytes the format lets lie after a chunk's data, outside every chunk.
+const std::string kStray = std::string("\x00\x7F\xFF stray \x80", 12);
+
+// A 255 x 255 map, nearly all land, with water and a port city.
+VarnMapDesc wide_map() {
+    VarnMapDesc m;
+    m.width = 255;
+    m.height = 255;
+    for (int x = 10; x < 40; ++x)
+        m.set_icon(x, 20, kVarnWater);
+    m.add_city(varn_city(varn_loc(12, 21), "Harbour", 3, 4, 1));
+    m.add_city(varn_city(varn_loc(200, 254), "Inland", 1, 5, 0));
+    return m;
+}
+
+// chunk data packed with mask, the last packet holding three bytes more, which no reader asks
+// for.
+test_support::VarnChunk packed_with_unread_bytes(std::string_view id, const std::string& data,
+                                                 std::uint8_t mask) {
+    test_support::VarnPacker p(mask);
+    p.data(std::string_view(data).substr(0, data.size() - 1))
+        .literal(data.back() + "\x7F\x00\x80"s);
+    return {std::string(id), 0, 2, p.finish()};
+}
+
+// Layouts the format allows, made with a mask: chunks anywhere and in any order, bytes between
+// them, unread bytes in a last packet, chunks of run packets alone.
+const struct {
+    const char* label;
+    Document document;
+    std::string (*make)(std::uint8_t mask);
+} kLayouts[] = {
+    {"map with bytes after each check value", Document::map,
+     [](std::uint8_t mask) {
+         test_support::VarnContainer c =
+             test_support::varn_map_container(small_map(), packed_with(mask));
+         for (test_support::VarnChunk& chunk : c.chunks)
+             chunk.data += kStray;
+         return c.bytes();
+     }},
+    {"scenario with bytes after each check value", Document::scenario,
+     [](std::uint8_t mask) {
+         test_support::VarnContainer c =
+             test_support::varn_scenario_container(warning_scenario(), packed_with(mask));
+         for (test_support::VarnChunk& chunk : c.chunks)
+             chunk.data += kStray;
+         return c.bytes();
+     }},
+    {"scenario of only UNIT packed, bytes after its check value", Document::scenario,
+     [](std::uint8_t mask) {
+         test_support::VarnContainer c = test_support::varn_scenario_container(warning_scenario());
+         c.chunk("UNIT") = test_support::varn_packed_chunk(
+             "UNIT", test_support::varn_unit_data(warning_scenario()), mask);
+         c.chunk("UNIT").data += kStray;
+         return c.bytes();
+     }},
+    {"map with its chunks in the file in reverse table order, bytes between them", Document::map,
+     [](std::uint8_t mask) {
+         test_support::VarnContainer c =
+             test_support::varn_map_container(small_map(), packed_with(mask));
+         std::reverse(c.chunks.begin(), c.chunks.end());
+         c.chunks.front().data += kStray;
+         c.table = std::vector<test_support::VarnTableEntry>{{"MAPD", 0, 1}, {"CITY", 0, 0}};
+         return c.bytes();
+     }},
+    {"scenario with its chunks in the file in reverse table order, map only",
+     Document::map_from_scenario,
+     [](std::uint8_t mask) {
+         test_support::VarnContainer c =
+             test_support::varn_scenario_container(warning_scenario(), packed_with(mask));
+         std::reverse(c.chunks.begin(), c.chunks.end());
+         c.table = std::vector<test_support::VarnTableEntry>{
+             {"SDEF", 0, 4}, {"MAPD", 0, 3}, {"CITY", 0, 2}, {"SCND", 0, 1}, {"UNIT", 0, 0}};
+         return c.bytes();
+     }},
+    {"map whose MAPD's last packet holds bytes no reader asks for", Document::map,
+     [](std::uint8_t mask) {
+         test_support::VarnContainer c =
+             test_support::varn_map_container(small_map(), packed_with(mask));
+         c.chunk("MAPD") =
+             packed_with_unread_bytes("MAPD", test_support::varn_mapd_data(small_map()), mask);
+         return c.bytes();
+     }},
+    {"scenario whose SDEF's and UNIT's last packets hold bytes no reader asks for",
+     Document::scenario,
+     [](std::uint8_t mask) {
+         test_support::VarnContainer c =
+             test_support::varn_scenario_container(warning_scenario(), packed_with(mask));
+         c.chunk("SDEF") = packed_with_unread_bytes(
+             "SDEF", test_support::varn_sdef_data(warning_scenario()), mask);
+         c.chunk("UNIT") = packed_with_unread_bytes(
+             "UNIT", test_support::varn_unit_data(warning_scenario()), mask);
+         return c.bytes();
+     }},
+    // 32,767 run packets: their stored bytes and check value alone agree with every mask.
+    {"map whose MAPD is 65,534 bytes of run packets", Document::map,
+     [](std::uint8_t mask) {
+         test_support::VarnContainer c =
+             test_support::varn_map_container(wide_map(), packed_with(mask));
+         test_support::VarnPacker p(mask);
+         p.runs(test_support::varn_mapd_data(wide_map()), 32767);
+         c.chunk("MAPD") = {"MAPD", 0, 2, p.finish()};
+         return c.bytes();
+     }},
+};
+
+}  // namespace
+
+TEST(varn_commands, files_laid_out_as_the_format_allows_convert_without_their_mask_as_with_it) {
+    for (const std::uint8_t mask : {std::uint8_t{YORL_VARN_SCRAMBLE_MASK}, std::uint8_t{0x00},
+                                    std::uint8_t{0x17}, std::uint8_t{0x66}}) {
+        for (const auto& layout : kLayouts) {
+            const std::string bytes = layout.make(mask);
+            const std::string label = std::to_string(mask) + " " + layout.label;
+            const Converted given = convert_file(layout.document, bytes, mask);
+            ASSERT_EQ(given.status, ConversionStatus::converted) << label << ": " << given.why;
+            EXPECT_FALSE(given.found) << label;
+            const Converted found = convert_file(layout.document, bytes, std::nullopt);
+            EXPECT_EQ(found.status, ConversionStatus::converted) << label << ": " << found.why;
+            // Compared whole: a difference would print a document of 65 kB.
+            EXPECT_TRUE(found.document == given.document) << label;
+            EXPECT_EQ(found.report, given.report) << label;
+            EXPECT_TRUE(same_messages(found.messages, given.messages)) << label;
+            EXPECT_EQ(found.warnings, given.warnings) << label;
+            if (mask == YORL_VARN_SCRAMBLE_MASK) {
+                EXPECT_FALSE(found.found) << label;
+            } else {
+                EXPECT_EQ(found.found, mask) << label;
+            }
+        }
+    }
+}
+
+namespace {
+
+// A damaged file made with a mask: its bytes, the document asked for, the reason the run given
+// the mask fails with (none when it converts), and whether the damage lies in its first packed
+// chunk, which then reads under no mask.
 struct DamagedFile {
     std::string bytes;
     Document document;
     std::optional<std::string> reason;
+    bool first_packed_chunk = false;
 };
 
 // small_scenario with its unit standing outside the map: it converts, with warnings.
@@ -602,7 +742,8 @@ const struct {
          m.size = 0;
          return DamagedFile{varn_map_file(m, packed_with(mask)), Document::map,
                             "bad data in the MAPD chunk: the map size is not its width times "
-                            "height"};
+                            "height",
+                            true};
      }},
     {"scenario of MAPD size 0",
      [](std::uint8_t mask) {
@@ -621,7 +762,8 @@ const struct {
              test_support::varn_packed_chunk("MAPD", test_support::varn_mapd_data(s.map), mask);
          return DamagedFile{c.bytes(), Document::map_from_scenario,
                             "bad data in the MAPD chunk: the map size is not its width times "
-                            "height"};
+                            "height",
+                            true};
      }},
     {"map of only CITY packed, its count negative",
      [](std::uint8_t mask) {
@@ -631,7 +773,7 @@ const struct {
          c.chunk("CITY") =
              test_support::varn_packed_chunk("CITY", test_support::varn_city_data(m), mask);
          return DamagedFile{c.bytes(), Document::map,
-                            "bad data in the CITY chunk: the city count is negative"};
+                            "bad data in the CITY chunk: the city count is negative", true};
      }},
     {"map whose CITY chunk is short",
      [](std::uint8_t mask) {
@@ -666,7 +808,7 @@ const struct {
              test_support::varn_packed_chunk("UNIT", test_support::varn_unit_data(s), mask);
          s.unit_blocks = 2;
          c.chunk("SCND").data = test_support::varn_scnd_data(s);
-         return DamagedFile{c.bytes(), Document::scenario, "the UNIT chunk is short"};
+         return DamagedFile{c.bytes(), Document::scenario, "the UNIT chunk is short", true};
      }},
     {"scenario with a unit outside the map",
      [](std::uint8_t mask) {
@@ -678,9 +820,10 @@ const struct {
 }  // namespace
 
 TEST(varn_commands, damaged_files_of_any_mask_fail_without_it_as_with_it) {
-    // A file that agrees with one mask is read with it, whatever its records hold: the run
-    // without the option ends exactly as the run given that mask, and says the mask was found
-    // unless it is the build's.
+    // A file whose first packed chunk reads under one mask and agrees with its check value is
+    // read with it, whatever follows: the run without the option ends exactly as the run given
+    // that mask, and says the mask was found unless it is the build's. A file whose first packed
+    // chunk reads under no mask fails for want of one, with the messages of the build's mask.
     for (const std::uint8_t mask : {std::uint8_t{0x00}, std::uint8_t{0x17}, std::uint8_t{0x66},
                                     std::uint8_t{YORL_VARN_SCRAMBLE_MASK}}) {
         for (const auto& damage : kDamages) {
@@ -694,6 +837,18 @@ TEST(varn_commands, damaged_files_of_any_mask_fail_without_it_as_with_it) {
                     << label;
             }
             const Converted searched = convert_file(file.document, file.bytes, std::nullopt);
+            if (file.first_packed_chunk) {
+                const Converted build =
+                    convert_file(file.document, file.bytes, YORL_VARN_SCRAMBLE_MASK);
+                EXPECT_EQ(searched.status, ConversionStatus::source_failed) << label;
+                EXPECT_EQ(searched.report, kFailed) << label;
+                EXPECT_FALSE(searched.document) << label;
+                EXPECT_EQ(searched.why, "no scramble mask makes the check values agree") << label;
+                EXPECT_TRUE(same_messages(searched.messages, build.messages)) << label;
+                EXPECT_EQ(searched.warnings, warnings_in(build.messages)) << label;
+                EXPECT_FALSE(searched.found) << label;
+                continue;
+            }
             EXPECT_EQ(searched.status, given.status) << label;
             EXPECT_EQ(searched.report, given.report) << label;
             EXPECT_EQ(searched.document, given.document) << label;
@@ -713,12 +868,12 @@ TEST(varn_commands, damaged_files_of_any_mask_fail_without_it_as_with_it) {
 
 namespace {
 
-// A packed chunk whose bytes are packets and their check value with masks 0x00 and 0x17 alike,
-// and with no other mask. Its first 131 bytes were found by a search: the first header, 0x68, is
-// a literal packet of 105 bytes with 0x00 and of 128 with 0x17, and the two walks meet at byte
-// 131, where every other mask's walk stands on an even byte. Run packets follow up to byte
-// 32,767: every other walk overshoots the end by one, and the check value agrees with both,
-// since 32,767 copies of 0x17 feed the register back to 0.
+// A packed chunk whose stored bytes alone are packets and their check value with masks 0x00 and
+// 0x17 alike, and with no other mask, though no reader reads it so under either. Its first 131
+// bytes were found by a search: the first header, 0x68, is a literal packet of 105 bytes with 0x00
+// and of 128 with 0x17, and the two walks meet at byte 131, where every other mask's walk stands on
+// an even byte. Run packets follow up to byte 32,767: every other walk overshoots the end by one,
+// and the check value agrees with both, since 32,767 copies of 0x17 feed the register back to 0.
 test_support::VarnChunk chunk_of_masks_0x00_and_0x17(std::string_view id) {
     std::string stored =
         "\x68\xA1\x9A\x4B\xF9\x10\xAA\xEE\x3E\xDB\x85\x1E\xEF\x77\xEE\x99\x90\x38\xFE\xC3"
@@ -736,6 +891,55 @@ test_support::VarnChunk chunk_of_masks_0x00_and_0x17(std::string_view id) {
     return test_support::VarnChunk{std::string(id), 0, 2, stored};
 }
 
+// An "SDEF" chunk that reads under masks 0x00 and 0x17 alike, each agreeing with a check value
+// of its own. Three run packets hold 312 bytes with 0x00 (128 + 128 + 56) and 243 with 0x17
+// (105 + 105 + 33): the 310 bytes read with 0x00 end after 6 stored bytes, and its check value
+// follows. With 0x17 those two bytes are the header of a literal packet of 100 bytes and its
+// first byte; the packet completes what is read, and its check value follows it. The third fill
+// byte is chosen so that the check value of 0x00 begins with that header.
+test_support::VarnChunk sdef_of_masks_0x00_and_0x17() {
+    std::string stored =
+        "\xFF"
+        "A"
+        "\xFF"
+        "A"
+        "\xB7"
+        "?";
+    const auto literal_header = static_cast<std::uint8_t>(99 ^ 0x17);
+    int fill = 0;
+    while (fill < 256) {
+        stored[5] = static_cast<char>(fill);
+        if ((test_support::varn_check(stored) & 0xFF) == literal_header)
+            break;
+        ++fill;
+    }
+    EXPECT_LT(fill, 256);
+    // With mask 0x00 the stored bytes are the unscrambled ones.
+    const std::uint16_t check_0x00 = test_support::varn_check(stored);
+    stored += static_cast<char>(check_0x00 & 0xFF);
+    stored += static_cast<char>(check_0x00 >> 8);
+    // The rest of the literal packet of 0x17, which reads "x".
+    stored += std::string(99, static_cast<char>('x' ^ 0x17));
+    std::string unscrambled = stored;
+    for (char& c : unscrambled)
+        c = static_cast<char>(c ^ 0x17);
+    const std::uint16_t check_0x17 = test_support::varn_check(unscrambled);
+    stored += static_cast<char>(check_0x17 & 0xFF);
+    stored += static_cast<char>(check_0x17 >> 8);
+    return {"SDEF", 0, 2, stored};
+}
+
+// warning_scenario with that "SDEF", its other chunks plain, or "MAPD" packed with a mask.
+std::string scenario_of_masks_0x00_and_0x17(std::optional<std::uint8_t> mapd_mask) {
+    test_support::VarnContainer c = test_support::varn_scenario_container(warning_scenario());
+    c.chunk("SDEF") = sdef_of_masks_0x00_and_0x17();
+    if (mapd_mask) {
+        c.chunk("MAPD") = test_support::varn_packed_chunk(
+            "MAPD", test_support::varn_mapd_data(warning_scenario().map), *mapd_mask);
+    }
+    return c.bytes();
+}
+
 }  // namespace
 
 TEST(varn_commands, files_whose_first_packed_chunk_agrees_with_no_single_mask_say_so) {
@@ -749,7 +953,8 @@ TEST(varn_commands, files_whose_first_packed_chunk_agrees_with_no_single_mask_sa
     // Its stored bytes end where the next chunk begins, short of its packets.
     test_support::VarnContainer cut = test_support::varn_map_container(small_map(), packed);
     cut.chunk("MAPD").data.erase(3, 1);
-    // Its first packed chunk agrees with two masks.
+    // Its first packed chunk's stored bytes are packets and their check value with two masks,
+    // but neither reads them as a map header and its cells.
     test_support::VarnContainer two = test_support::varn_map_container(small_map(), packed_with(0));
     two.chunk("MAPD") = chunk_of_masks_0x00_and_0x17("MAPD");
     const std::string kNone = "no scramble mask makes the check values agree";
@@ -764,8 +969,17 @@ TEST(varn_commands, files_whose_first_packed_chunk_agrees_with_no_single_mask_sa
         {"scenario of a damaged SDEF, map only", damaged.bytes(), Document::map_from_scenario,
          kNone},
         {"map of a MAPD cut short", cut.bytes(), Document::map, kNone},
-        {"map of MAPD agreeing with two masks", two.bytes(), Document::map,
+        {"map of MAPD of two masks' packets, which neither reads", two.bytes(), Document::map,
+         kNone},
+        // Two masks read the first packed chunk, and the file loads with both.
+        {"scenario whose SDEF reads with two masks, the rest plain",
+         scenario_of_masks_0x00_and_0x17(std::nullopt), Document::scenario,
          "the check values agree with masks 0x00 and 0x17: give --scramble-mask"},
+        // Two masks read the first packed chunk, and the next one with neither.
+        {"scenario whose SDEF reads with two masks, its MAPD with a third",
+         scenario_of_masks_0x00_and_0x17(0x66), Document::scenario,
+         "the check value of the SDEF chunk agrees with masks 0x00 and 0x17, but the file fails "
+         "with each"},
     };
     for (const auto& c : cases) {
         const Converted given = convert_file(c.document, c.bytes, YORL_VARN_SCRAMBLE_MASK);
@@ -785,4 +999,27 @@ TEST(varn_commands, files_whose_first_packed_chunk_agrees_with_no_single_mask_sa
                 << c.label;
         }
     }
+}
+
+TEST(varn_commands, only_masks_the_whole_file_loads_with_are_offered) {
+    // Each mask offered converts the file when given.
+    const std::string both = scenario_of_masks_0x00_and_0x17(std::nullopt);
+    const Converted with_0x00 = convert_file(Document::scenario, both, 0x00);
+    const Converted with_0x17 = convert_file(Document::scenario, both, 0x17);
+    EXPECT_EQ(with_0x00.status, ConversionStatus::converted) << with_0x00.why;
+    EXPECT_EQ(with_0x17.status, ConversionStatus::converted) << with_0x17.why;
+    EXPECT_NE(with_0x00.document, with_0x17.document);
+    // Two masks read the first packed chunk, but the next packed chunk only with 0x17: the file
+    // converts as given 0x17, and 0x17 was found.
+    const std::string one = scenario_of_masks_0x00_and_0x17(0x17);
+    const Converted given = convert_file(Document::scenario, one, 0x17);
+    ASSERT_EQ(given.status, ConversionStatus::converted) << given.why;
+    EXPECT_NE(convert_file(Document::scenario, one, 0x00).status, ConversionStatus::converted);
+    const Converted found = convert_file(Document::scenario, one, std::nullopt);
+    EXPECT_EQ(found.status, ConversionStatus::converted) << found.why;
+    EXPECT_EQ(found.document, given.document);
+    EXPECT_EQ(found.report, given.report);
+    EXPECT_TRUE(same_messages(found.messages, given.messages));
+    EXPECT_EQ(found.warnings, given.warnings);
+    EXPECT_EQ(found.found, 0x17);
 }
