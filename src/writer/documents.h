@@ -13,6 +13,8 @@
 #include "writer/output_file.h"
 #include "writer/text_out.h"
 
+class SourceFiles;
+
 /// Writes the map document of the model. Neither flushes nor closes the output.
 void write_map_document(TextOut& out, const YORLData& model);
 
@@ -40,6 +42,9 @@ struct ConvertOptions {
     std::optional<std::uint8_t> scramble_mask;
     /// The file calls used for the output document; null for the operating system's own.
     FileOps* file_ops = nullptr;
+    /// Where the source is opened; null for the operating system's files. A front end that
+    /// keeps its sources elsewhere (the web edition) names each source as its user knows it.
+    SourceFiles* source_files = nullptr;
     /// Called with the filled model once the document is written (a picture beside it); empty
     /// for nothing. Its failure fails the conversion and keeps the document.
     AfterDocument after_document;
