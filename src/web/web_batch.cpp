@@ -1,7 +1,9 @@
 // One file of a dropped batch at a time, with the dialogs' words and the documents in memory.
 #include "web/web_batch.h"
 
+#include <memory>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "cli/tool_conversion.h"
@@ -9,6 +11,7 @@
 #include "commands/convert.h"
 #include "commands/outcome_text.h"
 #include "model/report_text.h"
+#include "platform/source_file.h"
 #include "varn/message_sink.h"
 #include "writer/output_file.h"
 
@@ -62,26 +65,81 @@ void hand_over_picture(bool scenario, const YORLData& model, const WebPictureSin
     }
 }
 
+// Opens the sources named as their user knows them from the folder their item is kept in.
+class RootedSourceFiles : public SourceFiles {
+  public:
+    explicit RootedSourceFiles(const std::string& root) : root_(root) {}
+    std::unique_ptr<SourceFile> open(const std::string& path, std::error_code& error) override {
+        return open_source_file(root_.empty() ? path : root_ + "/" + path, error);
+    }
+
+  private:
+    const std::string& root_;
+};
+
+std::string where_kept(const WebDropped& dropped) {
+    return dropped.root.empty() ? dropped.path : dropped.root + "/" + dropped.path;
+}
+
+std::vector<WebDropped> where_they_are(const std::vector<std::string>& paths) {
+    std::vector<WebDropped> dropped;
+    dropped.reserve(paths.size());
+    for (const std::string& path : paths)
+        dropped.push_back({std::string(), path});
+    return dropped;
+}
+
 }  // namespace
 
-WebBatch::WebBatch(std::vector<std::string> dropped, bool map_from_scenario,
+WebBatch::WebBatch(const std::vector<std::string>& dropped, bool map_from_scenario,
+                   std::optional<std::uint8_t> scramble_mask)
+    : WebBatch(where_they_are(dropped), map_from_scenario, scramble_mask) {}
+
+WebBatch::WebBatch(std::vector<WebDropped> dropped, bool map_from_scenario,
                    std::optional<std::uint8_t> scramble_mask)
     : dropped_(std::move(dropped)), scramble_mask_(scramble_mask) {
     // The dialogs' plan: the command-line tool's with its folders' subfolders, where a file of
-    // another extension is skipped.
-    plan_ = plan_batch(dropped_, true);
+    // another extension is skipped; made on the paths where the items are kept.
+    std::vector<std::string> kept;
+    std::vector<std::string> known;
+    kept.reserve(dropped_.size());
+    known.reserve(dropped_.size());
+    for (const WebDropped& item : dropped_) {
+        kept.push_back(where_kept(item));
+        known.push_back(item.path);
+    }
+    plan_ = plan_batch(kept, true);
+    // The items come in the order of the dropped ones, each below the one it came from.
+    known_.reserve(plan_.items.size());
+    root_of_.reserve(plan_.items.size());
+    std::size_t from = 0;
+    for (const BatchItem& item : plan_.items) {
+        const auto below = [&item](const std::string& path) {
+            return item.path == path ||
+                   (item.path.starts_with(path) && item.path.size() > path.size() &&
+                    (path.ends_with('/') || item.path[path.size()] == '/'));
+        };
+        while (from + 1 < kept.size() && !below(kept[from]))
+            ++from;
+        const std::string& root = dropped_[from].root;
+        if (!root.empty() && item.path.starts_with(root + "/"))
+            known_.push_back(item.path.substr(root.size() + 1));
+        else
+            known_.push_back(item.path);
+        root_of_.push_back(from);
+    }
     if (map_from_scenario) {
         for (std::optional<Conversion>& conversion : plan_.conversions) {
             if (conversion && conversion->document == Document::scenario)
                 conversion->document = Document::map_from_scenario;
         }
     }
-    folder_ = common_folder(dropped_);
-    caption_ = batch_caption(dropped_, plan_.files);
+    folder_ = common_folder(known);
+    caption_ = batch_caption(known, plan_.files);
 }
 
 std::string WebBatch::shown_name(std::size_t index) const {
-    const std::string& path = plan_.items.at(index).path;
+    const std::string& path = known_.at(index);
     return path.starts_with(folder_) ? path.substr(folder_.size()) : path;
 }
 
@@ -108,7 +166,9 @@ WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture)
         item.line = item.name + ": " + batch_item.problem;
         item.failed = batch_item.error;
         ++(item.failed ? counts_.failed : counts_.skipped);
-        item.messages = folder_result(batch_item).messages;
+        BatchItem known = batch_item;
+        known.path = known_.at(index);
+        item.messages = folder_result(known).messages;
         return item;
     }
     const std::optional<Conversion> conversion = plan_.conversions.at(index);
@@ -118,13 +178,16 @@ WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture)
         return item;
     }
 
-    const std::string& path = batch_item.path;
+    // The source as its user knows it, read from where it is kept.
+    const std::string& path = known_.at(index);
+    RootedSourceFiles sources(dropped_[root_of_.at(index)].root);
     const std::string target = output_path(path, conversion->output_suffix());
     ReportText report;
     KeepingSink sink(item);
     ConvertOptions options;
     options.scramble_mask = scramble_mask_;
     options.file_ops = &files_;
+    options.source_files = &sources;
     // The document, taken as soon as it is written: handed over first, and its map drawn after.
     std::optional<MemoryFile> written;
     if (picture != nullptr) {

@@ -63,11 +63,23 @@ struct WebPictureSink {
     std::function<void(std::int32_t y, const std::uint8_t* rgba)> row;
 };
 
+/// A file or folder as it was dropped or chosen: the path its user knows it by ("island.kol",
+/// "campaign"), and the folder the front end keeps it in (empty: the path is where it is). Two
+/// items of one name kept in two folders are two items.
+struct WebDropped {
+    std::string root;
+    std::string path;
+};
+
 class WebBatch {
   public:
-    /// The dropped paths, as the command-line tool's arguments (folders with their subfolders);
-    /// map_from_scenario converts every scenario file into the map document of its map.
-    WebBatch(std::vector<std::string> dropped, bool map_from_scenario,
+    /// The dropped items, as the command-line tool's arguments (folders with their
+    /// subfolders); map_from_scenario converts every scenario file into the map document of its
+    /// map. Lines, reports and messages name each file by its path below its item's root.
+    WebBatch(std::vector<WebDropped> dropped, bool map_from_scenario,
+             std::optional<std::uint8_t> scramble_mask = std::nullopt);
+    /// The dropped paths, each where it is.
+    WebBatch(const std::vector<std::string>& dropped, bool map_from_scenario,
              std::optional<std::uint8_t> scramble_mask = std::nullopt);
 
     /// How many items the batch has (files, and folders that give none).
@@ -76,6 +88,8 @@ class WebBatch {
     const std::string& caption() const { return caption_; }
     /// The name of the item at index as its line shows it.
     std::string shown_name(std::size_t index) const;
+    /// The path of the item at index as its user knows it (below its root).
+    const std::string& known_path(std::size_t index) const { return known_.at(index); }
 
     /// Converts item index (items in order, each once); the picture of a converted map goes to
     /// picture when given. Running out of memory fails this file with the reason "out of
@@ -89,8 +103,11 @@ class WebBatch {
   private:
     WebItem convert_item(std::size_t index, const WebPictureSink* picture);
 
-    std::vector<std::string> dropped_;
+    std::vector<WebDropped> dropped_;
     BatchPlan plan_;
+    // For each item, its path below its root and the root's index in dropped_.
+    std::vector<std::string> known_;
+    std::vector<std::size_t> root_of_;
     std::string folder_;
     std::string caption_;
     std::optional<std::uint8_t> scramble_mask_;

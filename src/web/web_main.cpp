@@ -143,21 +143,29 @@ void hand_over_document(const MemoryFile& document) {
 
 extern "C" {
 
-/// A batch of the dropped paths, one a line; null when memory ran out.
-EMSCRIPTEN_KEEPALIVE WebBatch* yorl_batch_begin(const char* dropped_lines, int map_from_scenario) {
+/// An empty list of dropped items; null when memory ran out.
+EMSCRIPTEN_KEEPALIVE std::vector<WebDropped>* yorl_dropped_new() {
+    return new (std::nothrow) std::vector<WebDropped>;
+}
+
+/// Adds a dropped item: the path its user knows it by, and the folder it is kept in. False
+/// when memory ran out.
+EMSCRIPTEN_KEEPALIVE int yorl_dropped_add(std::vector<WebDropped>* dropped, const char* root,
+                                          const char* path) {
     try {
-        std::vector<std::string> dropped;
-        std::string_view lines(dropped_lines);
-        while (!lines.empty()) {
-            const std::size_t end = lines.find('\n');
-            const std::string_view line = lines.substr(0, end);
-            if (!line.empty())
-                dropped.emplace_back(line);
-            if (end == std::string_view::npos)
-                break;
-            lines.remove_prefix(end + 1);
-        }
-        return new WebBatch(std::move(dropped), map_from_scenario != 0);
+        dropped->push_back({root, path});
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+/// A batch of the dropped items (the list is freed); null when memory ran out.
+EMSCRIPTEN_KEEPALIVE WebBatch* yorl_batch_begin(std::vector<WebDropped>* dropped,
+                                                int map_from_scenario) {
+    const std::unique_ptr<std::vector<WebDropped>> owned(dropped);
+    try {
+        return new WebBatch(std::move(*owned), map_from_scenario != 0);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

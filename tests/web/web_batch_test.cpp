@@ -147,6 +147,56 @@ TEST(web_batch, tells_warnings_failures_and_skipped_files_as_the_dialogs_do) {
     EXPECT_EQ(batch.summary(3), batch_summary({0, 1, 1, 1, 0}));
 }
 
+TEST(web_batch, same_names_in_two_folders_are_two_items_named_as_the_user_knows_them) {
+    // Two folders of the front end's, each holding what was dropped under one name: a good map
+    // and a damaged one of the same name, and a folder of the same name in each.
+    TempDir dir;
+    std::filesystem::create_directories(test_support::path_of(dir.file("0/maps")));
+    std::filesystem::create_directories(test_support::path_of(dir.file("1/maps")));
+    write_file(dir.file("0/continent.map"), example_bytes("continent.map"));
+    write_file(dir.file("1/continent.map"), "not a map at all");
+    write_file(dir.file("0/maps/island.kol"), example_bytes("island.kol"));
+    write_file(dir.file("1/maps/island.kol"), example_bytes("island.kol").substr(0, 100));
+    WebBatch batch({{dir.file("0"), "continent.map"},
+                    {dir.file("1"), "continent.map"},
+                    {dir.file("0"), "maps"},
+                    {dir.file("1"), "maps"}},
+                   false);
+    ASSERT_EQ(batch.size(), 4u);
+    EXPECT_EQ(batch.caption(), "4 files");
+    struct Expected {
+        const char* known;
+        bool converted;
+    };
+    const Expected expected[] = {{"continent.map", true},
+                                 {"continent.map", false},
+                                 {"maps/island.kol", true},
+                                 {"maps/island.kol", false}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(expected[i].known);
+        EXPECT_EQ(batch.known_path(i), expected[i].known);
+        EXPECT_EQ(batch.shown_name(i), expected[i].known);
+        const WebItem item = batch.convert(i);
+        EXPECT_EQ(item.converted, expected[i].converted);
+        EXPECT_EQ(item.failed, !expected[i].converted);
+        // Nothing names the folder the item is kept in.
+        for (const std::string* text : {&item.line, &item.report, &item.messages, &item.output})
+            EXPECT_EQ(text->find(dir.path()), std::string::npos) << *text;
+        if (item.converted) {
+            EXPECT_EQ(item.line, std::string(expected[i].known) + ": converted");
+        } else {
+            EXPECT_EQ(item.line, std::string(expected[i].known) + ": " + item.reason);
+            EXPECT_EQ(item.messages, "yorl-convert: " + std::string(expected[i].known) + ": " +
+                                         item.reason + "\n");
+        }
+    }
+    // The VARN report names the document beside the file as its user knows it.
+    WebBatch again(std::vector<WebDropped>{{dir.file("0"), "continent.map"}}, false);
+    std::string report = golden("varn_continent", "report.txt");
+    report.erase(report.find("<dir>/"), 6);
+    EXPECT_EQ(again.convert(0).report, report);
+}
+
 TEST(web_batch, stopped_batch_counts_the_files_not_reached) {
     ExamplesFolder examples;
     WebBatch batch({examples.folder}, false);
