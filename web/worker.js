@@ -1,37 +1,91 @@
 // The web edition's worker: converts the dropped files one at a time with the conversion
-// module, reading each file a slice at a time from the page's File objects, and hands each
-// result (line, report, warnings, document, picture) to the page as soon as it is ready. The
-// page stays responsive, and a Stop takes effect between two files.
+// module, reading each file in large pieces from the page's File objects, and hands each result
+// (line, report, warnings, document, picture) to the page as soon as it is ready. The page
+// stays responsive, and a Stop takes effect between two files.
 'use strict';
 
-importScripts('yorl-web.js');
+// Why the module cannot start, for the page to say in a sentence.
+function unavailable(why, details) {
+  postMessage(Object.assign({type: 'unavailable', why}, details));
+}
 
-const modulePromise = createYorlModule({
-  // A document, piece by piece into one buffer outside the module's memory.
-  onDocumentBegin(size) {
-    documentBytes = new Uint8Array(size);
-    documentFilled = 0;
-  },
-  onDocumentPiece(piece) {
-    documentBytes.set(piece, documentFilled);
-    documentFilled += piece.length;
-  },
-  onDocumentEnd() {
-    if (handingOver) return;
-    // The document of the file being converted, as soon as it is written (before its picture).
-    const bytes = documentBytes.buffer;
-    documentBytes = null;
-    postMessage({type: 'document', index: current, document: bytes}, [bytes]);
-    documentSent = true;
-  },
-  // The picture of the file being converted, as the module draws it row by row.
-  onPictureBegin(width, height, legend) {
-    picture = {width, height, legend, pixels: new Uint8ClampedArray(width * height * 4)};
-  },
-  onPictureRow(y, rgba) {
-    picture.pixels.set(rgba, y * picture.width * 4);
-  },
-});
+let modulePromise = null;
+if (typeof WebAssembly !== 'object') {
+  unavailable('no-webassembly');
+} else {
+  try {
+    importScripts('yorl-web.js');
+  } catch (error) {
+    unavailable('missing', {file: 'yorl-web.js'});
+  }
+}
+
+// The module's code, fetched and compiled as soon as the page opens; a missing or damaged file
+// is told apart from a browser that cannot run it.
+function instantiateWasm(imports, receive) {
+  fetch('yorl-web.wasm', {credentials: 'same-origin'})
+      .then((response) => {
+        if (!response.ok) throw Object.assign(new Error(), {why: 'missing'});
+        return WebAssembly.instantiateStreaming
+                   ? WebAssembly.instantiateStreaming(response, imports)
+                         .catch((error) => {
+                           // A server that gives .wasm another type: compiled from its bytes.
+                           if (error instanceof TypeError) {
+                             return fetch('yorl-web.wasm').then((again) => again.arrayBuffer())
+                                 .then((bytes) => WebAssembly.instantiate(bytes, imports));
+                           }
+                           throw error;
+                         })
+                   : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
+      })
+      .then((made) => receive(made.instance, made.module))
+      .catch((error) => {
+        if (error.why === 'missing' || error instanceof TypeError) {
+          unavailable('missing', {file: 'yorl-web.wasm'});
+        } else if (error instanceof WebAssembly.CompileError ||
+                   error instanceof WebAssembly.LinkError) {
+          unavailable('damaged', {file: 'yorl-web.wasm'});
+        } else {
+          unavailable('other', {reason: String(error)});
+        }
+      });
+  return {};
+}
+
+if (typeof createYorlModule === 'function') {
+  modulePromise = createYorlModule({
+    instantiateWasm,
+    // A document, piece by piece into one buffer outside the module's memory, which is handed
+    // to the page as it is (transferred, not copied).
+    onDocumentBegin(size) {
+      documentBytes = new Uint8Array(size);
+      documentFilled = 0;
+    },
+    onDocumentPiece(piece) {
+      documentBytes.set(piece, documentFilled);
+      documentFilled += piece.length;
+    },
+    onDocumentEnd() {
+      if (handingOver) return;
+      // The document of the file being converted, as soon as it is written (before its picture).
+      const bytes = documentBytes.buffer;
+      documentBytes = null;
+      postMessage({type: 'document', index: current, document: bytes}, [bytes]);
+      documentSent = true;
+    },
+    // The picture of the file being converted, as the module draws it row by row.
+    onPictureBegin(width, height, legend) {
+      picture = {width, height, legend, pixels: new Uint8ClampedArray(width * height * 4)};
+    },
+    onPictureRow(y, rgba) {
+      picture.pixels.set(rgba, y * picture.width * 4);
+    },
+  });
+  modulePromise.then((module) => {
+    patchReading(module);
+    postMessage({type: 'ready'});
+  }, (error) => unavailable('other', {reason: String(error)}));
+}
 
 let picture = null;
 let current = -1;
@@ -42,11 +96,113 @@ let handingOver = false;  // the document is asked for after its conversion
 let stopAsked = false;
 const folder = '/files';
 
+// ---- Reading the dropped files -------------------------------------------------------------
+// The module's file system reads a dropped file through FileReaderSync, by default as many
+// bytes as each read asks for (a megabyte at most): one large piece is read instead and the
+// next reads are served from it, and a large file's progress is told as it is read.
+const kPiece = 16 << 20;
+let piece = null;  // {blob, start, bytes}
+let reportedAt = 0;
+
+function patchReading(module) {
+  const ops = module.FS.filesystems.WORKERFS.stream_ops;
+  const reader = new FileReaderSync();
+  ops.read = (stream, buffer, offset, length, position) => {
+    const blob = stream.node.contents;
+    const size = stream.node.size;
+    if (position >= size) return 0;
+    const end = Math.min(size, position + length);
+    if (!piece || piece.blob !== blob || position < piece.start ||
+        end > piece.start + piece.bytes.length) {
+      if (end - position >= kPiece) {
+        // A read larger than a piece goes straight into the module's memory.
+        const bytes = new Uint8Array(reader.readAsArrayBuffer(blob.slice(position, end)));
+        buffer.set(bytes, offset);
+        told(position + bytes.length, size);
+        return bytes.length;
+      }
+      const start = position;
+      piece = {blob, start, bytes: new Uint8Array(
+                                       reader.readAsArrayBuffer(blob.slice(start, start + kPiece)))};
+      told(start + piece.bytes.length, size);
+    }
+    const from = position - piece.start;
+    const count = Math.min(end, piece.start + piece.bytes.length) - position;
+    buffer.set(piece.bytes.subarray(from, from + count), offset);
+    return count;
+  };
+}
+
+// Tells the page how much of a large file is read, each time a further part of it is.
+function told(read, size) {
+  if (size < 4 * kPiece) return;
+  const percent = Math.floor(read * 100 / size);
+  if (percent < reportedAt + 5 && percent < 100) return;
+  reportedAt = percent;
+  postMessage({type: 'reading', index: current, percent});
+}
+
+// ---- Pictures ------------------------------------------------------------------------------
+
+// The legend entries whose colours the picture holds.
+function legendOfPicture(legend, pixels) {
+  const words = new Uint32Array(pixels.buffer, pixels.byteOffset, pixels.length / 4);
+  const present = new Set();
+  let last = -1;
+  for (let i = 0; i < words.length; ++i) {
+    const word = words[i];
+    if (word !== last) {
+      present.add(word);
+      last = word;
+    }
+  }
+  const probe = new Uint8Array(4);
+  const word = new Uint32Array(probe.buffer);
+  return legend.filter((entry) => {
+    probe[0] = parseInt(entry.colour.slice(1, 3), 16);
+    probe[1] = parseInt(entry.colour.slice(3, 5), 16);
+    probe[2] = parseInt(entry.colour.slice(5, 7), 16);
+    probe[3] = 255;
+    return present.has(word[0]);
+  });
+}
+
+// The picture sampled down to what the page shows (each shown pixel one of the picture's), when
+// it is larger than that.
+function shownPicture(full, shown) {
+  const scale = Math.min(1, shown.width / full.width, shown.height / full.height);
+  if (scale >= 1) return null;
+  const width = Math.max(1, Math.round(full.width * scale));
+  const height = Math.max(1, Math.round(full.height * scale));
+  const from = new Uint32Array(full.pixels.buffer);
+  const pixels = new Uint8ClampedArray(width * height * 4);
+  const to = new Uint32Array(pixels.buffer);
+  for (let y = 0; y < height; ++y) {
+    const row = Math.min(full.height - 1, Math.floor((y + 0.5) * full.height / height)) *
+                full.width;
+    for (let x = 0; x < width; ++x) {
+      to[y * width + x] = from[row + Math.min(full.width - 1,
+                                              Math.floor((x + 0.5) * full.width / width))];
+    }
+  }
+  return {width, height, pixels};
+}
+
+// ---- Converting ----------------------------------------------------------------------------
+
 // Takes a text the module handed over and frees it.
 function takeText(module, pointer) {
   const text = module.UTF8ToString(pointer);
   module._free(pointer);
   return text;
+}
+
+// A text in the module's memory, for the module to read; freed by the caller.
+function moduleText(module, text) {
+  const size = module.lengthBytesUTF8(text) + 1;
+  const pointer = module._malloc(size);
+  if (pointer) module.stringToUTF8(text, pointer, size);
+  return pointer;
 }
 
 // Lets the page's messages (a Stop) in between two files.
@@ -64,17 +220,30 @@ async function convert(request) {
   } catch (e) {
     // Nothing mounted yet.
   }
+  // Each dropped item is kept in a folder of its own, numbered in its order, and named to the
+  // module by the path its user knows it by.
   FS.mkdir(folder);
   FS.mount(FS.filesystems.WORKERFS, {
-    blobs: request.files.map((f) => ({name: f.path, data: f.file})),
+    blobs: request.files.map((f) => ({name: f.top + '/' + f.path, data: f.file})),
   }, folder);
 
-  const dropped = request.dropped.map((name) => folder + '/' + name).join('\n');
-  const size = module.lengthBytesUTF8(dropped) + 1;
-  const text = module._malloc(size);
-  module.stringToUTF8(dropped, text, size);
-  const batch = module._yorl_batch_begin(text, request.mapFromScenario ? 1 : 0);
-  module._free(text);
+  const dropped = module._yorl_dropped_new();
+  let batch = 0;
+  if (dropped) {
+    let added = true;
+    request.dropped.forEach((name, index) => {
+      const root = moduleText(module, folder + '/' + index);
+      const path = moduleText(module, name);
+      added = added && root && path && module._yorl_dropped_add(dropped, root, path);
+      module._free(root);
+      module._free(path);
+    });
+    batch = module._yorl_batch_begin(dropped, request.mapFromScenario ? 1 : 0);
+    if (!added && batch) {
+      module._yorl_batch_end(batch);
+      batch = 0;
+    }
+  }
   if (!batch) {
     postMessage({type: 'failed', reason: 'out of memory'});
     return;
@@ -89,8 +258,10 @@ async function convert(request) {
                  name: takeText(module, module._yorl_batch_name(batch, next))});
     picture = null;
     current = next;
+    reportedAt = 0;
     documentSent = false;
     const box = module._yorl_batch_convert(batch, next, 1);
+    piece = null;
     if (!box) {
       postMessage({type: 'item', index: next, item: {line: 'out of memory', failed: 1}});
       continue;
@@ -105,12 +276,17 @@ async function convert(request) {
       documentBytes = null;
     }
     module._yorl_item_free(box);
-    const shown = item.converted ? picture : null;
+    const full = item.converted ? picture : null;
     picture = null;
     const transfer = [];
     if (document) transfer.push(document);
-    if (shown) transfer.push(shown.pixels.buffer);
-    postMessage({type: 'item', index: next, item, document, picture: shown}, transfer);
+    if (full) {
+      full.legend = legendOfPicture(full.legend, full.pixels);
+      full.shown = shownPicture(full, request.shown || {width: 1024, height: 1024});
+      transfer.push(full.pixels.buffer);
+      if (full.shown) transfer.push(full.shown.pixels.buffer);
+    }
+    postMessage({type: 'item', index: next, item, document, picture: full}, transfer);
   }
   const summary = takeText(module, module._yorl_batch_summary(batch, next));
   module._yorl_batch_end(batch);
@@ -128,6 +304,3 @@ onmessage = (event) => {
     convert(request).catch((error) => postMessage({type: 'failed', reason: String(error)}));
   }
 };
-
-modulePromise.then(() => postMessage({type: 'ready'}),
-                   (error) => postMessage({type: 'failed', reason: String(error)}));
