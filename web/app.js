@@ -163,6 +163,7 @@ function start(gathered) {
   $('download-all').disabled = true;
   $('results').hidden = false;
   $('stop').disabled = false;
+  batch.counts = {converted: 0, warned: 0, failed: 0, skipped: 0};
   showProgress('Looking for files to convert...');
   worker.postMessage({type: 'convert', files: gathered.files, dropped: gathered.dropped,
                       mapFromScenario, shown: shownSize()});
@@ -188,6 +189,13 @@ function onWorkerMessage(event) {
   switch (message.type) {
     case 'ready':
       ready = true;
+      if (batch && batch.endedInside) {
+        // The worker was ended inside a file: the new one words the summary.
+        const counts = Object.assign({notReached: batch.total - batch.results.length},
+                                     batch.counts);
+        worker.postMessage({type: 'summary', counts});
+        break;
+      }
       if (waiting) {
         const gathered = waiting;
         waiting = null;
@@ -198,6 +206,7 @@ function onWorkerMessage(event) {
       unavailable(startFailure(message));
       break;
     case 'start':
+      batch.total = message.total;
       batch.caption = message.caption;
       $('caption').textContent = message.caption;
       break;
@@ -219,6 +228,8 @@ function onWorkerMessage(event) {
       addResult(message);
       break;
     case 'done':
+      clearTimeout(stopTimer);
+      batch.endedInside = false;
       running = false;
       $('progress').hidden = true;
       $('summary').textContent = message.summary;
@@ -287,8 +298,10 @@ function addResult(message) {
   const kind = item.failed ? 'failed'
                : !item.converted ? 'skipped'
                : item.warningCount > 0 ? 'warned' : 'converted';
+  ++batch.counts[kind];
   const li = element('li', {className: kind});
   li.dataset.kind = kind;
+  li.dataset.memory = String(message.memory);
   // How long the batch had run when this file's document was ready to download, and when its
   // line was shown with its map (for the benchmark).
   li.dataset.readyMs = String(pending ? pending.readyMs
@@ -382,9 +395,9 @@ async function downloadAll() {
 
 // ---- Wiring ------------------------------------------------------------------------------
 
-if (missing) {
-  unavailable(missing);
-} else {
+// The worker, with its module loaded and compiled as soon as the page opens.
+function startWorker() {
+  ready = false;
   worker = new Worker('worker.js');
   worker.onmessage = onWorkerMessage;
   // The worker's script itself could not be had.
@@ -392,6 +405,25 @@ if (missing) {
     event.preventDefault();
     if (!ready) unavailable(startFailure({why: 'missing', file: 'worker.js'}));
   };
+}
+
+if (missing) {
+  unavailable(missing);
+} else {
+  startWorker();
+}
+
+// Stop: the worker stops after the file it converts; when that file goes on for longer than a
+// moment, the worker is ended inside it and a new one takes its place (the file is then one of
+// those not converted).
+let stopTimer = 0;
+function stopInsideTheFile() {
+  if (!running) return;
+  batch.endedInside = true;
+  worker.onmessage = null;
+  worker.terminate();
+  showProgress('Stopping...');
+  startWorker();
 }
 
 if (touchOnly) {
@@ -432,6 +464,8 @@ for (const id of ['choose-files', 'choose-folder']) {
 $('stop').onclick = () => {
   worker.postMessage({type: 'stop'});
   $('stop').disabled = true;
+  clearTimeout(stopTimer);
+  stopTimer = setTimeout(stopInsideTheFile, 500);
 };
 $('download-all').onclick = downloadAll;
 

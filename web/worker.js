@@ -1,7 +1,8 @@
 // The web edition's worker: converts the dropped files one at a time with the conversion
 // module, reading each file in large pieces from the page's File objects, and hands each result
 // (line, report, warnings, document, picture) to the page as soon as it is ready. The page
-// stays responsive, and a Stop takes effect between two files.
+// stays responsive; a Stop takes effect between two files (or the page ends the worker inside a
+// long one).
 'use strict';
 
 // Why the module cannot start, for the page to say in a sentence.
@@ -286,7 +287,8 @@ async function convert(request) {
       transfer.push(full.pixels.buffer);
       if (full.shown) transfer.push(full.shown.pixels.buffer);
     }
-    postMessage({type: 'item', index: next, item, document, picture: full}, transfer);
+    postMessage({type: 'item', index: next, item, document, picture: full,
+                 memory: module.HEAPU8.length}, transfer);
   }
   const summary = takeText(module, module._yorl_batch_summary(batch, next));
   module._yorl_batch_end(batch);
@@ -302,5 +304,13 @@ onmessage = (event) => {
     stopAsked = true;
   } else if (request.type === 'convert') {
     convert(request).catch((error) => postMessage({type: 'failed', reason: String(error)}));
+  } else if (request.type === 'summary') {
+    // The summary of a batch whose worker was ended inside a file.
+    modulePromise.then((module) => {
+      const c = request.counts;
+      const summary = takeText(module, module._yorl_summary(c.converted, c.warned, c.failed,
+                                                            c.skipped, c.notReached));
+      postMessage({type: 'done', summary, stopped: true, memory: module.HEAPU8.length});
+    });
   }
 };

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/dialog_batch.h"
 #include "web/web_batch.h"
 
 namespace {
@@ -241,6 +242,15 @@ EMSCRIPTEN_KEEPALIVE char* yorl_batch_summary(const WebBatch* batch, int next) {
 
 EMSCRIPTEN_KEEPALIVE void yorl_batch_end(WebBatch* batch) {
     delete batch;
+}
+
+/// The summary line of a batch stopped inside a file (the module that converted it was ended),
+/// from the outcomes the page kept, for the page to free.
+EMSCRIPTEN_KEEPALIVE char* yorl_summary(int converted, int with_warnings, int failed, int skipped,
+                                        int not_reached) {
+    const auto count = [](int n) { return static_cast<std::size_t>(n < 0 ? 0 : n); };
+    return handed_over(batch_summary({count(converted), count(with_warnings), count(failed),
+                                      count(skipped), count(not_reached)}));
 }
 
 }  // extern "C"

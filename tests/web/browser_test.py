@@ -430,19 +430,34 @@ def main():
             # How much of the large file is read.
             wait_until(driver, "const b = document.getElementById('progress-bar');"
                        " return !b.hidden && b.value > 0", 30)
+            # The second file stopped inside it, long before it would end.
+            wait_until(driver, "return document.getElementById('progress-text').textContent"
+                       ".startsWith('Converting file 2 of 3: sparse/b.kol')", 120)
+            wait_until(driver, "const b = document.getElementById('progress-bar');"
+                       " return !b.hidden && b.value > 0", 30)
             driver.find_element(By.ID, "stop").click()
+            stopped = time.monotonic()
             wait_done(driver)
+            took = time.monotonic() - stopped
             got = [g["line"] for g in lines(driver)]
-            assert got[0] == "sparse/a.kol: converted", got
-            print("     (the first 1 GB map: %s ms)" % driver.execute_script(
-                "return document.querySelector('#lines > li').dataset.readyMs"))
-            assert len(got) < 3, got
+            assert got == ["sparse/a.kol: converted"], got
+            print("     (the first 1 GB map: %s ms; stopped inside the second after %.1f s)" % (
+                driver.execute_script(
+                    "return document.querySelector('#lines > li').dataset.readyMs"), took))
+            assert took < 3, "the Stop took %.1f s" % took
             summary = driver.find_element(By.ID, "summary").text
-            assert summary.endswith(" not converted (stopped)"), summary
-            memory = int(driver.execute_script("return document.body.dataset.memory"))
+            assert summary == "1 converted, 0 converted with warnings repaired, 0 failed, " \
+                "0 skipped, 2 not converted (stopped)", summary
+            memory = int(driver.execute_script(
+                "return document.querySelector('#lines > li').dataset.memory"))
             assert memory < 64 * 1024 * 1024, "module memory %d bytes" % memory
+            # The page goes on with a new worker.
+            start_batch(driver)
+            driver.find_element(By.ID, "choose-files").send_keys(examples[3])
+            wait_done(driver)
+            assert [g["line"] for g in lines(driver)] == ["island.kol: converted"]
         check("1 GB maps read in pieces in under 64 MB of module memory, the part read shown; "
-              "files chosen meanwhile refused with a word; Stop after the file being converted",
+              "files chosen meanwhile refused with a word; Stop inside a file",
               large_sparse_maps_and_stop)
 
         def phone_with_a_touch_screen():
