@@ -155,7 +155,9 @@ function start(gathered) {
   }
   running = true;
   const mapFromScenario = document.querySelector('input[name=scenario]:checked').value === 'map';
-  batch = {caption: '', folderDropped: gathered.folderDropped, results: [],
+  // A zip archive alone stands for its folder.
+  const archive = gathered.dropped.length === 1 && /\.zip$/i.test(gathered.dropped[0]);
+  batch = {caption: '', folderDropped: gathered.folderDropped || archive, results: [],
            started: performance.now()};
   $('lines').replaceChildren();
   $('summary').textContent = '';
@@ -429,7 +431,7 @@ function stopInsideTheFile() {
 if (touchOnly) {
   // Nothing is dropped on a touch screen, and its browsers choose no folder.
   $('drop-title').textContent = 'Choose the maps and scenarios to convert';
-  $('drop-kinds').textContent = 'kol and kos (KOLT), map and scn (VARN)';
+  $('drop-kinds').textContent = 'kol and kos (KOLT), map and scn (VARN), and zip archives of them';
   $('folder-button').hidden = true;
 }
 

@@ -14,10 +14,13 @@ let modulePromise = null;
 if (typeof WebAssembly !== 'object') {
   unavailable('no-webassembly');
 } else {
-  try {
-    importScripts('yorl-web.js');
-  } catch (error) {
-    unavailable('missing', {file: 'yorl-web.js'});
+  for (const file of ['yorl-web.js', 'fflate.js']) {
+    try {
+      importScripts(file);
+    } catch (error) {
+      unavailable('missing', {file});
+      break;
+    }
   }
 }
 
@@ -189,6 +192,107 @@ function shownPicture(full, shown) {
   return {width, height, pixels};
 }
 
+// ---- Zip archives --------------------------------------------------------------------------
+// A zip archive chosen or dropped (or found in a chosen folder) stands for a folder of its name
+// less ".zip", holding its members in their folders; as in a folder, only the maps and scenarios
+// among them count, and only they are unpacked (archives inside it are not opened). An archive
+// that cannot be opened, or whose members would take too much memory, fails with the reason.
+const kArchiveMost = 2 * 1024 * 1024 * 1024;   // bytes of an archive read
+const kUnpackedMost = 1024 * 1024 * 1024;      // bytes of maps and scenarios unpacked from one
+const kMembersMost = 10000;                    // members of one archive
+const kConverted = /\.(kol|kos|map|scn)$/i;
+
+function isArchive(path) {
+  return /\.zip$/i.test(path);
+}
+
+// Whether a member's path stays inside the archive's folder: no "..", ".", empty or absolute
+// step.
+function staysInside(name) {
+  return name.split('/').every((step) => step !== '' && step !== '.' && step !== '..');
+}
+
+function megabytes(bytes) {
+  return Math.round(bytes / (1024 * 1024)) + ' MB';
+}
+
+// The members of an archive ({name, blob} each), or the reason it cannot be opened.
+function openArchive(file) {
+  if (file.size > kArchiveMost) {
+    return {reason: 'archive too large to open here (' + megabytes(file.size) + '; at most ' +
+                    megabytes(kArchiveMost) + ')'};
+  }
+  let bytes;
+  try {
+    bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(file));
+  } catch (error) {
+    return {reason: 'archive cannot be read'};
+  }
+  const members = [];
+  let count = 0;
+  let unpacked = 0;
+  let problem = '';
+  let found;
+  try {
+    found = fflate.unzipSync(bytes, {filter(info) {
+      if (problem) return false;
+      if (++count > kMembersMost) {
+        problem = 'archive of more than ' + kMembersMost + ' members: not opened';
+        return false;
+      }
+      const name = info.name.replace(/\\/g, '/');
+      if (name.endsWith('/')) return false;  // a folder: its files make it
+      if (!staysInside(name)) {
+        problem = 'archive with a member outside its folder (' + name + '): not opened';
+        return false;
+      }
+      if (!kConverted.test(name)) return false;
+      unpacked += info.originalSize;
+      if (unpacked > kUnpackedMost) {
+        problem = 'archive whose maps and scenarios take more than ' +
+                  megabytes(kUnpackedMost) + ' unpacked: not opened';
+        return false;
+      }
+      return true;
+    }});
+  } catch (error) {
+    return {reason: 'not a zip archive, or a damaged one'};
+  }
+  if (problem) return {reason: problem};
+  for (const name of Object.keys(found)) {
+    members.push({name: name.replace(/\\/g, '/'), blob: new Blob([found[name]])});
+    delete found[name];
+  }
+  if (members.length === 0) return {reason: 'archive without a kol, kos, map or scn file'};
+  return {members};
+}
+
+// The request's files with each archive in place of its folder, the dropped names with each
+// dropped archive's folder, and the archives that could not be opened ({top, path, reason}).
+function withArchivesOpened(request) {
+  const files = [];
+  const failed = [];
+  const dropped = request.dropped.slice();
+  for (const f of request.files) {
+    if (!isArchive(f.path)) {
+      files.push(f);
+      continue;
+    }
+    const opened = openArchive(f.file);
+    if (opened.reason) {
+      files.push(f);
+      failed.push({top: f.top, path: f.path, reason: opened.reason});
+      continue;
+    }
+    const folder = f.path.slice(0, -'.zip'.length);
+    if (dropped[f.top] === f.path) dropped[f.top] = folder;
+    for (const member of opened.members) {
+      files.push({top: f.top, path: folder + '/' + member.name, file: member.blob});
+    }
+  }
+  return {files, dropped, failed};
+}
+
 // ---- Converting ----------------------------------------------------------------------------
 
 // Takes a text the module handed over and frees it.
@@ -223,16 +327,17 @@ async function convert(request) {
   }
   // Each dropped item is kept in a folder of its own, numbered in its order, and named to the
   // module by the path its user knows it by.
+  const opened = withArchivesOpened(request);
   FS.mkdir(folder);
   FS.mount(FS.filesystems.WORKERFS, {
-    blobs: request.files.map((f) => ({name: f.top + '/' + f.path, data: f.file})),
+    blobs: opened.files.map((f) => ({name: f.top + '/' + f.path, data: f.file})),
   }, folder);
 
   const dropped = module._yorl_dropped_new();
   let batch = 0;
   if (dropped) {
     let added = true;
-    request.dropped.forEach((name, index) => {
+    opened.dropped.forEach((name, index) => {
       const root = moduleText(module, folder + '/' + index);
       const path = moduleText(module, name);
       added = added && root && path && module._yorl_dropped_add(dropped, root, path);
@@ -240,6 +345,13 @@ async function convert(request) {
       module._free(path);
     });
     batch = module._yorl_batch_begin(dropped, request.mapFromScenario ? 1 : 0);
+    for (const archive of batch ? opened.failed : []) {
+      const path = moduleText(module, folder + '/' + archive.top + '/' + archive.path);
+      const reason = moduleText(module, archive.reason);
+      added = added && path && reason && module._yorl_batch_fail_file(batch, path, reason);
+      module._free(path);
+      module._free(reason);
+    }
     if (!added && batch) {
       module._yorl_batch_end(batch);
       batch = 0;

@@ -171,6 +171,14 @@ WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture)
         item.messages = folder_result(known).messages;
         return item;
     }
+    if (const auto failure = failures_.find(batch_item.path); failure != failures_.end()) {
+        item.reason = failure->second;
+        item.line = item.name + ": " + item.reason;
+        item.failed = true;
+        ++counts_.failed;
+        item.messages = "yorl-convert: " + known_.at(index) + ": " + item.reason + "\n";
+        return item;
+    }
     const std::optional<Conversion> conversion = plan_.conversions.at(index);
     if (!conversion) {
         item.line = item.name + ": skipped, not a kol, kos, map or scn file";

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +92,13 @@ class WebBatch {
     /// The path of the item at index as its user knows it (below its root).
     const std::string& known_path(std::size_t index) const { return known_.at(index); }
 
+    /// Fails the file kept at kept_path (its root, a separator, its known path) with reason
+    /// instead of converting it: what the front end found wrong before the batch (an archive
+    /// it could not open).
+    void fail_file(const std::string& kept_path, std::string reason) {
+        failures_[kept_path] = std::move(reason);
+    }
+
     /// Converts item index (items in order, each once); the picture of a converted map goes to
     /// picture when given. Running out of memory fails this file with the reason "out of
     /// memory"; the batch can go on.
@@ -108,6 +116,8 @@ class WebBatch {
     // For each item, its path below its root and the root's index in dropped_.
     std::vector<std::string> known_;
     std::vector<std::size_t> root_of_;
+    // Why files fail without being converted, by the paths where they are kept.
+    std::map<std::string, std::string> failures_;
     std::string folder_;
     std::string caption_;
     std::optional<std::uint8_t> scramble_mask_;

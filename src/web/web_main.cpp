@@ -172,6 +172,17 @@ EMSCRIPTEN_KEEPALIVE WebBatch* yorl_batch_begin(std::vector<WebDropped>* dropped
     }
 }
 
+/// Fails the file kept at path with reason instead of converting it; 0 when memory ran out.
+EMSCRIPTEN_KEEPALIVE int yorl_batch_fail_file(WebBatch* batch, const char* path,
+                                              const char* reason) {
+    try {
+        batch->fail_file(path, reason);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE int yorl_batch_size(const WebBatch* batch) {
     return static_cast<int>(batch->size());
 }

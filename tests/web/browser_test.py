@@ -13,6 +13,7 @@ phone width.)"""
 
 import functools
 import http.server
+import io
 import json
 import os
 import shutil
@@ -352,6 +353,98 @@ def main():
             os.remove(path)
         check("files of one name from three folders: three lines, each its own document",
               same_names_from_three_folders)
+
+        def a_map_pack_in_a_zip_archive():
+            pack = os.path.join(work, "archives", "pack.zip")
+            os.makedirs(os.path.dirname(pack))
+            inner = io.BytesIO()
+            with zipfile.ZipFile(inner, "w") as z:
+                z.write(examples[3], "hidden.kol")
+            with zipfile.ZipFile(pack, "w", zipfile.ZIP_DEFLATED) as z:
+                z.write(examples[3], "north/island.kol")
+                z.write(examples[0], "south/conquest.kos")
+                z.write(os.path.join(FIXTURES, "short.kol"), "short.kol")
+                z.writestr("readme.txt", "maps of the north and the south\n")
+                z.writestr("inner.zip", inner.getvalue())
+            _, stderr = native_documents([os.path.join(FIXTURES, "short.kol")],
+                                         os.path.join(work, "archives", "native"))
+            reason = stderr.strip().split("short.kol: ", 1)[1]
+            start_batch(driver)
+            driver.find_element(By.ID, "choose-files").send_keys(pack)
+            wait_done(driver)
+            got = sorted(g["line"] for g in lines(driver))
+            # As in a folder, only the maps and scenarios count (the archive inside is not
+            # opened).
+            assert got == ["pack/north/island.kol: converted",
+                           "pack/short.kol: " + reason,
+                           "pack/south/conquest.kos: converted"], got
+            assert driver.find_element(By.ID, "caption").text == "pack"
+            driver.find_element(By.ID, "download-all").click()
+            path = wait_for_download(downloads, "pack.zip")
+            expected, _ = native_documents(examples, os.path.join(work, "archives", "tool"))
+            with zipfile.ZipFile(path) as z:
+                assert sorted(z.namelist()) == ["pack/north/island_YORL",
+                                                "pack/south/conquest_YORL_SCN"], z.namelist()
+                assert z.read("pack/north/island_YORL") == expected["island_YORL"]
+                assert z.read("pack/south/conquest_YORL_SCN") == expected["conquest_YORL_SCN"]
+            os.remove(path)
+            # An archive in a chosen folder stands for its folder there.
+            shelf = os.path.join(work, "archives", "shelf")
+            os.makedirs(shelf)
+            with zipfile.ZipFile(os.path.join(shelf, "maps.zip"), "w") as z:
+                z.write(examples[3], "island.kol")
+            start_batch(driver)
+            driver.find_element(By.ID, "choose-folder").send_keys(shelf)
+            wait_done(driver)
+            assert [g["line"] for g in lines(driver)] == ["shelf/maps/island.kol: converted"]
+        check("a map pack in a zip archive: each member's line by its path, its maps in the "
+              "archive's folders in the download; an archive in a folder", a_map_pack_in_a_zip_archive)
+
+        def damaged_and_hostile_archives():
+            folder = os.path.join(work, "hostile")
+            os.makedirs(folder)
+            with open(os.path.join(folder, "damaged.zip"), "wb") as f:
+                f.write(b"PK\x03\x04" + bytes(range(256)) * 4)
+            with zipfile.ZipFile(os.path.join(folder, "escape.zip"), "w") as z:
+                z.write(examples[3], "../../escape.kol")
+            with zipfile.ZipFile(os.path.join(folder, "crowded.zip"), "w") as z:
+                for i in range(10001):
+                    z.writestr("m%05d.txt" % i, "")
+            # A member that claims 3 GB unpacked.
+            claim = io.BytesIO()
+            with zipfile.ZipFile(claim, "w", zipfile.ZIP_DEFLATED) as z:
+                z.writestr("huge.kol", bytes(1000))
+            data = bytearray(claim.getvalue())
+            central = data.rfind(b"PK\x01\x02")
+            data[central + 24:central + 28] = (3 * 1024 ** 3).to_bytes(4, "little")
+            with open(os.path.join(folder, "claims.zip"), "wb") as f:
+                f.write(data)
+            with zipfile.ZipFile(os.path.join(folder, "notes.zip"), "w") as z:
+                z.writestr("readme.txt", "no maps here\n")
+            chosen = [os.path.join(folder, n) for n in
+                      ["damaged.zip", "escape.zip", "crowded.zip", "claims.zip", "notes.zip"]]
+            start_batch(driver)
+            driver.find_element(By.ID, "choose-files").send_keys("\n".join(chosen))
+            wait_done(driver)
+            got = [(g["kind"], g["line"]) for g in lines(driver)]
+            assert got == [
+                ("failed", "damaged.zip: not a zip archive, or a damaged one"),
+                ("failed", "escape.zip: archive with a member outside its folder "
+                           "(../../escape.kol): not opened"),
+                ("failed", "crowded.zip: archive of more than 10000 members: not opened"),
+                ("failed", "claims.zip: archive whose maps and scenarios take more than 1024 MB "
+                           "unpacked: not opened"),
+                ("failed", "notes.zip: archive without a kol, kos, map or scn file")], got
+            summary = driver.find_element(By.ID, "summary").text
+            assert summary == "0 converted, 0 converted with warnings repaired, 5 failed, " \
+                "0 skipped", summary
+            # The page goes on.
+            start_batch(driver)
+            driver.find_element(By.ID, "choose-files").send_keys(examples[3])
+            wait_done(driver)
+            assert [g["line"] for g in lines(driver)] == ["island.kol: converted"]
+        check("damaged and hostile archives fail with their reasons, and the page goes on",
+              damaged_and_hostile_archives)
 
         def keyboard_alone_converts_a_folder_and_downloads_its_zip():
             folder = os.path.join(work, "campaign")

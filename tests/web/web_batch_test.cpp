@@ -197,6 +197,24 @@ TEST(web_batch, same_names_in_two_folders_are_two_items_named_as_the_user_knows_
     EXPECT_EQ(again.convert(0).report, report);
 }
 
+TEST(web_batch, a_file_the_front_end_failed_is_a_failed_line_with_its_reason) {
+    TempDir dir;
+    for (const char* folder : {"0", "1"})
+        std::filesystem::create_directories(test_support::path_of(dir.file(folder)));
+    write_file(dir.file("0/pack.zip"), "not an archive");
+    write_file(dir.file("1/island.kol"), example_bytes("island.kol"));
+    WebBatch batch(
+        std::vector<WebDropped>{{dir.file("0"), "pack.zip"}, {dir.file("1"), "island.kol"}}, false);
+    batch.fail_file(dir.file("0/pack.zip"), "not a zip archive, or a damaged one");
+    batch.fail_file(dir.file("1/elsewhere.kol"), "no such item");
+    const WebItem pack = batch.convert(0);
+    EXPECT_TRUE(pack.failed);
+    EXPECT_EQ(pack.line, "pack.zip: not a zip archive, or a damaged one");
+    EXPECT_EQ(pack.messages, "yorl-convert: pack.zip: not a zip archive, or a damaged one\n");
+    EXPECT_EQ(batch.convert(1).line, "island.kol: converted");
+    EXPECT_EQ(batch.summary(2), batch_summary({1, 0, 1, 0, 0}));
+}
+
 TEST(web_batch, stopped_batch_counts_the_files_not_reached) {
     ExamplesFolder examples;
     WebBatch batch({examples.folder}, false);
