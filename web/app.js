@@ -471,7 +471,10 @@ $('stop').onclick = () => {
 };
 $('download-all').onclick = downloadAll;
 
-// The page's files kept for use without the network, when the browser keeps them.
+// The page's files kept for use without the network, when the browser keeps them; a newer
+// build's service worker is looked for at each load (without the network, nothing is found).
 if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-  navigator.serviceWorker.register('service-worker.js').catch(() => {});
+  navigator.serviceWorker.register('service-worker.js')
+      .then((registration) => registration.update())
+      .catch(() => {});
 }

@@ -16,6 +16,7 @@ import http.server
 import io
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -658,6 +659,38 @@ def main():
                 driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
         check("installable; with the server stopped the page loads again and converts",
               installable_and_working_with_the_server_gone)
+
+        def a_new_build_replaces_the_old():
+            # The next build, served where the first one was: its page script changed, and so
+            # its service worker's version.
+            copy = os.path.join(work, "newer")
+            shutil.copytree(DIST, copy)
+            with open(os.path.join(copy, "app.js"), "a") as f:
+                f.write("\n// the newer build\n")
+            with open(os.path.join(copy, "service-worker.js")) as f:
+                text = f.read()
+            version = re.search(r"kVersion = '([0-9a-f]+)'", text).group(1)
+            with open(os.path.join(copy, "service-worker.js"), "w") as f:
+                f.write(text.replace(version, "0123456789abcdef"))
+            newer = QuietServer(("127.0.0.1", server.server_address[1]),
+                                functools.partial(QuietHandler, directory=copy))
+            threading.Thread(target=newer.serve_forever, daemon=True).start()
+            broken.append(newer)
+            driver.get(origin + "/index.html")
+            wait_ready(driver)
+            driver.set_script_timeout(30)
+            keys = driver.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                " const poll = () => caches.keys().then((k) =>"
+                "   k.length === 1 && k[0].endsWith('0123456789abcdef') ? done(k)"
+                "                                                        : setTimeout(poll, 100));"
+                " poll()")
+            assert keys == ["yorl-converter-0123456789abcdef"], keys
+            script = driver.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                " fetch('app.js').then((r) => r.text()).then(done)")
+            assert script.endswith("// the newer build\n"), script[-60:]
+        check("a new build's files replace the old ones", a_new_build_replaces_the_old)
     finally:
         driver.quit()
         server.shutdown()
