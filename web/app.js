@@ -226,6 +226,12 @@ function onWorkerMessage(event) {
     case 'document':
       documentReady(message);
       break;
+    case 'picture': {
+      const resolve = pictureWaits.get(message.index);
+      pictureWaits.delete(message.index);
+      if (resolve) resolve(message.blob);
+      break;
+    }
     case 'item':
       addResult(message);
       break;
@@ -273,15 +279,25 @@ function save(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-// The PNG of a result's picture: from its full pixels when the canvas shows it smaller.
+// The PNG of a result's picture: its canvas, or, when the canvas shows it smaller, the picture
+// drawn again at full size by the worker (null when the worker no longer has the file).
+const pictureWaits = new Map();
 function pictureBlob(result) {
-  if (result.full) {
-    const {width, height, pixels} = result.full;
-    const canvas = new OffscreenCanvas(width, height);
-    canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-    return canvas.convertToBlob({type: 'image/png'});
+  if (!result.reduced) return new Promise((resolve) => result.canvas.toBlob(resolve, 'image/png'));
+  return new Promise((resolve) => {
+    pictureWaits.set(result.index, resolve);
+    worker.postMessage({type: 'picture', index: result.index});
+  });
+}
+
+async function savePicture(result) {
+  const blob = await pictureBlob(result);
+  if (blob) {
+    save(blob, result.item.documentName + '.png');
+  } else {
+    notice('The picture of ' + result.item.name + ' can no longer be drawn at full size: ' +
+           'convert the file again.');
   }
-  return new Promise((resolve) => result.canvas.toBlob(resolve, 'image/png'));
 }
 
 // A file's document, handed over as soon as it was written (its map is drawn after it).
@@ -295,7 +311,7 @@ function addResult(message) {
   const pending = batch.pending && batch.pending.index === message.index ? batch.pending : null;
   batch.pending = null;
   const bytes = message.document || (pending && pending.document);
-  const result = {item, document: bytes, canvas: null, full: null};
+  const result = {item, index: message.index, document: bytes, canvas: null, reduced: false};
   batch.results.push(result);
   const kind = item.failed ? 'failed'
                : !item.converted ? 'skipped'
@@ -334,17 +350,15 @@ function addResult(message) {
     li.append(element('div', {}, save_document));
   }
   if (picture) {
-    const shown = picture.shown || picture;
-    const canvas = element('canvas', {width: shown.width, height: shown.height});
+    const canvas = element('canvas', {width: picture.width, height: picture.height});
     canvas.setAttribute('role', 'img');
-    canvas.setAttribute('aria-label', `Map of ${item.name}, ${picture.width} by ` +
-                                      `${picture.height} pixels`);
+    canvas.setAttribute('aria-label', `Map of ${item.name}`);
     // Shown at the size it was drawn for, in the screen's own pixels.
-    canvas.style.width = shown.width / (window.devicePixelRatio || 1) + 'px';
+    canvas.style.width = picture.width / (window.devicePixelRatio || 1) + 'px';
     canvas.getContext('2d').putImageData(
-        new ImageData(shown.pixels, shown.width, shown.height), 0, 0);
+        new ImageData(picture.pixels, picture.width, picture.height), 0, 0);
     result.canvas = canvas;
-    if (picture.shown) result.full = picture;
+    result.reduced = Boolean(picture.reduced);
     const legend = element('ul', {className: 'legend'});
     legend.setAttribute('aria-label', 'Legend of the map of ' + item.name);
     for (const entry of picture.legend) {
@@ -356,8 +370,7 @@ function addResult(message) {
                                  'Download picture (PNG)');
     save_picture.setAttribute('aria-label',
                               `Download picture of ${item.name} (PNG)`);
-    save_picture.onclick = async () =>
-      save(await pictureBlob(result), item.documentName + '.png');
+    save_picture.onclick = () => savePicture(result);
     // The maps of a few files are shown at once; those of a long batch open on demand.
     const open = batch.results.length <= kOpenMaps;
     li.append(element('details', {className: 'picture', open}, element('summary', {}, 'Map'),
@@ -387,7 +400,7 @@ async function downloadAll() {
     files[path] = new Uint8Array(result.document);
     if (withPictures && result.canvas) {
       const blob = await pictureBlob(result);
-      files[path + '.png'] = [new Uint8Array(await blob.arrayBuffer()), {level: 0}];
+      if (blob) files[path + '.png'] = [new Uint8Array(await blob.arrayBuffer()), {level: 0}];
     }
   }
   const zipped = fflate.zipSync(files, {level: 6});

@@ -78,8 +78,9 @@ if (typeof createYorlModule === 'function') {
       documentSent = true;
     },
     // The picture of the file being converted, as the module draws it row by row.
-    onPictureBegin(width, height, legend) {
-      picture = {width, height, legend, pixels: new Uint8ClampedArray(width * height * 4)};
+    onPictureBegin(width, height, legend, reduced) {
+      picture = {width, height, legend, reduced,
+                 pixels: new Uint8ClampedArray(width * height * 4)};
     },
     onPictureRow(y, rgba) {
       picture.pixels.set(rgba, y * picture.width * 4);
@@ -169,27 +170,6 @@ function legendOfPicture(legend, pixels) {
     probe[3] = 255;
     return present.has(word[0]);
   });
-}
-
-// The picture sampled down to what the page shows (each shown pixel one of the picture's), when
-// it is larger than that.
-function shownPicture(full, shown) {
-  const scale = Math.min(1, shown.width / full.width, shown.height / full.height);
-  if (scale >= 1) return null;
-  const width = Math.max(1, Math.round(full.width * scale));
-  const height = Math.max(1, Math.round(full.height * scale));
-  const from = new Uint32Array(full.pixels.buffer);
-  const pixels = new Uint8ClampedArray(width * height * 4);
-  const to = new Uint32Array(pixels.buffer);
-  for (let y = 0; y < height; ++y) {
-    const row = Math.min(full.height - 1, Math.floor((y + 0.5) * full.height / height)) *
-                full.width;
-    for (let x = 0; x < width; ++x) {
-      to[y * width + x] = from[row + Math.min(full.width - 1,
-                                              Math.floor((x + 0.5) * full.width / width))];
-    }
-  }
-  return {width, height, pixels};
 }
 
 // ---- Zip archives --------------------------------------------------------------------------
@@ -315,10 +295,19 @@ function pause() {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
+// The batch being converted or the last one, kept with its files until the next one, so that a
+// map's picture can be drawn again at full size for its download (between two files while the
+// batch runs).
+let kept = 0;
+
 async function convert(request) {
   const module = await modulePromise;
   const FS = module.FS;
   stopAsked = false;
+  if (kept) {
+    module._yorl_batch_end(kept);
+    kept = 0;
+  }
   try {
     FS.unmount(folder);
     FS.rmdir(folder);
@@ -361,6 +350,7 @@ async function convert(request) {
     postMessage({type: 'failed', reason: 'out of memory'});
     return;
   }
+  kept = batch;
   const total = module._yorl_batch_size(batch);
   postMessage({type: 'start', total, caption: takeText(module, module._yorl_batch_caption(batch))});
   let next = 0;
@@ -373,7 +363,8 @@ async function convert(request) {
     current = next;
     reportedAt = 0;
     documentSent = false;
-    const box = module._yorl_batch_convert(batch, next, 1);
+    const box = module._yorl_batch_convert(batch, next, 1, request.shown.width,
+                                           request.shown.height);
     piece = null;
     if (!box) {
       postMessage({type: 'item', index: next, item: {line: 'out of memory', failed: 1}});
@@ -389,25 +380,40 @@ async function convert(request) {
       documentBytes = null;
     }
     module._yorl_item_free(box);
-    const full = item.converted ? picture : null;
+    // The picture as the page shows it (drawn at that size by the module).
+    const shown = item.converted ? picture : null;
     picture = null;
     const transfer = [];
     if (document) transfer.push(document);
-    if (full) {
-      full.legend = legendOfPicture(full.legend, full.pixels);
-      full.shown = shownPicture(full, request.shown || {width: 1024, height: 1024});
-      transfer.push(full.pixels.buffer);
-      if (full.shown) transfer.push(full.shown.pixels.buffer);
+    if (shown) {
+      shown.legend = legendOfPicture(shown.legend, shown.pixels);
+      transfer.push(shown.pixels.buffer);
     }
-    postMessage({type: 'item', index: next, item, document, picture: full,
+    postMessage({type: 'item', index: next, item, document, picture: shown,
                  memory: module.HEAPU8.length}, transfer);
   }
   const summary = takeText(module, module._yorl_batch_summary(batch, next));
-  module._yorl_batch_end(batch);
-  FS.unmount(folder);
-  FS.rmdir(folder);
   postMessage({type: 'done', summary, stopped: next < total, next, total,
                memory: module.HEAPU8.length});
+}
+
+// The PNG of an item's picture at full size, as the tool draws it beside the document: the
+// item converted again (its document is not handed over twice).
+async function fullPicture(index) {
+  const module = await modulePromise;
+  if (!kept) return null;
+  picture = null;
+  handingOver = true;
+  const box = module._yorl_batch_convert_again(kept, index);
+  handingOver = false;
+  documentBytes = null;
+  if (box) module._yorl_item_free(box);
+  const full = picture;
+  picture = null;
+  if (!full) return null;
+  const canvas = new OffscreenCanvas(full.width, full.height);
+  canvas.getContext('2d').putImageData(new ImageData(full.pixels, full.width, full.height), 0, 0);
+  return canvas.convertToBlob({type: 'image/png'});
 }
 
 onmessage = (event) => {
@@ -416,6 +422,10 @@ onmessage = (event) => {
     stopAsked = true;
   } else if (request.type === 'convert') {
     convert(request).catch((error) => postMessage({type: 'failed', reason: String(error)}));
+  } else if (request.type === 'picture') {
+    fullPicture(request.index)
+        .then((blob) => postMessage({type: 'picture', index: request.index, blob}),
+              () => postMessage({type: 'picture', index: request.index, blob: null}));
   } else if (request.type === 'summary') {
     // The summary of a batch whose worker was ended inside a file.
     modulePromise.then((module) => {

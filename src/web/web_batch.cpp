@@ -1,6 +1,7 @@
 // One file of a dropped batch at a time, with the dialogs' words and the documents in memory.
 #include "web/web_batch.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -37,17 +38,33 @@ class KeepingSink : public MessageSink {
     WebItem& item_;
 };
 
-// Draws the map's picture row by row into sink, as the picture beside a document is drawn.
+// Draws the map's picture row by row into sink, as the picture beside a document is drawn, or
+// sampled down to the sink's bounds when it is larger.
 void hand_over_picture(bool scenario, const YORLData& model, const WebPictureSink& sink) {
     PictureOptions options;
     options.scenario = scenario;
-    PictureRows rows(model, options);
-    if (rows.empty())
+    auto drawn = std::make_unique<PictureRows>(model, options);
+    if (drawn->empty())
         return;
+    bool reduced = false;
+    const std::int64_t full_width = drawn->width();
+    const std::int64_t full_height = drawn->height();
+    const std::int64_t most_width = sink.most_width > 0 ? sink.most_width : full_width;
+    const std::int64_t most_height = sink.most_height > 0 ? sink.most_height : full_height;
+    if (full_width > most_width || full_height > most_height) {
+        // Within fit x fit pixels, the longer side fit: the largest that keeps both bounds.
+        const std::int64_t longer = std::max(full_width, full_height);
+        const std::int64_t fit = std::max<std::int64_t>(
+            1, std::min(most_width * longer / full_width, most_height * longer / full_height));
+        options.fit = static_cast<std::int32_t>(fit);
+        drawn = std::make_unique<PictureRows>(model, options);
+        reduced = true;
+    }
+    PictureRows& rows = *drawn;
     const std::int32_t width = rows.width();
     const std::int32_t height = rows.height();
     if (sink.begin)
-        sink.begin(width, height, picture_legend(model, options));
+        sink.begin(width, height, picture_legend(model, options), reduced);
     std::vector<std::uint32_t> indices(static_cast<std::size_t>(width));
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4);
     for (std::int32_t y = 0; y < height; ++y) {
@@ -156,6 +173,13 @@ WebItem WebBatch::convert(std::size_t index, const WebPictureSink* picture) {
         ++counts_.failed;
         return item;
     }
+}
+
+WebItem WebBatch::convert_again(std::size_t index, const WebPictureSink* picture) {
+    const BatchCounts counted = counts_;
+    WebItem item = convert(index, picture);
+    counts_ = counted;
+    return item;
 }
 
 WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture) {

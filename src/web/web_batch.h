@@ -54,14 +54,18 @@ struct WebItem {
 };
 
 /// Receives a converted file's document as soon as it is written, before its map's picture is
-/// drawn; then the picture: begin with its size and legend, then its rows in order, each width
-/// pixels of four bytes (red, green, blue, 255).
+/// drawn; then the picture: begin with its size, legend and whether it was sampled down to the
+/// bounds, then its rows in order, each width pixels of four bytes (red, green, blue, 255).
 struct WebPictureSink {
     std::function<void(const std::string& name, const MemoryFile& bytes)> document;
     std::function<void(std::int32_t width, std::int32_t height,
-                       const std::vector<LegendEntry>& legend)>
+                       const std::vector<LegendEntry>& legend, bool reduced)>
         begin;
     std::function<void(std::int32_t y, const std::uint8_t* rgba)> row;
+    /// The most pixels the picture is drawn with across and down (0: no bound); a larger
+    /// picture (as the tool draws it) is sampled down within them, as it is shown.
+    std::int32_t most_width = 0;
+    std::int32_t most_height = 0;
 };
 
 /// A file or folder as it was dropped or chosen: the path its user knows it by ("island.kol",
@@ -103,6 +107,9 @@ class WebBatch {
     /// picture when given. Running out of memory fails this file with the reason "out of
     /// memory"; the batch can go on.
     WebItem convert(std::size_t index, const WebPictureSink* picture = nullptr);
+    /// Converts item index once more (for its picture at another size), leaving the summary's
+    /// counts as they were.
+    WebItem convert_again(std::size_t index, const WebPictureSink* picture);
 
     /// The summary line, with the items not reached when the batch was stopped before index
     /// next (size() when it ran to its end).

@@ -108,9 +108,9 @@ char* handed_over(const std::string& text) {
 }  // namespace
 
 // The page's side of a picture: its size and legend, then each row of RGBA pixels.
-EM_JS(void, yorl_picture_begin, (int width, int height, const char* legend), {
+EM_JS(void, yorl_picture_begin, (int width, int height, const char* legend, int reduced), {
     if (Module.onPictureBegin)
-        Module.onPictureBegin(width, height, JSON.parse(UTF8ToString(legend)));
+        Module.onPictureBegin(width, height, JSON.parse(UTF8ToString(legend)), reduced != 0);
 });
 EM_JS(void, yorl_picture_row, (int y, const std::uint8_t* rgba, int width), {
     if (Module.onPictureRow)
@@ -197,16 +197,22 @@ EMSCRIPTEN_KEEPALIVE char* yorl_batch_name(const WebBatch* batch, int index) {
     return handed_over(batch->shown_name(static_cast<std::size_t>(index)));
 }
 
-/// The item at index converted (its picture to the page when picture is not 0), or null when
-/// memory ran out.
-EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert(WebBatch* batch, int index, int picture) {
+}  // extern "C"
+
+namespace {
+
+// The item at index converted by convert (its picture, within most_width x most_height pixels
+// when they are not 0, to the page when picture is not 0), or null when memory ran out.
+template <typename Convert>
+ItemBox* converted_item(int index, int picture, int most_width, int most_height,
+                        const Convert& convert) {
     try {
         auto box = std::make_unique<ItemBox>();
         std::int32_t picture_width = 0;
-        const WebPictureSink rows{
+        WebPictureSink rows{
             [](const std::string&, const MemoryFile& bytes) { hand_over_document(bytes); },
             [&picture_width](std::int32_t width, std::int32_t height,
-                             const std::vector<LegendEntry>& legend) {
+                             const std::vector<LegendEntry>& legend, bool reduced) {
                 picture_width = width;
                 std::string out = "[";
                 for (const LegendEntry& entry : legend) {
@@ -222,17 +228,40 @@ EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert(WebBatch* batch, int index, int
                     out += '}';
                 }
                 out += ']';
-                yorl_picture_begin(width, height, out.c_str());
+                yorl_picture_begin(width, height, out.c_str(), reduced ? 1 : 0);
             },
             [&picture_width](std::int32_t y, const std::uint8_t* rgba) {
                 yorl_picture_row(y, rgba, picture_width);
             }};
-        box->item = batch->convert(static_cast<std::size_t>(index), picture != 0 ? &rows : nullptr);
+        rows.most_width = most_width;
+        rows.most_height = most_height;
+        box->item = convert(static_cast<std::size_t>(index), picture != 0 ? &rows : nullptr);
         box->json = item_json(box->item);
         return box.release();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+}  // namespace
+
+extern "C" {
+
+/// The item at index converted (its picture to the page when picture is not 0, within
+/// most_width x most_height pixels when they are not 0), or null when memory ran out.
+EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert(WebBatch* batch, int index, int picture,
+                                                 int most_width, int most_height) {
+    return converted_item(
+        index, picture, most_width, most_height,
+        [batch](std::size_t i, const WebPictureSink* sink) { return batch->convert(i, sink); });
+}
+
+/// The item at index converted once more, its picture to the page at the size the tool draws
+/// it (the summary's counts as they were), or null when memory ran out.
+EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert_again(WebBatch* batch, int index) {
+    return converted_item(index, 1, 0, 0, [batch](std::size_t i, const WebPictureSink* sink) {
+        return batch->convert_again(i, sink);
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* yorl_item_json(const ItemBox* box) {

@@ -250,6 +250,35 @@ def main():
         check("the four examples chosen: a line each, the summary, maps and buttons named for "
               "their files", examples_converted)
 
+        def pictures_downloaded_at_the_tools_size():
+            # The tool's pictures beside its documents, and their sides.
+            folder = os.path.join(work, "pictures")
+            os.makedirs(folder)
+            for source in examples:
+                shutil.copy(source, folder)
+            subprocess.run([TOOL, "-q", "--picture"] + [os.path.join(folder, os.path.basename(s))
+                                                        for s in examples], check=True)
+            sides = lambda data: (int.from_bytes(data[16:20], "big"),
+                                  int.from_bytes(data[20:24], "big"))
+            canvases = driver.execute_script(
+                "return [...document.querySelectorAll('#lines canvas')]"
+                ".map((c) => [c.width, c.height])")
+            buttons = driver.find_elements(By.CSS_SELECTOR, "#lines .picture button")
+            for name, button, canvas in zip(["conquest_YORL_SCN", "continent_YORL",
+                                             "invasion_YORL_SCN", "island_YORL"], buttons,
+                                            canvases):
+                button.click()
+                path = wait_for_download(downloads, name + ".png")
+                with open(path, "rb") as f:
+                    got = sides(f.read())
+                with open(os.path.join(folder, name + ".png"), "rb") as f:
+                    expected = sides(f.read())
+                assert got == expected, (name, got, expected)
+                assert canvas[0] <= got[0] and canvas[1] <= got[1], (name, canvas, got)
+                os.remove(path)
+        check("each map shown at the size it is shown, its picture downloaded at the tool's size",
+              pictures_downloaded_at_the_tools_size)
+
         def no_serious_violation_after_a_conversion():
             found = axe_violations(driver)
             assert not found, found
@@ -576,6 +605,24 @@ def main():
                 assert not small, small
                 width = driver.execute_script("return document.documentElement.scrollWidth")
                 assert width <= 390, "the page is %d px wide at phone width" % width
+                # The maps drawn at the phone's size; a picture downloaded at the tool's.
+                canvas = driver.execute_script(
+                    "const c = document.querySelectorAll('#lines canvas')[3];"
+                    " return [c.width, c.height]")
+                assert canvas[0] < 390, canvas
+                driver.find_elements(By.CSS_SELECTOR, "#lines .picture button")[3].click()
+                path = wait_for_download(downloads, "island_YORL.png")
+                with open(path, "rb") as f:
+                    data = f.read()
+                os.remove(path)
+                native = os.path.join(work, "phone")
+                os.makedirs(native)
+                shutil.copy(examples[3], native)
+                subprocess.run([TOOL, "-q", "--picture", os.path.join(native, "island.kol")],
+                               check=True)
+                with open(os.path.join(native, "island_YORL.png"), "rb") as f:
+                    expected = f.read()
+                assert data[16:24] == expected[16:24], (data[16:24], expected[16:24])
                 if SHOTS:
                     height = driver.execute_script("return document.body.scrollHeight")
                     driver.set_window_size(390, min(height + 100, 2400))

@@ -243,6 +243,7 @@ TEST(web_batch, hands_over_the_document_then_the_picture_the_tool_writes_row_by_
         for (std::size_t i = 0; i < batch.size(); ++i) {
             SCOPED_TRACE(batch.shown_name(i));
             std::int32_t width = 0, height = 0;
+            bool reduced = true;
             std::vector<LegendEntry> legend;
             std::vector<std::uint8_t> rgb;
             std::int32_t next_row = 0;
@@ -253,10 +254,11 @@ TEST(web_batch, hands_over_the_document_then_the_picture_the_tool_writes_row_by_
                     handed_name = name;
                     handed_bytes = bytes.joined();
                 },
-                [&](std::int32_t w, std::int32_t h, const std::vector<LegendEntry>& l) {
+                [&](std::int32_t w, std::int32_t h, const std::vector<LegendEntry>& l, bool r) {
                     width = w;
                     height = h;
                     legend = l;
+                    reduced = r;
                 },
                 [&](std::int32_t y, const std::uint8_t* rgba) {
                     EXPECT_EQ(y, next_row++);
@@ -288,7 +290,25 @@ TEST(web_batch, hands_over_the_document_then_the_picture_the_tool_writes_row_by_
             EXPECT_EQ(width, png_width);
             EXPECT_EQ(height, png_height);
             EXPECT_TRUE(rgb == expected);
+            EXPECT_FALSE(reduced);
+
+            // Once more within the bounds it is shown in: sampled down, the document the same.
+            WebPictureSink bounded = sink;
+            bounded.most_width = 100;
+            bounded.most_height = 60;
+            width = height = next_row = 0;
+            rgb.clear();
+            const WebItem again = batch.convert_again(i, &bounded);
+            EXPECT_TRUE(reduced);
+            EXPECT_GT(width, 0);
+            EXPECT_LE(width, 100);
+            EXPECT_LE(height, 60);
+            EXPECT_TRUE(width >= 90 || height >= 54) << width << " x " << height;
+            EXPECT_EQ(next_row, height);
+            EXPECT_TRUE(again.document.joined() == item.document.joined());
         }
+        // Converting again leaves the summary as it was.
+        EXPECT_EQ(batch.summary(batch.size()), batch_summary({4, 0, 0, 0, 0}));
     }
 }
 
@@ -297,10 +317,10 @@ TEST(web_batch, running_out_of_memory_fails_that_file_and_the_batch_goes_on) {
     WebBatch batch({examples.folder}, false);
     // The picture of the first map cannot be had: its allocation fails once the document is
     // written, so the line names the document as every failed output does.
-    const WebPictureSink failing{
-        nullptr,
-        [](std::int32_t, std::int32_t, const std::vector<LegendEntry>&) { throw std::bad_alloc(); },
-        nullptr};
+    const WebPictureSink failing{nullptr,
+                                 [](std::int32_t, std::int32_t, const std::vector<LegendEntry>&,
+                                    bool) { throw std::bad_alloc(); },
+                                 nullptr};
     const WebItem first = batch.convert(0, &failing);
     EXPECT_TRUE(first.failed);
     EXPECT_EQ(first.reason, "out of memory");
