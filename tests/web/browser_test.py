@@ -605,6 +605,11 @@ def main():
                 assert not small, small
                 width = driver.execute_script("return document.documentElement.scrollWidth")
                 assert width <= 390, "the page is %d px wide at phone width" % width
+                if SHOTS:
+                    height = driver.execute_script("return document.body.scrollHeight")
+                    driver.set_window_size(390, min(height + 100, 2400))
+                    driver.execute_script("window.scrollTo(0, 0)")
+                    driver.save_screenshot(os.path.join(SHOTS, "web-edition-phone.png"))
                 # The maps drawn at the phone's size; a picture downloaded at the tool's.
                 canvas = driver.execute_script(
                     "const c = document.querySelectorAll('#lines canvas')[3];"
@@ -623,10 +628,6 @@ def main():
                 with open(os.path.join(native, "island_YORL.png"), "rb") as f:
                     expected = f.read()
                 assert data[16:24] == expected[16:24], (data[16:24], expected[16:24])
-                if SHOTS:
-                    height = driver.execute_script("return document.body.scrollHeight")
-                    driver.set_window_size(390, min(height + 100, 2400))
-                    driver.save_screenshot(os.path.join(SHOTS, "web-edition-phone.png"))
             finally:
                 driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
                 driver.set_window_size(1366, 768)
