@@ -184,6 +184,7 @@ function showProgress(text) {
   $('progress').hidden = false;
   $('progress-text').textContent = text;
   $('progress-bar').hidden = true;
+  $('progress-percent').textContent = '';
 }
 
 function onWorkerMessage(event) {
@@ -221,6 +222,7 @@ function onWorkerMessage(event) {
       bar.hidden = false;
       bar.value = message.percent;
       bar.setAttribute('aria-valuetext', message.percent + '% read');
+      $('progress-percent').textContent = message.percent + '% read';
       break;
     }
     case 'document':
