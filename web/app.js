@@ -439,6 +439,9 @@ function stopInsideTheFile() {
   batch.endedInside = true;
   worker.onmessage = null;
   worker.terminate();
+  // Pictures asked of the ended worker will not come.
+  for (const resolve of pictureWaits.values()) resolve(null);
+  pictureWaits.clear();
   showProgress('Stopping...');
   startWorker();
 }

@@ -42,15 +42,15 @@ struct ConvertOptions {
     std::optional<std::uint8_t> scramble_mask;
     /// The file calls used for the output document; null for the operating system's own.
     FileOps* file_ops = nullptr;
-    /// Where the source is opened; null for the operating system's files. A front end that
-    /// keeps its sources elsewhere (the web edition) names each source as its user knows it.
-    SourceFiles* source_files = nullptr;
     /// Called with the filled model once the document is written (a picture beside it); empty
     /// for nothing. Its failure fails the conversion and keeps the document.
     AfterDocument after_document;
     /// How a failure's reason names the command that reads a file of another kind: the dialog's
     /// buttons or the tool's --command.
     CommandNames command_names = CommandNames::buttons;
+    /// Where the source is opened; null for the operating system's files. A front end that
+    /// keeps its sources elsewhere (the web edition) names each source as its user knows it.
+    SourceFiles* source_files = nullptr;
 };
 
 /// Latin-1 to UTF-8, up to the first zero byte, into out (which is replaced).
