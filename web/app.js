@@ -194,7 +194,8 @@ function onWorkerMessage(event) {
       ready = true;
       if (batch && batch.endedInside) {
         // The worker was ended inside a file: the new one words the summary.
-        const counts = Object.assign({notReached: batch.total - batch.results.length},
+        const counts = Object.assign({notReached: Math.max(0, (batch.total || 0) -
+                                                              batch.results.length)},
                                      batch.counts);
         worker.postMessage({type: 'summary', counts});
         break;
