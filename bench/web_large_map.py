@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The web edition's speed on the large KOLT map (4000 x 4000 squares) of the benchmarks: in
-headless Chromium, from the chosen file to its document ready to download (the line on the page,
-the document handed over, its picture drawn), against the native yorl-convert converting the same
-file as a whole program. The best of a few rounds each; the verdict holds the web edition to at
-most 3 times the native time.
+headless Chromium, from the chosen file to its line shown with its map's picture (the document
+ready to download, the picture drawn), against the native yorl-convert converting the same file
+with its picture (--picture) as a whole program. The best of a few rounds each; the verdict holds
+the web edition to at most 3 times the native time.
 
 Usage: bench/web_large_map.py DIST_WEB YORL_CONVERT LARGE_KOL [ROUNDS]
 (scripts/build-web makes DIST_WEB; build/release/tests/web/make_web_fixtures DIR --large writes
@@ -42,7 +42,7 @@ def native_seconds(tool, source, rounds):
         best = float("inf")
         for _ in range(rounds):
             started = time.monotonic()
-            subprocess.run([tool, "-q", copy], check=True)
+            subprocess.run([tool, "-q", "--picture", copy], check=True)
             best = min(best, time.monotonic() - started)
         return best
     finally:
@@ -62,7 +62,7 @@ def web_seconds(dist, source, rounds):
                               service=ChromeService(executable_path="/usr/bin/chromedriver"))
     try:
         best = float("inf")
-        shown = float("inf")
+        ready = float("inf")
         for _ in range(rounds):
             driver.get("http://127.0.0.1:%d/index.html" % server.server_address[1])
             # The module loaded first, as it is long before a person has picked a file.
@@ -85,9 +85,9 @@ def web_seconds(dist, source, rounds):
                 time.sleep(0.02)
             if ms[0] != "converted":
                 raise RuntimeError("the map did not convert: " + ms[0])
-            best = min(best, ms[1] / 1000.0)
-            shown = min(shown, ms[2] / 1000.0)
-        return best, shown
+            best = min(best, ms[2] / 1000.0)
+            ready = min(ready, ms[1] / 1000.0)
+        return best, ready
     finally:
         driver.quit()
         server.shutdown()
@@ -100,13 +100,13 @@ def main():
     dist, tool, source = (os.path.abspath(p) for p in sys.argv[1:4])
     rounds = int(sys.argv[4]) if len(sys.argv) == 5 else 3
     native = native_seconds(tool, source, rounds)
-    web, shown = web_seconds(dist, source, rounds)
+    web, ready = web_seconds(dist, source, rounds)
     ratio = web / native
     print("large KOLT map (4000 x 4000), best of %d:" % rounds)
-    print("  native yorl-convert   %6.2f s" % native)
-    print("  web edition (Chromium) %5.2f s  = %.1f x native (limit %.0f x): %s"
-          % (web, ratio, LIMIT, "ok" if ratio <= LIMIT else "TOO SLOW"))
-    print("  (its line shown with the map's picture drawn: %.2f s)" % shown)
+    print("  native yorl-convert --picture  %6.2f s" % native)
+    print("  web edition (Chromium), its line shown with its picture %5.2f s  = %.1f x native "
+          "(limit %.0f x): %s" % (web, ratio, LIMIT, "ok" if ratio <= LIMIT else "TOO SLOW"))
+    print("  (its document ready to download: %.2f s)" % ready)
     return 0 if ratio <= LIMIT else 1
 
 

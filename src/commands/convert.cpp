@@ -53,8 +53,8 @@ ConversionOutcome convert(Conversion conversion, const std::string& path, Report
     }
     // The readers tell only that the file is not theirs; its first bytes may tell what it is.
     if (outcome.status == ConversionStatus::source_failed) {
-        if (std::optional<std::string> other =
-                other_format_reason_of_file(conversion, path, options.command_names))
+        if (std::optional<std::string> other = other_format_reason_of_file(
+                conversion, path, options.command_names, options.source_files))
             outcome.reason = std::move(*other);
     }
     return outcome;

@@ -62,10 +62,11 @@ std::optional<std::string> other_format_reason(Conversion conversion,
 }
 
 std::optional<std::string> other_format_reason_of_file(Conversion conversion,
-                                                       const std::string& path,
-                                                       CommandNames names) {
+                                                       const std::string& path, CommandNames names,
+                                                       SourceFiles* files) {
     std::error_code error;
-    const std::unique_ptr<SourceFile> source = open_source_file(path, error);
+    const std::unique_ptr<SourceFile> source =
+        files != nullptr ? files->open(path, error) : open_source_file(path, error);
     if (!source)
         return std::nullopt;
     std::array<std::uint8_t, kFormatMarkSize> start{};

@@ -10,6 +10,8 @@
 
 #include "model/conversion.h"
 
+class SourceFiles;
+
 /// The bytes other_format_reason looks at: the start of a file.
 inline constexpr std::size_t kFormatMarkSize = 4;
 
@@ -26,7 +28,8 @@ std::optional<std::string> other_format_reason(Conversion conversion,
                                                std::span<const std::uint8_t> first_bytes,
                                                CommandNames names);
 
-/// other_format_reason for the file at path, reading its first bytes; nothing when the file
-/// cannot be opened or read.
+/// other_format_reason for the file at path (opened through files, or the system's when null),
+/// reading its first bytes; nothing when the file cannot be opened or read.
 std::optional<std::string> other_format_reason_of_file(Conversion conversion,
-                                                       const std::string& path, CommandNames names);
+                                                       const std::string& path, CommandNames names,
+                                                       SourceFiles* files = nullptr);

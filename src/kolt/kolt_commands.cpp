@@ -16,10 +16,11 @@ namespace {
 
 // Reads the source file into the model, appending the summary lines to the report; on failure
 // reason receives why.
-bool read_source(const std::string& path, Conversion conversion, YORLData& model,
-                 ReportText& report, std::string& reason) {
+bool read_source(const std::string& path, SourceFiles* files, Conversion conversion,
+                 YORLData& model, ReportText& report, std::string& reason) {
     std::error_code error;
-    const std::unique_ptr<SourceFile> source = open_source_file(path, error);
+    const std::unique_ptr<SourceFile> source =
+        files != nullptr ? files->open(path, error) : open_source_file(path, error);
     if (!source) {
         reason = source_open_reason(error);
         return false;
@@ -64,7 +65,7 @@ ConversionOutcome convert_kolt(Document document, const std::string& path, Repor
     ConversionOutcome outcome;
 
     YORLData model;
-    if (!read_source(path, conversion, model, report, outcome.reason)) {
+    if (!read_source(path, options.source_files, conversion, model, report, outcome.reason)) {
         // The only failure text of the KOLT conversions: no partial summary is ever shown.
         report.assign("File Error");
         outcome.status = ConversionStatus::source_failed;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/yorl_data.h"
+#include "platform/source_file.h"
 #include "varn/varn_convert.h"
 #include "varn/varn_load.h"
 #include "varn/varn_state.h"
@@ -25,7 +26,9 @@ ConversionOutcome convert_varn(Document document, const std::string& path, Repor
     const Conversion conversion{SourceFormat::varn, document};
     const bool scenario_file = conversion.reads_scenario_file();
     const VarnFileKind kind = scenario_file ? VarnFileKind::scenario : VarnFileKind::map;
-    VarnState state(sink, options.scramble_mask.value_or(YORL_VARN_SCRAMBLE_MASK));
+    SystemSourceFiles system_files;
+    VarnState state(sink, options.scramble_mask.value_or(YORL_VARN_SCRAMBLE_MASK),
+                    options.source_files != nullptr ? *options.source_files : system_files);
     YORLData model;
     ConversionOutcome outcome;
     VarnLoadFailure failure;

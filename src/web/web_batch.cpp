@@ -1,7 +1,10 @@
 // One file of a dropped batch at a time, with the dialogs' words and the documents in memory.
 #include "web/web_batch.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include "cli/tool_conversion.h"
@@ -9,6 +12,7 @@
 #include "commands/convert.h"
 #include "commands/outcome_text.h"
 #include "model/report_text.h"
+#include "platform/source_file.h"
 #include "varn/message_sink.h"
 #include "writer/output_file.h"
 
@@ -34,17 +38,33 @@ class KeepingSink : public MessageSink {
     WebItem& item_;
 };
 
-// Draws the map's picture row by row into sink, as the picture beside a document is drawn.
+// Draws the map's picture row by row into sink, as the picture beside a document is drawn, or
+// sampled down to the sink's bounds when it is larger.
 void hand_over_picture(bool scenario, const YORLData& model, const WebPictureSink& sink) {
     PictureOptions options;
     options.scenario = scenario;
-    PictureRows rows(model, options);
-    if (rows.empty())
+    auto drawn = std::make_unique<PictureRows>(model, options);
+    if (drawn->empty())
         return;
+    bool reduced = false;
+    const std::int64_t full_width = drawn->width();
+    const std::int64_t full_height = drawn->height();
+    const std::int64_t most_width = sink.most_width > 0 ? sink.most_width : full_width;
+    const std::int64_t most_height = sink.most_height > 0 ? sink.most_height : full_height;
+    if (full_width > most_width || full_height > most_height) {
+        // Within fit x fit pixels, the longer side fit: the largest that keeps both bounds.
+        const std::int64_t longer = std::max(full_width, full_height);
+        const std::int64_t fit = std::max<std::int64_t>(
+            1, std::min(most_width * longer / full_width, most_height * longer / full_height));
+        options.fit = static_cast<std::int32_t>(fit);
+        drawn = std::make_unique<PictureRows>(model, options);
+        reduced = true;
+    }
+    PictureRows& rows = *drawn;
     const std::int32_t width = rows.width();
     const std::int32_t height = rows.height();
     if (sink.begin)
-        sink.begin(width, height, picture_legend(model, options));
+        sink.begin(width, height, picture_legend(model, options), reduced);
     std::vector<std::uint32_t> indices(static_cast<std::size_t>(width));
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4);
     for (std::int32_t y = 0; y < height; ++y) {
@@ -62,26 +82,81 @@ void hand_over_picture(bool scenario, const YORLData& model, const WebPictureSin
     }
 }
 
+// Opens the sources named as their user knows them from the folder their item is kept in.
+class RootedSourceFiles : public SourceFiles {
+  public:
+    explicit RootedSourceFiles(const std::string& root) : root_(root) {}
+    std::unique_ptr<SourceFile> open(const std::string& path, std::error_code& error) override {
+        return open_source_file(root_.empty() ? path : root_ + "/" + path, error);
+    }
+
+  private:
+    const std::string& root_;
+};
+
+std::string where_kept(const WebDropped& dropped) {
+    return dropped.root.empty() ? dropped.path : dropped.root + "/" + dropped.path;
+}
+
+std::vector<WebDropped> where_they_are(const std::vector<std::string>& paths) {
+    std::vector<WebDropped> dropped;
+    dropped.reserve(paths.size());
+    for (const std::string& path : paths)
+        dropped.push_back({std::string(), path});
+    return dropped;
+}
+
 }  // namespace
 
-WebBatch::WebBatch(std::vector<std::string> dropped, bool map_from_scenario,
+WebBatch::WebBatch(const std::vector<std::string>& dropped, bool map_from_scenario,
+                   std::optional<std::uint8_t> scramble_mask)
+    : WebBatch(where_they_are(dropped), map_from_scenario, scramble_mask) {}
+
+WebBatch::WebBatch(std::vector<WebDropped> dropped, bool map_from_scenario,
                    std::optional<std::uint8_t> scramble_mask)
     : dropped_(std::move(dropped)), scramble_mask_(scramble_mask) {
     // The dialogs' plan: the command-line tool's with its folders' subfolders, where a file of
-    // another extension is skipped.
-    plan_ = plan_batch(dropped_, true);
+    // another extension is skipped; made on the paths where the items are kept.
+    std::vector<std::string> kept;
+    std::vector<std::string> known;
+    kept.reserve(dropped_.size());
+    known.reserve(dropped_.size());
+    for (const WebDropped& item : dropped_) {
+        kept.push_back(where_kept(item));
+        known.push_back(item.path);
+    }
+    plan_ = plan_batch(kept, true);
+    // The items come in the order of the dropped ones, each below the one it came from.
+    known_.reserve(plan_.items.size());
+    root_of_.reserve(plan_.items.size());
+    std::size_t from = 0;
+    for (const BatchItem& item : plan_.items) {
+        const auto below = [&item](const std::string& path) {
+            return item.path == path ||
+                   (item.path.starts_with(path) && item.path.size() > path.size() &&
+                    (path.ends_with('/') || item.path[path.size()] == '/'));
+        };
+        while (from + 1 < kept.size() && !below(kept[from]))
+            ++from;
+        const std::string& root = dropped_[from].root;
+        if (!root.empty() && item.path.starts_with(root + "/"))
+            known_.push_back(item.path.substr(root.size() + 1));
+        else
+            known_.push_back(item.path);
+        root_of_.push_back(from);
+    }
     if (map_from_scenario) {
         for (std::optional<Conversion>& conversion : plan_.conversions) {
             if (conversion && conversion->document == Document::scenario)
                 conversion->document = Document::map_from_scenario;
         }
     }
-    folder_ = common_folder(dropped_);
-    caption_ = batch_caption(dropped_, plan_.files);
+    folder_ = common_folder(known);
+    caption_ = batch_caption(known, plan_.files);
 }
 
 std::string WebBatch::shown_name(std::size_t index) const {
-    const std::string& path = plan_.items.at(index).path;
+    const std::string& path = known_.at(index);
     return path.starts_with(folder_) ? path.substr(folder_.size()) : path;
 }
 
@@ -100,6 +175,13 @@ WebItem WebBatch::convert(std::size_t index, const WebPictureSink* picture) {
     }
 }
 
+WebItem WebBatch::convert_again(std::size_t index, const WebPictureSink* picture) {
+    const BatchCounts counted = counts_;
+    WebItem item = convert(index, picture);
+    counts_ = counted;
+    return item;
+}
+
 WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture) {
     WebItem item;
     const BatchItem& batch_item = plan_.items.at(index);
@@ -108,7 +190,17 @@ WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture)
         item.line = item.name + ": " + batch_item.problem;
         item.failed = batch_item.error;
         ++(item.failed ? counts_.failed : counts_.skipped);
-        item.messages = folder_result(batch_item).messages;
+        BatchItem known = batch_item;
+        known.path = known_.at(index);
+        item.messages = folder_result(known).messages;
+        return item;
+    }
+    if (const auto failure = failures_.find(batch_item.path); failure != failures_.end()) {
+        item.reason = failure->second;
+        item.line = item.name + ": " + item.reason;
+        item.failed = true;
+        ++counts_.failed;
+        item.messages = "yorl-convert: " + known_.at(index) + ": " + item.reason + "\n";
         return item;
     }
     const std::optional<Conversion> conversion = plan_.conversions.at(index);
@@ -118,13 +210,16 @@ WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture)
         return item;
     }
 
-    const std::string& path = batch_item.path;
+    // The source as its user knows it, read from where it is kept.
+    const std::string& path = known_.at(index);
+    RootedSourceFiles sources(dropped_[root_of_.at(index)].root);
     const std::string target = output_path(path, conversion->output_suffix());
     ReportText report;
     KeepingSink sink(item);
     ConvertOptions options;
     options.scramble_mask = scramble_mask_;
     options.file_ops = &files_;
+    options.source_files = &sources;
     // The document, taken as soon as it is written: handed over first, and its map drawn after.
     std::optional<MemoryFile> written;
     if (picture != nullptr) {

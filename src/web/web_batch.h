@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,21 +54,37 @@ struct WebItem {
 };
 
 /// Receives a converted file's document as soon as it is written, before its map's picture is
-/// drawn; then the picture: begin with its size and legend, then its rows in order, each width
-/// pixels of four bytes (red, green, blue, 255).
+/// drawn; then the picture: begin with its size, legend and whether it was sampled down to the
+/// bounds, then its rows in order, each width pixels of four bytes (red, green, blue, 255).
 struct WebPictureSink {
     std::function<void(const std::string& name, const MemoryFile& bytes)> document;
     std::function<void(std::int32_t width, std::int32_t height,
-                       const std::vector<LegendEntry>& legend)>
+                       const std::vector<LegendEntry>& legend, bool reduced)>
         begin;
     std::function<void(std::int32_t y, const std::uint8_t* rgba)> row;
+    /// The most pixels the picture is drawn with across and down (0: no bound); a larger
+    /// picture (as the tool draws it) is sampled down within them, as it is shown.
+    std::int32_t most_width = 0;
+    std::int32_t most_height = 0;
+};
+
+/// A file or folder as it was dropped or chosen: the path its user knows it by ("island.kol",
+/// "campaign"), and the folder the front end keeps it in (empty: the path is where it is). Two
+/// items of one name kept in two folders are two items.
+struct WebDropped {
+    std::string root;
+    std::string path;
 };
 
 class WebBatch {
   public:
-    /// The dropped paths, as the command-line tool's arguments (folders with their subfolders);
-    /// map_from_scenario converts every scenario file into the map document of its map.
-    WebBatch(std::vector<std::string> dropped, bool map_from_scenario,
+    /// The dropped items, as the command-line tool's arguments (folders with their
+    /// subfolders); map_from_scenario converts every scenario file into the map document of its
+    /// map. Lines, reports and messages name each file by its path below its item's root.
+    WebBatch(std::vector<WebDropped> dropped, bool map_from_scenario,
+             std::optional<std::uint8_t> scramble_mask = std::nullopt);
+    /// The dropped paths, each where it is.
+    WebBatch(const std::vector<std::string>& dropped, bool map_from_scenario,
              std::optional<std::uint8_t> scramble_mask = std::nullopt);
 
     /// How many items the batch has (files, and folders that give none).
@@ -76,11 +93,23 @@ class WebBatch {
     const std::string& caption() const { return caption_; }
     /// The name of the item at index as its line shows it.
     std::string shown_name(std::size_t index) const;
+    /// The path of the item at index as its user knows it (below its root).
+    const std::string& known_path(std::size_t index) const { return known_.at(index); }
+
+    /// Fails the file kept at kept_path (its root, a separator, its known path) with reason
+    /// instead of converting it: what the front end found wrong before the batch (an archive
+    /// it could not open).
+    void fail_file(const std::string& kept_path, std::string reason) {
+        failures_[kept_path] = std::move(reason);
+    }
 
     /// Converts item index (items in order, each once); the picture of a converted map goes to
     /// picture when given. Running out of memory fails this file with the reason "out of
     /// memory"; the batch can go on.
     WebItem convert(std::size_t index, const WebPictureSink* picture = nullptr);
+    /// Converts item index once more (for its picture at another size), leaving the summary's
+    /// counts as they were.
+    WebItem convert_again(std::size_t index, const WebPictureSink* picture);
 
     /// The summary line, with the items not reached when the batch was stopped before index
     /// next (size() when it ran to its end).
@@ -89,8 +118,13 @@ class WebBatch {
   private:
     WebItem convert_item(std::size_t index, const WebPictureSink* picture);
 
-    std::vector<std::string> dropped_;
+    std::vector<WebDropped> dropped_;
     BatchPlan plan_;
+    // For each item, its path below its root and the root's index in dropped_.
+    std::vector<std::string> known_;
+    std::vector<std::size_t> root_of_;
+    // Why files fail without being converted, by the paths where they are kept.
+    std::map<std::string, std::string> failures_;
     std::string folder_;
     std::string caption_;
     std::optional<std::uint8_t> scramble_mask_;

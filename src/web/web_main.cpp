@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/dialog_batch.h"
 #include "web/web_batch.h"
 
 namespace {
@@ -107,9 +108,9 @@ char* handed_over(const std::string& text) {
 }  // namespace
 
 // The page's side of a picture: its size and legend, then each row of RGBA pixels.
-EM_JS(void, yorl_picture_begin, (int width, int height, const char* legend), {
+EM_JS(void, yorl_picture_begin, (int width, int height, const char* legend, int reduced), {
     if (Module.onPictureBegin)
-        Module.onPictureBegin(width, height, JSON.parse(UTF8ToString(legend)));
+        Module.onPictureBegin(width, height, JSON.parse(UTF8ToString(legend)), reduced != 0);
 });
 EM_JS(void, yorl_picture_row, (int y, const std::uint8_t* rgba, int width), {
     if (Module.onPictureRow)
@@ -143,23 +144,42 @@ void hand_over_document(const MemoryFile& document) {
 
 extern "C" {
 
-/// A batch of the dropped paths, one a line; null when memory ran out.
-EMSCRIPTEN_KEEPALIVE WebBatch* yorl_batch_begin(const char* dropped_lines, int map_from_scenario) {
+/// An empty list of dropped items; null when memory ran out.
+EMSCRIPTEN_KEEPALIVE std::vector<WebDropped>* yorl_dropped_new() {
+    return new (std::nothrow) std::vector<WebDropped>;
+}
+
+/// Adds a dropped item: the path its user knows it by, and the folder it is kept in. False
+/// when memory ran out.
+EMSCRIPTEN_KEEPALIVE int yorl_dropped_add(std::vector<WebDropped>* dropped, const char* root,
+                                          const char* path) {
     try {
-        std::vector<std::string> dropped;
-        std::string_view lines(dropped_lines);
-        while (!lines.empty()) {
-            const std::size_t end = lines.find('\n');
-            const std::string_view line = lines.substr(0, end);
-            if (!line.empty())
-                dropped.emplace_back(line);
-            if (end == std::string_view::npos)
-                break;
-            lines.remove_prefix(end + 1);
-        }
-        return new WebBatch(std::move(dropped), map_from_scenario != 0);
+        dropped->push_back({root, path});
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+/// A batch of the dropped items (the list is freed); null when memory ran out.
+EMSCRIPTEN_KEEPALIVE WebBatch* yorl_batch_begin(std::vector<WebDropped>* dropped,
+                                                int map_from_scenario) {
+    const std::unique_ptr<std::vector<WebDropped>> owned(dropped);
+    try {
+        return new WebBatch(std::move(*owned), map_from_scenario != 0);
     } catch (const std::bad_alloc&) {
         return nullptr;
+    }
+}
+
+/// Fails the file kept at path with reason instead of converting it; 0 when memory ran out.
+EMSCRIPTEN_KEEPALIVE int yorl_batch_fail_file(WebBatch* batch, const char* path,
+                                              const char* reason) {
+    try {
+        batch->fail_file(path, reason);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
 }
 
@@ -177,16 +197,22 @@ EMSCRIPTEN_KEEPALIVE char* yorl_batch_name(const WebBatch* batch, int index) {
     return handed_over(batch->shown_name(static_cast<std::size_t>(index)));
 }
 
-/// The item at index converted (its picture to the page when picture is not 0), or null when
-/// memory ran out.
-EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert(WebBatch* batch, int index, int picture) {
+}  // extern "C"
+
+namespace {
+
+// The item at index converted by convert (its picture, within most_width x most_height pixels
+// when they are not 0, to the page when picture is not 0), or null when memory ran out.
+template <typename Convert>
+ItemBox* converted_item(int index, int picture, int most_width, int most_height,
+                        const Convert& convert) {
     try {
         auto box = std::make_unique<ItemBox>();
         std::int32_t picture_width = 0;
-        const WebPictureSink rows{
+        WebPictureSink rows{
             [](const std::string&, const MemoryFile& bytes) { hand_over_document(bytes); },
             [&picture_width](std::int32_t width, std::int32_t height,
-                             const std::vector<LegendEntry>& legend) {
+                             const std::vector<LegendEntry>& legend, bool reduced) {
                 picture_width = width;
                 std::string out = "[";
                 for (const LegendEntry& entry : legend) {
@@ -202,17 +228,40 @@ EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert(WebBatch* batch, int index, int
                     out += '}';
                 }
                 out += ']';
-                yorl_picture_begin(width, height, out.c_str());
+                yorl_picture_begin(width, height, out.c_str(), reduced ? 1 : 0);
             },
             [&picture_width](std::int32_t y, const std::uint8_t* rgba) {
                 yorl_picture_row(y, rgba, picture_width);
             }};
-        box->item = batch->convert(static_cast<std::size_t>(index), picture != 0 ? &rows : nullptr);
+        rows.most_width = most_width;
+        rows.most_height = most_height;
+        box->item = convert(static_cast<std::size_t>(index), picture != 0 ? &rows : nullptr);
         box->json = item_json(box->item);
         return box.release();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+}  // namespace
+
+extern "C" {
+
+/// The item at index converted (its picture to the page when picture is not 0, within
+/// most_width x most_height pixels when they are not 0), or null when memory ran out.
+EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert(WebBatch* batch, int index, int picture,
+                                                 int most_width, int most_height) {
+    return converted_item(
+        index, picture, most_width, most_height,
+        [batch](std::size_t i, const WebPictureSink* sink) { return batch->convert(i, sink); });
+}
+
+/// The item at index converted once more, its picture to the page at the size the tool draws
+/// it (the summary's counts as they were), or null when memory ran out.
+EMSCRIPTEN_KEEPALIVE ItemBox* yorl_batch_convert_again(WebBatch* batch, int index) {
+    return converted_item(index, 1, 0, 0, [batch](std::size_t i, const WebPictureSink* sink) {
+        return batch->convert_again(i, sink);
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* yorl_item_json(const ItemBox* box) {
@@ -233,6 +282,15 @@ EMSCRIPTEN_KEEPALIVE char* yorl_batch_summary(const WebBatch* batch, int next) {
 
 EMSCRIPTEN_KEEPALIVE void yorl_batch_end(WebBatch* batch) {
     delete batch;
+}
+
+/// The summary line of a batch stopped inside a file (the module that converted it was ended),
+/// from the outcomes the page kept, for the page to free.
+EMSCRIPTEN_KEEPALIVE char* yorl_summary(int converted, int with_warnings, int failed, int skipped,
+                                        int not_reached) {
+    const auto count = [](int n) { return static_cast<std::size_t>(n < 0 ? 0 : n); };
+    return handed_over(batch_summary({count(converted), count(with_warnings), count(failed),
+                                      count(skipped), count(not_reached)}));
 }
 
 }  // extern "C"

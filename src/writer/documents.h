@@ -13,6 +13,8 @@
 #include "writer/output_file.h"
 #include "writer/text_out.h"
 
+class SourceFiles;
+
 /// Writes the map document of the model. Neither flushes nor closes the output.
 void write_map_document(TextOut& out, const YORLData& model);
 
@@ -51,6 +53,9 @@ struct ConvertOptions {
     CommandNames command_names = CommandNames::buttons;
     /// The folder the document is written into (made when missing); empty for the source's own.
     std::string output_folder{};
+    /// Where the source is opened; null for the operating system's files. A front end that
+    /// keeps its sources elsewhere (the web edition) names each source as its user knows it.
+    SourceFiles* source_files = nullptr;
 };
 
 /// Latin-1 to UTF-8, up to the first zero byte, into out (which is replaced).

@@ -1,8 +1,9 @@
 // Writes the files the web edition's node and browser tests drop on it, made by the test
 // builders: a damaged VARN scenario (its unit counts wrong: converted with consistency warnings
-// repaired), a KOLT map cut short inside its grid (a failure), a KOLT map of 28 million zero
-// units (a 1 GB file of holes, for the memory check), and with --large the 4000 x 4000 KOLT map of
-// the benchmarks.
+// repaired), a KOLT map cut short inside its grid (a failure), a VARN map packed with another
+// scramble mask (0x17, found from its check values), a KOLT map of 28 million zero units (a 1 GB
+// file of holes, for the memory check), and with --large the 4000 x 4000 KOLT map of the
+// benchmarks.
 // Usage: make_web_fixtures DIR [--large]
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,13 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     std::filesystem::create_directories(path_of(dir));
     write_file(dir + "/damaged.scn", varn_scenario_with_wrong_unit_counts());
+
+    VarnMapDesc masked;
+    masked.add_city(varn_city(varn_loc(2, 2), "Other"));
+    VarnPacking packing;
+    packing.packed = true;
+    packing.mask = 0x17;
+    write_file(dir + "/masked.map", varn_map_file(masked, packing));
 
     KoltMapFields small;
     small.set_size(40, 30, 'S');

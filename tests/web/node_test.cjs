@@ -35,21 +35,33 @@ function takeText(module, pointer) {
   return text;
 }
 
-// Converts the dropped paths (below the module's /files) one item after the other.
-function webBatch(module, dropped, mapFromScenario) {
-  const lines = dropped.map((p) => '/files/' + p).join('\n');
-  const size = module.lengthBytesUTF8(lines) + 1;
-  const text = module._malloc(size);
-  module.stringToUTF8(lines, text, size);
-  const batch = module._yorl_batch_begin(text, mapFromScenario ? 1 : 0);
-  module._free(text);
+function moduleText(module, text) {
+  const size = module.lengthBytesUTF8(text) + 1;
+  const pointer = module._malloc(size);
+  module.stringToUTF8(text, pointer, size);
+  return pointer;
+}
+
+// Converts the dropped paths one item after the other, each kept in the module's folder root
+// (/files unless told) and named by its path below it.
+function webBatch(module, dropped, mapFromScenario, roots) {
+  const list = module._yorl_dropped_new();
+  dropped.forEach((name, i) => {
+    const root = moduleText(module, roots ? roots[i] : '/files');
+    const path = moduleText(module, name);
+    assert.ok(module._yorl_dropped_add(list, root, path));
+    module._free(root);
+    module._free(path);
+  });
+  const batch = module._yorl_batch_begin(list, mapFromScenario ? 1 : 0);
   const items = [];
   const total = module._yorl_batch_size(batch);
   for (let i = 0; i < total; ++i) {
     const box = module._yorl_batch_convert(batch, i, 0);
     const item = JSON.parse(module.UTF8ToString(module._yorl_item_json(box)));
     module._yorl_item_document(box);
-    item.document = Buffer.from(handed.buffer, 0, handed.length);
+    item.document = item.documentName ? Buffer.from(handed.buffer, 0, handed.length)
+                                      : Buffer.alloc(0);
     module._yorl_item_free(box);
     items.push(item);
   }
@@ -100,17 +112,18 @@ async function main() {
         const what = s.name + (mapFromScenario ? ' (map from scenario)' : '');
         const nativeSource = path.join(nativeDir, s.name);
         const args = mapFromScenario ? ['--command', scenarioCommand[extension]] : [];
-        const run = spawnSync(tool, ['-j', '1', ...args, nativeSource], {encoding: 'latin1'});
+        // The file named as its user knows it: as the tool names a file given by its name in
+        // its own folder.
+        const run = spawnSync(tool, ['-j', '1', ...args, s.name], {encoding: 'latin1',
+                                                                    cwd: nativeDir});
+        assert.ok(fs.existsSync(nativeSource));
         const {items} = webBatch(module, [s.name], mapFromScenario);
         const item = items[0];
-        // The web edition's paths are the module's: /files in place of the native folder.
-        const asNative = (text) => text.split('/files/').join(nativeDir + '/');
         check(what + ': report, messages and reason as the tool gives them', () => {
           assert.strictEqual(item.failed === 1, run.status !== 0);
-          assert.strictEqual(asNative(Buffer.from(item.output, 'utf8').toString('latin1')),
-                             run.stdout);
-          assert.strictEqual(asNative(Buffer.from(item.messages, 'utf8').toString('latin1')),
-                             run.stderr);
+          assert.ok(!item.report.includes('/files'), item.report);
+          assert.strictEqual(Buffer.from(item.output, 'utf8').toString('latin1'), run.stdout);
+          assert.strictEqual(Buffer.from(item.messages, 'utf8').toString('latin1'), run.stderr);
           if (item.failed) {
             assert.ok(item.reason.length > 0);
             assert.ok(run.stderr.endsWith(': ' + item.reason + '\n'));
@@ -160,6 +173,24 @@ async function main() {
       assert.deepStrictEqual(items.map((i) => i.line.split(':')[0]),
                              sources.map((s) => './' + s.name).sort());
       assert.strictEqual(summary, '4 converted, 1 converted with warnings repaired, 1 failed, ' +
+                                      '0 skipped');
+    });
+
+    check('two files of one name kept in two folders: two items, each its own document', () => {
+      fs.mkdirSync(path.join(webDir, 'one'));
+      fs.mkdirSync(path.join(webDir, 'two'));
+      fs.copyFileSync(path.join(sourceDir, 'examples', 'island.kol'),
+                      path.join(webDir, 'one', 'map.kol'));
+      fs.copyFileSync(path.join(fixtures, 'short.kol'), path.join(webDir, 'two', 'map.kol'));
+      const {items, summary} =
+          webBatch(module, ['map.kol', 'map.kol'], false, ['/files/one', '/files/two']);
+      assert.strictEqual(items.length, 2);
+      assert.strictEqual(items[0].line, 'map.kol: converted');
+      assert.ok(fs.readFileSync(path.join(nativeDir, 'island_YORL')).equals(items[0].document));
+      assert.ok(items[1].failed === 1 && items[1].line === 'map.kol: ' + items[1].reason,
+                items[1].line);
+      assert.strictEqual(items[1].messages, 'yorl-convert: map.kol: ' + items[1].reason + '\n');
+      assert.strictEqual(summary, '1 converted, 0 converted with warnings repaired, 1 failed, ' +
                                       '0 skipped');
     });
 

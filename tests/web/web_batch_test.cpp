@@ -147,6 +147,74 @@ TEST(web_batch, tells_warnings_failures_and_skipped_files_as_the_dialogs_do) {
     EXPECT_EQ(batch.summary(3), batch_summary({0, 1, 1, 1, 0}));
 }
 
+TEST(web_batch, same_names_in_two_folders_are_two_items_named_as_the_user_knows_them) {
+    // Two folders of the front end's, each holding what was dropped under one name: a good map
+    // and a damaged one of the same name, and a folder of the same name in each.
+    TempDir dir;
+    std::filesystem::create_directories(test_support::path_of(dir.file("0/maps")));
+    std::filesystem::create_directories(test_support::path_of(dir.file("1/maps")));
+    write_file(dir.file("0/continent.map"), example_bytes("continent.map"));
+    write_file(dir.file("1/continent.map"), "not a map at all");
+    write_file(dir.file("0/maps/island.kol"), example_bytes("island.kol"));
+    write_file(dir.file("1/maps/island.kol"), example_bytes("island.kol").substr(0, 100));
+    WebBatch batch({{dir.file("0"), "continent.map"},
+                    {dir.file("1"), "continent.map"},
+                    {dir.file("0"), "maps"},
+                    {dir.file("1"), "maps"}},
+                   false);
+    ASSERT_EQ(batch.size(), 4u);
+    EXPECT_EQ(batch.caption(), "4 files");
+    struct Expected {
+        const char* known;
+        bool converted;
+    };
+    const Expected expected[] = {{"continent.map", true},
+                                 {"continent.map", false},
+                                 {"maps/island.kol", true},
+                                 {"maps/island.kol", false}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(expected[i].known);
+        EXPECT_EQ(batch.known_path(i), expected[i].known);
+        EXPECT_EQ(batch.shown_name(i), expected[i].known);
+        const WebItem item = batch.convert(i);
+        EXPECT_EQ(item.converted, expected[i].converted);
+        EXPECT_EQ(item.failed, !expected[i].converted);
+        // Nothing names the folder the item is kept in.
+        for (const std::string* text : {&item.line, &item.report, &item.messages, &item.output})
+            EXPECT_EQ(text->find(dir.path()), std::string::npos) << *text;
+        if (item.converted) {
+            EXPECT_EQ(item.line, std::string(expected[i].known) + ": converted");
+        } else {
+            EXPECT_EQ(item.line, std::string(expected[i].known) + ": " + item.reason);
+            EXPECT_EQ(item.messages, "yorl-convert: " + std::string(expected[i].known) + ": " +
+                                         item.reason + "\n");
+        }
+    }
+    // The VARN report names the document beside the file as its user knows it.
+    WebBatch again(std::vector<WebDropped>{{dir.file("0"), "continent.map"}}, false);
+    std::string report = golden("varn_continent", "report.txt");
+    report.erase(report.find("<dir>/"), 6);
+    EXPECT_EQ(again.convert(0).report, report);
+}
+
+TEST(web_batch, a_file_the_front_end_failed_is_a_failed_line_with_its_reason) {
+    TempDir dir;
+    for (const char* folder : {"0", "1"})
+        std::filesystem::create_directories(test_support::path_of(dir.file(folder)));
+    write_file(dir.file("0/pack.zip"), "not an archive");
+    write_file(dir.file("1/island.kol"), example_bytes("island.kol"));
+    WebBatch batch(
+        std::vector<WebDropped>{{dir.file("0"), "pack.zip"}, {dir.file("1"), "island.kol"}}, false);
+    batch.fail_file(dir.file("0/pack.zip"), "not a zip archive, or a damaged one");
+    batch.fail_file(dir.file("1/elsewhere.kol"), "no such item");
+    const WebItem pack = batch.convert(0);
+    EXPECT_TRUE(pack.failed);
+    EXPECT_EQ(pack.line, "pack.zip: not a zip archive, or a damaged one");
+    EXPECT_EQ(pack.messages, "yorl-convert: pack.zip: not a zip archive, or a damaged one\n");
+    EXPECT_EQ(batch.convert(1).line, "island.kol: converted");
+    EXPECT_EQ(batch.summary(2), batch_summary({1, 0, 1, 0, 0}));
+}
+
 TEST(web_batch, stopped_batch_counts_the_files_not_reached) {
     ExamplesFolder examples;
     WebBatch batch({examples.folder}, false);
@@ -175,6 +243,7 @@ TEST(web_batch, hands_over_the_document_then_the_picture_the_tool_writes_row_by_
         for (std::size_t i = 0; i < batch.size(); ++i) {
             SCOPED_TRACE(batch.shown_name(i));
             std::int32_t width = 0, height = 0;
+            bool reduced = true;
             std::vector<LegendEntry> legend;
             std::vector<std::uint8_t> rgb;
             std::int32_t next_row = 0;
@@ -185,10 +254,11 @@ TEST(web_batch, hands_over_the_document_then_the_picture_the_tool_writes_row_by_
                     handed_name = name;
                     handed_bytes = bytes.joined();
                 },
-                [&](std::int32_t w, std::int32_t h, const std::vector<LegendEntry>& l) {
+                [&](std::int32_t w, std::int32_t h, const std::vector<LegendEntry>& l, bool r) {
                     width = w;
                     height = h;
                     legend = l;
+                    reduced = r;
                 },
                 [&](std::int32_t y, const std::uint8_t* rgba) {
                     EXPECT_EQ(y, next_row++);
@@ -220,7 +290,25 @@ TEST(web_batch, hands_over_the_document_then_the_picture_the_tool_writes_row_by_
             EXPECT_EQ(width, png_width);
             EXPECT_EQ(height, png_height);
             EXPECT_TRUE(rgb == expected);
+            EXPECT_FALSE(reduced);
+
+            // Once more within the bounds it is shown in: sampled down, the document the same.
+            WebPictureSink bounded = sink;
+            bounded.most_width = 100;
+            bounded.most_height = 60;
+            width = height = next_row = 0;
+            rgb.clear();
+            const WebItem again = batch.convert_again(i, &bounded);
+            EXPECT_TRUE(reduced);
+            EXPECT_GT(width, 0);
+            EXPECT_LE(width, 100);
+            EXPECT_LE(height, 60);
+            EXPECT_TRUE(width >= 90 || height >= 54) << width << " x " << height;
+            EXPECT_EQ(next_row, height);
+            EXPECT_TRUE(again.document.joined() == item.document.joined());
         }
+        // Converting again leaves the summary as it was.
+        EXPECT_EQ(batch.summary(batch.size()), batch_summary({4, 0, 0, 0, 0}));
     }
 }
 
@@ -229,10 +317,10 @@ TEST(web_batch, running_out_of_memory_fails_that_file_and_the_batch_goes_on) {
     WebBatch batch({examples.folder}, false);
     // The picture of the first map cannot be had: its allocation fails once the document is
     // written, so the line names the document as every failed output does.
-    const WebPictureSink failing{
-        nullptr,
-        [](std::int32_t, std::int32_t, const std::vector<LegendEntry>&) { throw std::bad_alloc(); },
-        nullptr};
+    const WebPictureSink failing{nullptr,
+                                 [](std::int32_t, std::int32_t, const std::vector<LegendEntry>&,
+                                    bool) { throw std::bad_alloc(); },
+                                 nullptr};
     const WebItem first = batch.convert(0, &failing);
     EXPECT_TRUE(first.failed);
     EXPECT_EQ(first.reason, "out of memory");
