@@ -4,11 +4,13 @@
 // written as they come, and the summary. What it makes of one file is in tool_conversion.h, how
 // its lines and standard output look in tool_output.h.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "cli/scramble_mask.h"
 #include "cli/tool_conversion.h"
 #include "cli/tool_output.h"
+#include "model/conversion.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -79,6 +82,66 @@ int usage_error(const std::string& what) {
     write_text(stderr, "yorl-convert: " + what + "\n");
     return kUsageError;
 }
+
+// The options that take a value, as they may be typed.
+constexpr std::string_view kValueOptions[] = {"--command", "--scramble-mask", "--jobs", "-j",
+                                              "--picture-size"};
+
+// The first option given an empty value ("--picture-size=", "--command ''") or none at all (the
+// last argument), as typed; none when every value option has a value. The parser would take the
+// next argument for the value of "--picture-size=", or say that a value is missing in words of
+// its own.
+std::optional<std::string_view> option_without_value(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--")
+            break;
+        for (const std::string_view option : kValueOptions) {
+            if (argument == option) {
+                if (i + 1 == arguments.size() || arguments[i + 1].empty())
+                    return option;
+                ++i;  // the value, whatever it reads
+                break;
+            }
+            if (option.starts_with("--") && argument.size() == option.size() + 1 &&
+                argument.starts_with(option) && argument.back() == '=')
+                return option;
+        }
+    }
+    return std::nullopt;
+}
+
+// Standard output, whose writes may fail (a full disk, a closed stream, an I/O error): the first
+// failure is said on standard error once, and the run's status is then 1. A broken pipe ends
+// the program as the system makes it.
+class StandardOutput {
+  public:
+    void write(std::string_view text) {
+        write_text(stdout, text);
+        flush();
+    }
+    // Flushes what is buffered and notes a failure; true when every write so far went out.
+    bool flush() {
+        errno = 0;
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+            failed(errno);
+        return ok_;
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    void failed(int error) {
+        if (!ok_)
+            return;
+        ok_ = false;
+        std::clearerr(stdout);
+        std::string reason = reason_for(std::error_code(error, std::generic_category()));
+        if (reason.empty())
+            reason = "it could not be written";
+        write_text(stderr, "yorl-convert: standard output: " + reason + "\n");
+    }
+    bool ok_ = true;
+};
 
 // The picture's size as a plain decimal number from 1 to 4096: no sign, no space, no other base.
 std::optional<std::int32_t> parse_picture_size(std::string_view text) {
@@ -219,6 +282,8 @@ int run(std::vector<std::string> program_arguments) {
 #ifdef _WIN32
     take_windows_arguments(program_arguments);
 #endif
+    if (const auto option = option_without_value(program_arguments))
+        return usage_error(std::string(*option) + " needs a value");
     std::vector<const char*> argv;
     for (const std::string& argument : program_arguments)
         argv.push_back(argument.c_str());
@@ -226,8 +291,13 @@ int run(std::vector<std::string> program_arguments) {
         app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::ParseError& e) {
         // --help and --version end the parse too, and print what they were asked for.
-        if (e.get_exit_code() == 0)
-            return app.exit(e);
+        if (e.get_exit_code() == 0) {
+            std::ostringstream text;
+            const int status = app.exit(e, text, text);
+            StandardOutput output;
+            output.write(text.str());
+            return output.ok() ? status : 1;
+        }
         return usage_error(path_for_terminal(e.what()));
     }
     if (const std::vector<std::string> unknown = app.remaining(); !unknown.empty())
@@ -268,6 +338,7 @@ int run(std::vector<std::string> program_arguments) {
 
     Progress progress(!quiet && files.size() > 1 && stderr_is_terminal(), files.size());
     bool all_ok = true;
+    StandardOutput output;
     BatchCounts counts;
     // With several files each report is preceded by the name of its source.
     const bool named = converting > 1;
@@ -300,8 +371,7 @@ int run(std::vector<std::string> program_arguments) {
                         const std::string out =
                             report_output(*result.report, files[i], named, first_report);
                         first_report = false;
-                        write_text(stdout, out);
-                        std::fflush(stdout);
+                        output.write(out);
                     }
                 } catch (const std::bad_alloc&) {
                     std::fputs("yorl-convert: out of memory\n", stderr);
@@ -316,7 +386,7 @@ int run(std::vector<std::string> program_arguments) {
     // Several files end with what became of them all, after the last file's lines.
     if (!quiet && files.size() > 1)
         write_text(stderr, "yorl-convert: " + counts.text() + "\n");
-    return all_ok ? 0 : 1;
+    return all_ok && output.flush() ? 0 : 1;
 }
 
 // run, where memory that runs out outside every file's conversion (in reading the arguments,

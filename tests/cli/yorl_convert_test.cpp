@@ -457,7 +457,7 @@ TEST(yorl_convert, a_bad_scramble_mask_is_named_in_the_usage_error) {
         const char* value;
         const char* err;
     } cases[] = {
-        {"", "yorl-convert: --scramble-mask: give a number from 0 to 127 (decimal or 0x-hex)\n"},
+        {"", "yorl-convert: --scramble-mask needs a value\n"},
         {"0x80",
          "yorl-convert: --scramble-mask 0x80: give a number from 0 to 127 (decimal or 0x-hex)\n"},
     };
@@ -505,6 +505,18 @@ TEST(yorl_convert, every_usage_error_is_one_line_that_names_the_tool) {
         {{"--command", "kolt", island},
          "yorl-convert: --command: kolt not in {kolt-map,kolt-scenario,kolt-map-from-scenario,"
          "varn-map,varn-scenario,varn-map-from-scenario}\n"},
+        // An empty value, or none, is said as such: the next argument is never taken for it.
+        {{"--picture", "--picture-size=", island}, "yorl-convert: --picture-size needs a value\n"},
+        {{"--picture", "--picture-size", "", island},
+         "yorl-convert: --picture-size needs a value\n"},
+        {{"--picture", island, "--picture-size"}, "yorl-convert: --picture-size needs a value\n"},
+        {{"--command=", island}, "yorl-convert: --command needs a value\n"},
+        {{"--command", "", island}, "yorl-convert: --command needs a value\n"},
+        {{island, "--command"}, "yorl-convert: --command needs a value\n"},
+        {{"--scramble-mask=", island}, "yorl-convert: --scramble-mask needs a value\n"},
+        {{"--jobs=", island}, "yorl-convert: --jobs needs a value\n"},
+        {{"-j", "", island}, "yorl-convert: -j needs a value\n"},
+        {{island, "-j"}, "yorl-convert: -j needs a value\n"},
     };
     for (const auto& c : cases) {
         const RunResult run = run_tool(c.args);
@@ -519,6 +531,52 @@ TEST(yorl_convert, every_usage_error_is_one_line_that_names_the_tool) {
 }
 
 #ifndef _WIN32
+TEST(yorl_convert, standard_output_that_cannot_be_written_fails_the_run_and_says_why) {
+    TempDir dir;
+    const std::string island = put_example(dir, "island.kol");
+    const std::string continent = put_example(dir, "continent.map");
+    test_support::ProgramStreams full;
+    full.output_file = "/dev/full";
+    test_support::ProgramStreams closed;
+    closed.output_closed = true;
+    const struct {
+        const char* name;
+        const test_support::ProgramStreams& streams;
+        const char* reason;
+    } outputs[] = {
+        {"a full device", full, "no space left on device"},
+        {"a closed stream", closed, "bad file descriptor"},
+    };
+    const std::vector<std::vector<std::string>> runs = {
+        {island},
+        {"--jobs=2", island, continent},
+        {"--help"},
+        {"--version"},
+    };
+    for (const auto& output : outputs) {
+        for (const auto& args : runs) {
+            SCOPED_TRACE(::testing::Message()
+                         << output.name << " " << testing::PrintToString(args));
+            fs::remove(dir.file("island_YORL"));
+            const RunResult run =
+                test_support::run_program_with(output.streams, YORL_CONVERT_PATH, args);
+            EXPECT_EQ(run.status, 1);
+            const std::string line = std::string("yorl-convert: standard output: ") + output.reason;
+            // Said once, however many reports were lost.
+            EXPECT_EQ(run.err.find(line), run.err.rfind(line)) << run.err;
+            EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << run.err;
+            // The documents are written all the same.
+            EXPECT_EQ(file_exists(dir.file("island_YORL")),
+                      args.front() != "--help" && args.front() != "--version");
+        }
+    }
+    // Quiet, with nothing for standard output, nothing fails.
+    const RunResult quiet =
+        test_support::run_program_with(full, YORL_CONVERT_PATH, {"--quiet", island});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+}
+
 TEST(yorl_convert, control_characters_of_a_file_name_never_break_the_tools_lines) {
     // Such names are POSIX ones: Windows refuses them.
     TempDir dir;
