@@ -3,6 +3,7 @@
 #include "cli/tool_conversion.h"
 
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "cli/tool_output.h"
@@ -10,6 +11,7 @@
 #include "commands/outcome_text.h"
 #include "picture/png_file.h"
 #include "varn/message_sink.h"
+#include "writer/output_file.h"
 
 namespace {
 
@@ -45,16 +47,28 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
     ConvertOptions options;
     options.scramble_mask = scramble_mask;
     options.command_names = CommandNames::options;
+    // Why the picture was not written. The document is written by then: the conversion keeps
+    // its own report, and the tool's line alone says what became of the picture.
+    std::optional<std::string> picture_failure;
     if (picture.wanted) {
-        options.after_document = [&picture](Conversion done, const YORLData& model,
-                                            const std::string& document, std::string& why) {
-            SystemFileOps file_ops;
-            return write_document_picture(done.writes_scenario_document(), model, document,
-                                          picture.fit, file_ops, why);
+        options.after_document = [&picture, &picture_failure](
+                                     Conversion done, const YORLData& model,
+                                     const std::string& document, std::string&) {
+            std::string out_of_memory = picture_path(document) + " not written: out of memory";
+            try {
+                SystemFileOps file_ops;
+                std::string why;
+                if (!write_document_picture(done.writes_scenario_document(), model, document,
+                                            picture.fit, file_ops, why))
+                    picture_failure = std::move(why);
+            } catch (const std::bad_alloc&) {
+                picture_failure = std::move(out_of_memory);
+            }
+            return true;
         };
     }
     const ConversionOutcome outcome = convert(conversion, path, report, sink, options);
-    result.failed = outcome.status != ConversionStatus::converted;
+    result.failed = outcome.status != ConversionStatus::converted || picture_failure.has_value();
     result.repaired = !result.failed && outcome.warnings > 0;
     result.report = report.str();
     const OutcomeWords words = outcome_words(conversion, outcome);
@@ -64,6 +78,15 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
         result.messages += named + words.warnings + "\n";
     if (!words.mask_note.empty())
         result.messages += named + words.mask_note + "\n";
+    if (!words.failed && picture_failure) {
+        // The reason names the picture's path first, which is shown as the line's path is.
+        const std::string document = output_path(path, conversion.output_suffix());
+        const std::string target = picture_path(document);
+        std::string why = *picture_failure;
+        if (why.starts_with(target))
+            why = path_for_terminal(target) + why.substr(target.size());
+        result.messages += "yorl-convert: " + path_for_terminal(document) + ": " + why + "\n";
+    }
     if (words.failed) {
         result.messages +=
             "yorl-convert: " + path_for_terminal(failure_path(conversion, path, outcome)) + ": " +

@@ -35,7 +35,8 @@ struct PictureRequest {
 /// Runs one conversion of a file, with the scramble mask given, or without one the build's, or
 /// the one found from the file's check values, and with the picture asked for beside its
 /// document. The reason line of a failure names the source, or the document when it is the
-/// document (or its picture) that could not be written. quiet leaves the warnings themselves out
+/// document (or its picture) that could not be written. A picture that is not written fails the
+/// file, and the report stays the conversion's own: the document was written. quiet leaves the warnings themselves out
 /// of the messages: the line that counts them stands for them. A file that runs out of memory
 /// fails with the reason "out of memory".
 ConversionResult convert_one(Conversion conversion, const std::string& path,

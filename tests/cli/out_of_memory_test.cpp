@@ -266,6 +266,54 @@ TEST(yorl_convert_memory,
     }
 }
 
+TEST(yorl_convert_memory, a_picture_that_runs_out_of_memory_says_so_and_the_document_stays) {
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit can be set";
+    test_support::TempDir dir;
+    const std::string source = dir.file("island.kol");
+    const std::string document = dir.file("island_YORL");
+    const std::string picture = document + ".png";
+    test_support::write_file(source, test_support::example_bytes("island.kol"));
+    const test_support::ProgramRun plain =
+        test_support::run_program(YORL_CONVERT_PATH, {"--picture", source});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    // The least address space in which the tool starts and says a file is missing.
+    constexpr std::uint64_t kStep = 32 * 1024;
+    std::uint64_t least = 4 * kMegabyte;
+    while (least < 12 * kMegabyte &&
+           test_support::run_program_in(least, YORL_CONVERT_PATH, {dir.file("gone.kol")}).status !=
+               1)
+        least += 2 * kStep;
+    // From there, where the conversion itself does not fit, to where everything does, in steps
+    // small enough to stop in each of the picture's allocations, libpng's and zlib's among them.
+    std::size_t picture_failures = 0;
+    for (std::uint64_t limit = least; limit <= least + 4 * kMegabyte; limit += kStep) {
+        SCOPED_TRACE(::testing::Message() << "limit " << limit / 1024 << " KB");
+        std::filesystem::remove(document);
+        std::filesystem::remove(picture);
+        const test_support::ProgramRun run =
+            test_support::run_program_in(limit, YORL_CONVERT_PATH, {"--picture", source});
+        if (run.status == 0) {
+            EXPECT_EQ(run.out, plain.out);
+            EXPECT_TRUE(test_support::file_exists(picture));
+            continue;
+        }
+        ASSERT_EQ(run.status, 1) << run.err;
+        EXPECT_FALSE(test_support::file_exists(picture));
+        if (test_support::file_exists(document)) {
+            // The document was written and its report says so; the picture's line says why it
+            // was not.
+            ++picture_failures;
+            EXPECT_EQ(run.err, "yorl-convert: " + document + ": " + picture +
+                                   " not written: out of memory\n");
+            EXPECT_EQ(run.out, plain.out);
+        } else {
+            EXPECT_EQ(run.err, "yorl-convert: " + source + ": out of memory\n");
+        }
+    }
+    EXPECT_GT(picture_failures, 0u) << "no limit stopped the picture alone";
+}
+
 TEST(yorl_convert_memory, the_tool_starts_and_converts_a_small_file_in_a_few_megabytes) {
     if (kSanitized)
         GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit can be set";
