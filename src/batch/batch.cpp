@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -14,7 +15,7 @@
 
 #include "commands/outcome_text.h"
 #include "platform/folder_listing.h"
-#include "platform/std_compat.h"
+#include "platform/worker_thread.h"
 #include "writer/output_file.h"
 
 namespace fs = std::filesystem;
@@ -166,7 +167,7 @@ std::vector<std::size_t> same_output_before(
 }
 
 void run_indexes_in_order(std::size_t count, unsigned jobs,
-                          const std::function<void(std::size_t)>& work,
+                          const std::function<bool(std::size_t)>& work,
                           const std::function<void(std::size_t)>& deliver,
                           const std::vector<std::size_t>& after) {
     const unsigned threads =
@@ -181,8 +182,11 @@ void run_indexes_in_order(std::size_t count, unsigned jobs,
 
     // Each thread works on the next index not yet taken. Whichever thread finishes the index
     // that is due next delivers it, and every later one already done, while the others go on
-    // working; so no thread ever waits for another, and one delivery runs at a time.
-    std::vector<char> done(count, 0);
+    // working; so no thread ever waits for another, and one delivery runs at a time. An index
+    // that ran out of memory is left for later (and so is one that would replace its document),
+    // and the deliveries stop at it.
+    enum : char { kPending, kDone, kAgain };
+    std::vector<char> state(count, kPending);
     std::mutex mutex;
     std::condition_variable finished;
     std::size_t due = 0;
@@ -200,20 +204,23 @@ void run_indexes_in_order(std::size_t count, unsigned jobs,
             }
         }
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            bool again = false;
             if (i < after.size() && after[i] < i) {
                 // The earlier index was taken before this one and waits for nothing later, so
                 // this wait ends.
                 std::unique_lock lock(mutex);
-                finished.wait(lock, [&] { return done[after[i]] != 0; });
+                finished.wait(lock, [&] { return state[after[i]] != kPending; });
+                again = state[after[i]] == kAgain;
             }
-            work(i);
+            if (!again)
+                again = work(i);
             std::unique_lock lock(mutex);
-            done[i] = 1;
+            state[i] = again ? kAgain : kDone;
             finished.notify_all();
             if (delivering)
                 continue;
             delivering = true;
-            while (due < count && done[due]) {
+            while (due < count && state[due] == kDone) {
                 const std::size_t k = due;
                 lock.unlock();
                 deliver(k);
@@ -226,13 +233,23 @@ void run_indexes_in_order(std::size_t count, unsigned jobs,
 
     // A thread that cannot be started (no memory for its stack, the system's limit of threads)
     // leaves its indexes to those that run: the calling thread takes indexes until none is left.
-    std::vector<JoiningThread> pool;
-    try {
-        pool.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t)
-            pool.emplace_back(worker, true);
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
+    {
+        // Their stacks are given back as they are joined, for what runs alone afterwards.
+        std::vector<std::unique_ptr<WorkerThread>> pool;
+        try {
+            pool.reserve(threads - 1);
+            for (unsigned t = 1; t < threads; ++t)
+                pool.push_back(std::make_unique<WorkerThread>([&worker] { worker(true); }));
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+        worker(false);
     }
-    worker(false);
+    // Every thread is done: what ran out of memory beside the others runs again alone, and the
+    // rest is delivered in order.
+    for (; due < count; ++due) {
+        if (state[due] == kAgain)
+            work(due);
+        deliver(due);
+    }
 }

@@ -81,11 +81,23 @@ std::vector<std::size_t> same_output_before(
 /// as work(i) and every earlier one are done, never two deliveries at once; work(i) for an index
 /// with after[i] not kNoEarlier starts only once work(after[i]) is done. Neither may throw. A
 /// thread that cannot be started, or that finds no memory before its first index, leaves the
-/// indexes to the others.
+/// indexes to the others. work(i) returns true when index i ran out of memory while others ran
+/// beside it: once every thread is done, such an index is worked again, alone on the calling
+/// thread (its return then ignored), and so is every index that waits on it through after, in
+/// index order; deliveries wait for it. With one job, work runs once for each index.
 void run_indexes_in_order(std::size_t count, unsigned jobs,
-                          const std::function<void(std::size_t)>& work,
+                          const std::function<bool(std::size_t)>& work,
                           const std::function<void(std::size_t)>& deliver,
                           const std::vector<std::size_t>& after = {});
+
+/// The rule of run_in_order for a result that ran out of memory: none does, but for an index
+/// whose convert threw std::bad_alloc.
+struct NoResultRanOut {
+    template <typename Result>
+    bool operator()(const Result&) const {
+        return false;
+    }
+};
 
 /// Runs convert(i) for every index 0 .. count - 1 on up to jobs threads and hands each result to
 /// deliver(i, result&) in index order, as soon as it and every earlier one are done. The calling
@@ -95,23 +107,25 @@ void run_indexes_in_order(std::size_t count, unsigned jobs,
 /// it; after may be empty, for no such order. An index whose convert throws std::bad_alloc is
 /// delivered as out_of_memory(i) makes it: the caller's failed result, which should need no
 /// memory. A thread that cannot be started, or that finds no memory before its first file,
-/// leaves the files to the others.
-template <typename Convert, typename OutOfMemory, typename Deliver>
+/// leaves the files to the others. With several jobs, an index whose conversion ran out of
+/// memory (its convert threw std::bad_alloc, or ran_out(result) is true) while others converted
+/// beside it is converted again once all the others are done, alone, so that a batch converts at
+/// least what one job converts; the results after it wait for it, to be delivered in order.
+template <typename Convert, typename OutOfMemory, typename Deliver,
+          typename RanOut = NoResultRanOut>
 void run_in_order(std::size_t count, unsigned jobs, const Convert& convert,
                   const OutOfMemory& out_of_memory, const Deliver& deliver,
-                  const std::vector<std::size_t>& after = {}) {
+                  const std::vector<std::size_t>& after = {}, const RanOut& ran_out = {}) {
     using Result = std::invoke_result_t<const Convert&, std::size_t>;
-    const auto convert_or_fail = [&](std::size_t i) -> Result {
-        try {
-            return convert(i);
-        } catch (const std::bad_alloc&) {
-            return out_of_memory(i);
-        }
-    };
     if (jobs <= 1 || count <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
-            Result result = convert_or_fail(i);
-            deliver(i, result);
+            std::optional<Result> result;
+            try {
+                result.emplace(convert(i));
+            } catch (const std::bad_alloc&) {
+                result.emplace(out_of_memory(i));
+            }
+            deliver(i, *result);
         }
         return;
     }
@@ -119,7 +133,18 @@ void run_in_order(std::size_t count, unsigned jobs, const Convert& convert,
     // orders the two, so a slot is never touched by two threads at once.
     std::vector<std::optional<Result>> results(count);
     run_indexes_in_order(
-        count, jobs, [&](std::size_t i) { results[i].emplace(convert_or_fail(i)); },
+        count, jobs,
+        [&](std::size_t i) {
+            // A conversion tried again gives back what its first try kept first.
+            results[i].reset();
+            try {
+                results[i].emplace(convert(i));
+            } catch (const std::bad_alloc&) {
+                results[i].emplace(out_of_memory(i));
+                return true;
+            }
+            return static_cast<bool>(ran_out(*results[i]));
+        },
         [&](std::size_t i) {
             Result ready = std::move(*results[i]);
             results[i].reset();

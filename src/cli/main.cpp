@@ -351,7 +351,11 @@ int run(std::vector<std::string> program_arguments) {
         },
         // convert_one says why a file failed for want of memory; where even that takes more
         // than there is, the file has failed with no text, and its delivery says why.
-        [](std::size_t) { return ConversionResult{}; },
+        [](std::size_t) {
+            ConversionResult result;
+            result.out_of_memory = true;
+            return result;
+        },
         [&](std::size_t i, ConversionResult& result) {
             all_ok = all_ok && !result.failed;
             counts.add(result);
@@ -381,7 +385,9 @@ int run(std::vector<std::string> program_arguments) {
             progress.show(i + 1);
         },
         // One job at a time converts in argument order anyway.
-        jobs > 1 ? same_output_before(conversions, files) : std::vector<std::size_t>{});
+        jobs > 1 ? same_output_before(conversions, files) : std::vector<std::size_t>{},
+        // A file that ran out of memory beside others is converted again alone after them.
+        [](const ConversionResult& result) { return result.out_of_memory; });
     progress.clear();
     // Several files end with what became of them all, after the last file's lines.
     if (!quiet && files.size() > 1)

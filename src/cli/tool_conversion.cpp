@@ -15,6 +15,9 @@
 
 namespace {
 
+// The reason of a conversion, or the end of a picture's, that ran out of memory.
+constexpr std::string_view kOutOfMemory = "out of memory";
+
 // Keeps the VARN reader's messages as the texts the dialog would show, one after another in one
 // text, each followed by a line feed: the tool writes a file's messages with one write.
 // When quiet, the warnings are left out (they are counted all the same).
@@ -50,8 +53,9 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
     // Why the picture was not written. The document is written by then: the conversion keeps
     // its own report, and the tool's line alone says what became of the picture.
     std::optional<std::string> picture_failure;
+    bool picture_ran_out = false;
     if (picture.wanted) {
-        options.after_document = [&picture, &picture_failure](
+        options.after_document = [&picture, &picture_failure, &picture_ran_out](
                                      Conversion done, const YORLData& model,
                                      const std::string& document, std::string&) {
             std::string out_of_memory = picture_path(document) + " not written: out of memory";
@@ -64,12 +68,16 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
             } catch (const std::bad_alloc&) {
                 picture_failure = std::move(out_of_memory);
             }
+            picture_ran_out = picture_failure && picture_failure->ends_with(kOutOfMemory);
             return true;
         };
     }
     const ConversionOutcome outcome = convert(conversion, path, report, sink, options);
     result.failed = outcome.status != ConversionStatus::converted || picture_failure.has_value();
     result.repaired = !result.failed && outcome.warnings > 0;
+    result.out_of_memory =
+        (outcome.status != ConversionStatus::converted && outcome.reason == kOutOfMemory) ||
+        picture_ran_out;
     result.report = report.str();
     const OutcomeWords words = outcome_words(conversion, outcome);
     const std::string named = "yorl-convert: " + path_for_terminal(path) + ": ";
@@ -109,6 +117,7 @@ ConversionResult convert_one(Conversion conversion, const std::string& path,
     } catch (const std::bad_alloc&) {
         ConversionResult result;
         result.failed = true;
+        result.out_of_memory = true;
         result.messages = std::move(out_of_memory);
         return result;
     }

@@ -23,6 +23,9 @@ struct ConversionResult {
     bool repaired = false;
     /// An item that is neither converted nor failed (a folder with nothing to convert).
     bool skipped = false;
+    /// A file that failed for want of memory (its conversion or its picture): a batch of
+    /// several jobs converts it again alone.
+    bool out_of_memory = false;
 };
 
 /// Whether a picture of the map is written beside each document, and within how many pixels.
@@ -36,9 +39,9 @@ struct PictureRequest {
 /// the one found from the file's check values, and with the picture asked for beside its
 /// document. The reason line of a failure names the source, or the document when it is the
 /// document (or its picture) that could not be written. A picture that is not written fails the
-/// file, and the report stays the conversion's own: the document was written. quiet leaves the warnings themselves out
-/// of the messages: the line that counts them stands for them. A file that runs out of memory
-/// fails with the reason "out of memory".
+/// file, and the report stays the conversion's own: the document was written. quiet leaves the
+/// warnings themselves out of the messages: the line that counts them stands for them. A file that
+/// runs out of memory fails with the reason "out of memory".
 ConversionResult convert_one(Conversion conversion, const std::string& path,
                              std::optional<std::uint8_t> scramble_mask, bool quiet = false,
                              const PictureRequest& picture = {});

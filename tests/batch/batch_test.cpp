@@ -360,6 +360,74 @@ TEST(batch, a_conversion_that_throws_bad_alloc_is_delivered_as_the_callers_faile
     }
 }
 
+TEST(batch, what_ran_out_of_memory_beside_others_is_converted_again_alone_after_them) {
+    // Index 1 runs out (its result says so) and index 4 throws std::bad_alloc, each on its first
+    // try; index 5 writes the same document as index 1, so it waits for index 1's second try.
+    // Their second tries run alone, once every other index is done, and the deliveries keep
+    // index order. One job converts each index once, as it comes.
+    struct Outcome {
+        std::size_t index = 0;
+        int attempt = 0;
+        bool ran_out = false;
+    };
+    for (const unsigned jobs : {1u, 3u}) {
+        SCOPED_TRACE(jobs);
+        constexpr std::size_t kCount = 7;
+        std::mutex mutex;
+        std::array<int, kCount> attempts{};
+        std::vector<std::string> events;
+        int running = 0;
+        bool alone_throughout = true;
+        std::vector<std::size_t> delivered;
+        const auto convert = [&](std::size_t i) -> Outcome {
+            int attempt = 0;
+            {
+                std::lock_guard lock(mutex);
+                attempt = ++attempts[i];
+                ++running;
+                events.push_back("start " + std::to_string(i) + "/" + std::to_string(attempt));
+            }
+            // Long enough for the others to overlap it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            {
+                std::lock_guard lock(mutex);
+                if (attempt == 2 && running != 1)
+                    alone_throughout = false;
+                --running;
+            }
+            if (i == 4 && attempt == 1)
+                throw std::bad_alloc();
+            return {i, attempt, i == 1 && attempt == 1};
+        };
+        run_in_order(
+            kCount, jobs, convert,
+            [](std::size_t i) {
+                return Outcome{i, 0, true};
+            },
+            [&](std::size_t i, Outcome& outcome) {
+                delivered.push_back(i);
+                EXPECT_EQ(outcome.index, i);
+                if (jobs > 1) {
+                    // Every index delivered holds its last try, which did not run out.
+                    EXPECT_FALSE(outcome.ran_out) << i;
+                }
+            },
+            {kNoEarlier, kNoEarlier, kNoEarlier, kNoEarlier, kNoEarlier, 1, kNoEarlier},
+            [](const Outcome& outcome) { return outcome.ran_out; });
+        EXPECT_EQ(delivered, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}));
+        if (jobs == 1) {
+            EXPECT_EQ(attempts, (std::array<int, kCount>{1, 1, 1, 1, 1, 1, 1}));
+            continue;
+        }
+        EXPECT_EQ(attempts, (std::array<int, kCount>{1, 2, 1, 1, 2, 1, 1}));
+        EXPECT_TRUE(alone_throughout);
+        // The second tries, and index 5 that waited for index 1's, come after every first try
+        // of the others, in index order.
+        const std::vector<std::string> last(events.end() - 3, events.end());
+        EXPECT_EQ(last, (std::vector<std::string>{"start 1/2", "start 4/2", "start 5/1"}));
+    }
+}
+
 // The address space is limited with setrlimit, which only the POSIX systems have.
 #ifndef _WIN32
 namespace {

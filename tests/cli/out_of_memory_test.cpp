@@ -314,6 +314,54 @@ TEST(yorl_convert_memory, a_picture_that_runs_out_of_memory_says_so_and_the_docu
     EXPECT_GT(picture_failures, 0u) << "no limit stopped the picture alone";
 }
 
+TEST(yorl_convert_memory, several_jobs_convert_at_least_what_one_job_converts) {
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit can be set";
+    // The four examples, twice each under other names: eight files for two jobs, under limits
+    // from where one job converts none of them to where two jobs fit beside each other. Files
+    // that ran out of memory beside another are converted again alone after the others.
+    test_support::TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"island.kol", "conquest.kos", "continent.map", "invasion.scn"}) {
+        for (const char* prefix : {"a_", "b_"}) {
+            files.push_back(dir.file(std::string(prefix) + name));
+            test_support::write_file(files.back(), test_support::example_bytes(name));
+        }
+    }
+    const auto converted = [](const test_support::ProgramRun& run) {
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = run.out.find("==> ", at)) != std::string::npos; ++at) {
+            const std::size_t end = run.out.find('\n', run.out.find("<==", at));
+            const std::string report = run.out.substr(end + 1, 40);
+            if (!report.starts_with("File Error") && !report.starts_with("Conversion Failed"))
+                ++count;
+        }
+        return count;
+    };
+    const test_support::ProgramRun unlimited =
+        test_support::run_program(YORL_CONVERT_PATH, std::vector<std::string>(files));
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    ASSERT_EQ(converted(unlimited), files.size());
+    for (std::uint64_t limit = 6 * kMegabyte; limit <= 24 * kMegabyte; limit += kMegabyte / 2) {
+        SCOPED_TRACE(::testing::Message() << "limit " << limit / 1024 << " KB");
+        std::vector<std::size_t> counts;
+        std::vector<std::string> outputs;
+        for (const char* jobs : {"1", "2"}) {
+            std::vector<std::string> arguments = {"--jobs", jobs};
+            arguments.insert(arguments.end(), files.begin(), files.end());
+            const test_support::ProgramRun run =
+                test_support::run_program_in(limit, YORL_CONVERT_PATH, arguments);
+            counts.push_back(run.status == 0 || run.status == 1 ? converted(run) : 0);
+            outputs.push_back(run.out);
+        }
+        EXPECT_GE(counts[1], counts[0]);
+        // Where both converted everything, the reports came in the same order.
+        if (counts[0] == files.size() && counts[1] == files.size()) {
+            EXPECT_EQ(outputs[1], outputs[0]);
+        }
+    }
+}
+
 TEST(yorl_convert_memory, the_tool_starts_and_converts_a_small_file_in_a_few_megabytes) {
     if (kSanitized)
         GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit can be set";
