@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -33,10 +34,19 @@ std::string utf8_of(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// Collects the convertible files of one directory, sorted by name, descending when asked. A
+// The extension of the files a command reads.
+std::string_view extension_read_by(Conversion command) {
+    if (command.format == SourceFormat::kolt)
+        return command.reads_scenario_file() ? "kos" : "kol";
+    return command.reads_scenario_file() ? "scn" : "map";
+}
+
+// Collects the convertible files of one directory, sorted by name, descending when asked: with a
+// command, the files it reads, and the others of the four extensions as skipped items. A
 // directory that cannot be listed becomes an item with the error's reason instead. The listing
 // is the platform's, which on Windows reaches folders below paths longer than MAX_PATH.
-void collect_directory(const std::string& dir, bool recursive, std::vector<BatchItem>& out) {
+void collect_directory(const std::string& dir, bool recursive,
+                       const std::optional<Conversion>& command, std::vector<BatchItem>& out) {
     std::error_code ec;
     std::vector<FolderEntry> entries = list_folder(dir, ec);
     if (ec) {
@@ -49,8 +59,18 @@ void collect_directory(const std::string& dir, bool recursive, std::vector<Batch
         const std::string path = utf8_of(path_of(dir) / path_of(entry.name));
         if (entry.folder) {
             if (recursive)
-                collect_directory(path, true, out);
-        } else if (conversion_for_path(entry.name)) {
+                collect_directory(path, true, command, out);
+            continue;
+        }
+        const std::optional<Conversion> own = conversion_for_path(entry.name);
+        if (!own)
+            continue;
+        if (command && (own->format != command->format ||
+                        own->reads_scenario_file() != command->reads_scenario_file())) {
+            out.push_back({path,
+                           "skipped: not a " + std::string(extension_read_by(*command)) + " file",
+                           false});
+        } else {
             out.push_back({path, {}, false});
         }
     }
@@ -73,12 +93,13 @@ std::string folder_key(const std::string& folder) {
 
 }  // namespace
 
-std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive) {
+std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive,
+                                        std::optional<Conversion> command) {
     std::vector<BatchItem> items;
     for (const std::string& argument : arguments) {
         if (is_folder(argument)) {
             const std::size_t before = items.size();
-            collect_directory(argument, recursive, items);
+            collect_directory(argument, recursive, command, items);
             if (items.size() == before)
                 items.push_back({argument, "no files to convert", false});
         } else {
@@ -99,7 +120,7 @@ std::vector<std::string> BatchPlan::paths() const {
 BatchPlan plan_batch(const std::vector<std::string>& arguments, bool recursive,
                      std::optional<Conversion> command) {
     BatchPlan plan;
-    plan.items = expand_arguments(arguments, recursive);
+    plan.items = expand_arguments(arguments, recursive, command);
     plan.conversions.reserve(plan.items.size());
     bool any_file = false;
     for (std::size_t i = 0; i < plan.items.size(); ++i) {

@@ -33,8 +33,12 @@ struct BatchItem {
 /// with one of the four extensions, sorted by name (descending into subdirectories when
 /// recursive, each directory's entries sorted by name). A directory that cannot be listed is an
 /// item with the error's reason; a directory argument without a file to convert is an item that
-/// says so.
-std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive);
+/// says so. With a command, a directory stands for the files that command reads (kol for
+/// kolt-map, kos for the KOLT scenario's commands, map for varn-map, scn for the VARN
+/// scenario's); its files of the other three extensions are items skipped with a note
+/// ("skipped: not a scn file"), not errors.
+std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive,
+                                        std::optional<Conversion> command = std::nullopt);
 
 /// The items of a batch with what each of them is converted with.
 struct BatchPlan {
@@ -52,10 +56,11 @@ struct BatchPlan {
     std::vector<std::string> paths() const;
 };
 
-/// expand_arguments, then each file's conversion: the command given, or else the one its
-/// extension names. A file whose extension names none and that is not there is "no such file",
-/// an error; one that is there is left without a conversion (the tool refuses the run, the dialog
-/// skips the file). When the arguments give no file at all, every folder's problem is an error.
+/// expand_arguments (with the command, for the files of folders), then each file's conversion:
+/// the command given, or else the one its extension names. A file whose extension names none and
+/// that is not there is "no such file", an error; one that is there is left without a conversion
+/// (the tool refuses the run, the dialog skips the file). When the arguments give no file at all,
+/// every folder's problem is an error.
 BatchPlan plan_batch(const std::vector<std::string>& arguments, bool recursive,
                      std::optional<Conversion> command = std::nullopt);
 

@@ -327,7 +327,9 @@ int run(std::vector<std::string> program_arguments) {
 
     const BatchPlan plan = plan_batch(
         arguments, recursive, command_text.empty() ? std::nullopt : conversion_named(command_text));
-    if (plan.first_unknown) {
+    // A file whose extension names no conversion is skipped while others convert; alone, or
+    // beside nothing else to convert, it is a mistake on the command line.
+    if (plan.first_unknown && plan.converting == 0) {
         return usage_error(path_for_terminal(plan.items[*plan.first_unknown].path) +
                            ": unknown extension; use kol, kos, map or scn, or give --command");
     }
@@ -357,9 +359,12 @@ int run(std::vector<std::string> program_arguments) {
             return result;
         },
         [&](std::size_t i, ConversionResult& result) {
-            all_ok = all_ok && !result.failed;
+            // A file named whose extension names no conversion is skipped, and the run has not
+            // done all it was asked: it says so even when quiet.
+            const bool named_unknown = items[i].is_file() && !conversions[i];
+            all_ok = all_ok && !result.failed && !named_unknown;
             counts.add(result);
-            if (!quiet || result.failed) {
+            if (!quiet || result.failed || named_unknown) {
                 progress.clear();
                 try {
                     // A file failed with no text only where its thread had no memory left to

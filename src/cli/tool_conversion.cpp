@@ -127,6 +127,10 @@ ConversionResult folder_result(const BatchItem& item) {
     ConversionResult result;
     result.failed = item.error;
     result.skipped = !item.error;
-    result.messages = "yorl-convert: " + path_for_terminal(item.path) + ": " + item.problem + "\n";
+    // A file is here for its extension, which names no conversion.
+    const std::string_view problem =
+        item.is_file() ? std::string_view(kNotASource) : std::string_view(item.problem);
+    result.messages =
+        "yorl-convert: " + path_for_terminal(item.path) + ": " + std::string(problem) + "\n";
     return result;
 }

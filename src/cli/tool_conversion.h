@@ -46,5 +46,10 @@ ConversionResult convert_one(Conversion conversion, const std::string& path,
                              std::optional<std::uint8_t> scramble_mask, bool quiet = false,
                              const PictureRequest& picture = {});
 
-/// The result of an item that is not a file to convert: its problem on standard error.
+/// The words for a file named whose extension names no conversion.
+inline constexpr const char* kNotASource = "skipped: not a kol, kos, map or scn file";
+
+/// The result of an item that is not a file to convert, skipped or failed: a folder's problem,
+/// a file of a folder skipped for the command, or a file named whose extension names no
+/// conversion (kNotASource), each on standard error.
 ConversionResult folder_result(const BatchItem& item);

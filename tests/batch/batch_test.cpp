@@ -157,6 +157,22 @@ TEST(batch, a_plan_gives_each_file_its_conversion_and_finds_what_cannot_convert)
          {"", ""},
          std::nullopt,
          2},
+        // With a command, a folder gives the files it reads; the others of the four extensions
+        // are skipped with a note.
+        {"a folder for a command",
+         {maps},
+         kVarnMapFromScenario,
+         {std::nullopt, kVarnMapFromScenario},
+         {"skipped: not a scn file", ""},
+         std::nullopt,
+         1},
+        {"a folder for a command and a file named",
+         {dir.file("notes.txt"), maps},
+         kKoltMap,
+         {kKoltMap, kKoltMap, std::nullopt},
+         {"", "", "skipped: not a kol file"},
+         std::nullopt,
+         2},
         {"an empty folder beside a file",
          {dir.file("empty"), maps},
          std::nullopt,
@@ -174,12 +190,22 @@ TEST(batch, a_plan_gives_each_file_its_conversion_and_finds_what_cannot_convert)
             EXPECT_EQ(plan.items[i].problem, c.problems[i]) << i;
         EXPECT_EQ(plan.first_unknown, c.first_unknown);
         EXPECT_EQ(plan.converting, c.converting);
-        EXPECT_EQ(plan.files, c.conversions.size() - (c.problems.front() == "no files to convert"));
+        const auto not_files =
+            std::count_if(c.problems.begin(), c.problems.end(), [](const std::string& problem) {
+                return problem == "no files to convert" || problem.starts_with("skipped");
+            });
+        EXPECT_EQ(plan.files, c.conversions.size() - static_cast<std::size_t>(not_files));
         EXPECT_EQ(plan.paths().size(), plan.items.size());
     }
-    // A folder with nothing to convert is an error only when no file is given at all.
+    // A folder with nothing to convert is an error only when no file is given at all, and so is
+    // a file skipped for the command.
     EXPECT_FALSE(plan_batch({dir.file("empty"), maps}, true).items[0].error);
     EXPECT_TRUE(plan_batch({dir.file("empty")}, true).items[0].error);
+    EXPECT_FALSE(plan_batch({maps}, true, kVarnScenario).items[0].error);
+    const BatchPlan nothing = plan_batch({maps}, true, kVarnMap);
+    ASSERT_EQ(nothing.items.size(), 2u);
+    EXPECT_TRUE(nothing.items[0].error && nothing.items[1].error);
+    EXPECT_EQ(nothing.items[1].problem, "skipped: not a map file");
 }
 
 TEST(batch, files_that_write_the_same_document_are_found) {

@@ -437,8 +437,8 @@ TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
         {"--scramble-mask", "many", dir.file("island.kol")},
         {"--scramble-mask", "", dir.file("island.kol")},
         {"--jobs", "0", dir.file("island.kol")},
-        // A file of no known extension, there to be converted.
-        {dir.file("island.kol"), dir.file("notes.txt")},
+        // A file of no known extension with nothing else to convert.
+        {dir.file("notes.txt")},
         {dir.file("missing.txt"), dir.file("notes.txt")},
     };
     for (const auto& args : cases) {
@@ -448,6 +448,60 @@ TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(fs::exists(dir.file("island_YORL"))) << testing::PrintToString(args);
     }
+}
+
+TEST(yorl_convert, a_file_of_another_extension_is_skipped_while_the_others_convert) {
+    // "yorl-convert *" in a folder of maps, notes and documents converted earlier.
+    TempDir dir;
+    const std::string island = put_example(dir, "island.kol");
+    const std::string notes = dir.file("notes.txt");
+    write_file(notes, "x");
+    const std::string skipped = ": skipped: not a kol, kos, map or scn file\n";
+    RunResult run = run_tool({island, notes});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "yorl-convert: " + notes + skipped + summary_line(2, 1, 0, 1));
+    EXPECT_TRUE(file_exists(dir.file("island_YORL")));
+    const std::string document = read_file(dir.file("island_YORL"));
+    // The earlier document is one more such file; quiet still names what was skipped.
+    run = run_tool({"--quiet", "--jobs=2", dir.file("island_YORL"), island, notes});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "yorl-convert: " + dir.file("island_YORL") + skipped +
+                           "yorl-convert: " + notes + skipped);
+    EXPECT_EQ(read_file(dir.file("island_YORL")), document);
+    // Alone, it is a mistake on the command line.
+    run = run_tool({notes});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "yorl-convert: " + notes +
+                           ": unknown extension; use kol, kos, map or scn, or give --command\n");
+}
+
+TEST(yorl_convert, with_a_command_a_folder_gives_the_files_that_command_reads) {
+    TempDir dir;
+    fs::create_directory(dir.file("maps"));
+    for (const char* name : {"island.kol", "continent.map", "invasion.scn"})
+        put_example(dir, name, (std::string("maps/") + name).c_str());
+    write_file(dir.file("maps/notes.txt"), "x");
+    const std::string maps = dir.file("maps");
+    const auto in_maps = [&](const char* name) { return joined(maps, name); };
+    RunResult run = run_tool({"--command", "varn-map-from-scenario", maps});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "yorl-convert: " + in_maps("continent.map") + ": skipped: not a scn file\n" +
+                           "yorl-convert: " + in_maps("island.kol") +
+                           ": skipped: not a scn file\n" + summary_line(3, 1, 0, 2));
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(path_of(maps)))
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"continent.map", "invasion.scn", "invasion_YORL_SCN_M",
+                                        "island.kol", "notes.txt"}));
+    // A folder without a file the command reads converts nothing, and the run has failed.
+    fs::remove(in_maps("invasion.scn"));
+    run = run_tool({"--quiet", "--command", "varn-scenario", maps});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "yorl-convert: " + in_maps("continent.map") + ": skipped: not a scn file\n" +
+                           "yorl-convert: " + in_maps("island.kol") +
+                           ": skipped: not a scn file\n");
 }
 
 TEST(yorl_convert, a_bad_scramble_mask_is_named_in_the_usage_error) {
