@@ -22,6 +22,7 @@
 #include "cli/tool_output.h"
 #include "model/conversion.h"
 #include "platform/terminal.h"
+#include "writer/output_file.h"
 
 namespace {
 
@@ -339,6 +340,10 @@ int run(std::vector<std::string> program_arguments) {
     const std::size_t converting = plan.converting;
 
     Progress progress(!quiet && files.size() > 1 && stderr_is_terminal(), files.size());
+    // On a terminal, the paths inside the reader's messages and the reports are shown as the
+    // tool's own lines show them; to a file or a pipe every byte goes as it is.
+    const bool errors_on_terminal = is_terminal(stderr);
+    const bool output_on_terminal = is_terminal(stdout);
     bool all_ok = true;
     StandardOutput output;
     BatchCounts counts;
@@ -375,11 +380,20 @@ int run(std::vector<std::string> program_arguments) {
                     // Standard error is unbuffered: a file's messages, thousands of them for a
                     // damaged scenario, go out with one write. In a Windows console, file names
                     // and messages are written as the console shows them.
-                    write_text(stderr, result.messages);
+                    const std::string document =
+                        conversions[i] ? output_path(files[i], conversions[i]->output_suffix())
+                                       : std::string();
+                    if (errors_on_terminal)
+                        write_text(stderr,
+                                   with_paths_for_terminal(result.messages, {files[i], document}));
+                    else
+                        write_text(stderr, result.messages);
                     if (result.report) {
-                        const std::string out =
+                        std::string out =
                             report_output(*result.report, files[i], named, first_report);
                         first_report = false;
+                        if (output_on_terminal)
+                            out = with_paths_for_terminal(out, {files[i], document});
                         output.write(out);
                     }
                 } catch (const std::bad_alloc&) {

@@ -631,6 +631,52 @@ TEST(yorl_convert, standard_output_that_cannot_be_written_fails_the_run_and_says
     EXPECT_EQ(quiet.err, "");
 }
 
+TEST(yorl_convert, on_a_terminal_every_path_is_escaped_and_redirected_every_byte_stays) {
+    // The reader's load error names the scenario, and a VARN report its document: on a
+    // terminal the paths in them are shown as the tool's lines show them; into a file, as they
+    // are.
+    TempDir dir;
+    const std::string odd = "a\x1b[2J\nb";
+    const std::string bad = dir.file(odd + ".scn");
+    write_file(bad, "TSCN not really");
+    const std::string good = dir.file(odd + ".map");
+    fs::copy_file(example("continent.map"), good);
+    const std::string document = dir.file(odd + "_YORL");
+    test_support::ProgramStreams terminals;
+    terminals.terminals = true;
+    const struct {
+        const std::string& source;
+        int status;
+        std::string out;  // redirected
+        std::string err;  // redirected
+    } cases[] = {
+        {bad, 1, lines("Conversion Failed\n\n\n"),
+         "Error loading Scn file\n" + bad + "\nFile data is bad.\nyorl-convert: " +
+             path_for_terminal(bad) + ": the header or the chunk table cannot be read\n"},
+        {good, 0, lines("File Converted\n\n" + document + "\n"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(path_for_terminal(c.source));
+        const RunResult redirected = run_tool({c.source});
+        EXPECT_EQ(redirected.status, c.status);
+        EXPECT_EQ(redirected.out, c.out);
+        EXPECT_EQ(redirected.err, c.err);
+        const RunResult shown =
+            test_support::run_program_with(terminals, YORL_CONVERT_PATH, {c.source});
+        EXPECT_EQ(shown.status, c.status);
+        std::string out = c.out;
+        std::string err = c.err;
+        for (std::string* text : {&out, &err}) {
+            replace_all(*text, c.source, path_for_terminal(c.source));
+            replace_all(*text, document, path_for_terminal(document));
+        }
+        EXPECT_EQ(shown.out, out);
+        EXPECT_EQ(shown.err, err);
+        EXPECT_EQ(shown.out.find('\x1b'), std::string::npos);
+        EXPECT_EQ(shown.err.find('\x1b'), std::string::npos);
+    }
+}
+
 TEST(yorl_convert, control_characters_of_a_file_name_never_break_the_tools_lines) {
     // Such names are POSIX ones: Windows refuses them.
     TempDir dir;
