@@ -677,6 +677,23 @@ TEST(yorl_convert, on_a_terminal_every_path_is_escaped_and_redirected_every_byte
     }
 }
 
+TEST(yorl_convert, the_allocators_variables_add_nothing_to_the_output) {
+    // Its statistics at exit and its warnings and errors stay off the tool's standard error.
+    TempDir dir;
+    const std::string island = put_example(dir, "island.kol");
+    const RunResult plain = run_tool({island});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    test_support::ProgramStreams streams;
+    streams.environment = {"MIMALLOC_SHOW_STATS=1", "MIMALLOC_SHOW_ERRORS=1",
+                           "MIMALLOC_MAX_WARNINGS=100"};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{island}, std::vector<std::string>{"--jobs=2", island, island}}) {
+        const RunResult run = test_support::run_program_with(streams, YORL_CONVERT_PATH, args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, args.size() == 1 ? "" : summary_line(2, 2, 0, 0));
+    }
+}
+
 TEST(yorl_convert, control_characters_of_a_file_name_never_break_the_tools_lines) {
     // Such names are POSIX ones: Windows refuses them.
     TempDir dir;
