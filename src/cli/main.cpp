@@ -69,8 +69,8 @@ std::string help_footer() {
     return std::string(
                "Exit status:\n"
                "  0  every file converted\n"
-               "  1  a file could not be converted (standard error says why), or there was\n"
-               "     no file to convert\n"
+               "  1  a file could not be converted or was skipped (standard error says why),\n"
+               "     there was no file to convert, or standard output could not be written\n"
                "  2  a mistake on the command line\n"
                "\n"
                "Examples:\n") +
