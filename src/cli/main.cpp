@@ -118,19 +118,24 @@ std::optional<std::string_view> option_without_value(const std::vector<std::stri
 class StandardOutput {
   public:
     void write(std::string_view text) {
+        errno = 0;
         write_text(stdout, text);
-        flush();
+        // A write larger than the buffer goes out at once, and may fail before the flush.
+        check(errno);
     }
     // Flushes what is buffered and notes a failure; true when every write so far went out.
     bool flush() {
-        errno = 0;
-        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
-            failed(errno);
+        check(0);
         return ok_;
     }
     bool ok() const { return ok_; }
 
   private:
+    void check(int earlier_error) {
+        errno = 0;
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+            failed(errno != 0 ? errno : earlier_error);
+    }
     void failed(int error) {
         if (!ok_)
             return;
@@ -380,12 +385,14 @@ int run(std::vector<std::string> program_arguments) {
                     // Standard error is unbuffered: a file's messages, thousands of them for a
                     // damaged scenario, go out with one write. In a Windows console, file names
                     // and messages are written as the console shows them.
-                    const std::string document =
-                        conversions[i] ? output_path(files[i], conversions[i]->output_suffix())
-                                       : std::string();
+                    const auto for_terminal = [&](const std::string& text) {
+                        const std::string document =
+                            conversions[i] ? output_path(files[i], conversions[i]->output_suffix())
+                                           : std::string();
+                        return with_paths_for_terminal(text, {files[i], document});
+                    };
                     if (errors_on_terminal)
-                        write_text(stderr,
-                                   with_paths_for_terminal(result.messages, {files[i], document}));
+                        write_text(stderr, for_terminal(result.messages));
                     else
                         write_text(stderr, result.messages);
                     if (result.report) {
@@ -393,7 +400,7 @@ int run(std::vector<std::string> program_arguments) {
                             report_output(*result.report, files[i], named, first_report);
                         first_report = false;
                         if (output_on_terminal)
-                            out = with_paths_for_terminal(out, {files[i], document});
+                            out = for_terminal(out);
                         output.write(out);
                     }
                 } catch (const std::bad_alloc&) {
