@@ -6,15 +6,17 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 
 #include "commands/outcome_text.h"
 #include "platform/folder_listing.h"
-#include "platform/std_compat.h"
+#include "platform/worker_thread.h"
 #include "writer/output_file.h"
 
 namespace fs = std::filesystem;
@@ -32,12 +34,20 @@ std::string utf8_of(const fs::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// Collects the convertible files of one directory, sorted by name, descending when asked. A
+// The extension of the files a command reads.
+std::string_view extension_read_by(Conversion command) {
+    if (command.format == SourceFormat::kolt)
+        return command.reads_scenario_file() ? "kos" : "kol";
+    return command.reads_scenario_file() ? "scn" : "map";
+}
+
+// Collects the convertible files of one directory, sorted by name, descending when asked: with a
+// command, the files it reads, and the others of the four extensions as skipped items. A
 // directory that cannot be listed becomes an item with the error's reason instead. The listing
 // is the platform's, which on Windows reaches folders below paths longer than MAX_PATH. below
 // is the directory's path from the folder argument.
 void collect_directory(const std::string& dir, const std::string& below, bool recursive,
-                       std::vector<BatchItem>& out) {
+                       const std::optional<Conversion>& command, std::vector<BatchItem>& out) {
     std::error_code ec;
     std::vector<FolderEntry> entries = list_folder(dir, ec);
     if (ec) {
@@ -53,9 +63,19 @@ void collect_directory(const std::string& dir, const std::string& below, bool re
                 collect_directory(
                     path,
                     below.empty() ? entry.name : utf8_of(path_of(below) / path_of(entry.name)),
-                    true, out);
+                    true, command, out);
             }
-        } else if (conversion_for_path(entry.name)) {
+            continue;
+        }
+        const std::optional<Conversion> own = conversion_for_path(entry.name);
+        if (!own)
+            continue;
+        if (command && (own->format != command->format ||
+                        own->reads_scenario_file() != command->reads_scenario_file())) {
+            out.push_back({path,
+                           "skipped: not a " + std::string(extension_read_by(*command)) + " file",
+                           false, below});
+        } else {
             out.push_back({path, {}, false, below});
         }
     }
@@ -106,12 +126,13 @@ std::vector<std::string> document_keys(const std::vector<std::optional<Conversio
 
 }  // namespace
 
-std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive) {
+std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive,
+                                        std::optional<Conversion> command) {
     std::vector<BatchItem> items;
     for (const std::string& argument : arguments) {
         if (is_folder(argument)) {
             const std::size_t before = items.size();
-            collect_directory(argument, {}, recursive, items);
+            collect_directory(argument, {}, recursive, command, items);
             if (items.size() == before)
                 items.push_back({argument, "no files to convert", false, {}});
         } else {
@@ -132,7 +153,7 @@ std::vector<std::string> BatchPlan::paths() const {
 BatchPlan plan_batch(const std::vector<std::string>& arguments, bool recursive,
                      std::optional<Conversion> command) {
     BatchPlan plan;
-    plan.items = expand_arguments(arguments, recursive);
+    plan.items = expand_arguments(arguments, recursive, command);
     plan.conversions.reserve(plan.items.size());
     bool any_file = false;
     for (std::size_t i = 0; i < plan.items.size(); ++i) {
@@ -225,7 +246,7 @@ BatchOutputs plan_outputs(const BatchPlan& plan, const std::string& output_folde
 }
 
 void run_indexes_in_order(std::size_t count, unsigned jobs,
-                          const std::function<void(std::size_t)>& work,
+                          const std::function<bool(std::size_t)>& work,
                           const std::function<void(std::size_t)>& deliver,
                           const std::vector<std::size_t>& after) {
     const unsigned threads =
@@ -240,8 +261,11 @@ void run_indexes_in_order(std::size_t count, unsigned jobs,
 
     // Each thread works on the next index not yet taken. Whichever thread finishes the index
     // that is due next delivers it, and every later one already done, while the others go on
-    // working; so no thread ever waits for another, and one delivery runs at a time.
-    std::vector<char> done(count, 0);
+    // working; so no thread ever waits for another, and one delivery runs at a time. An index
+    // that ran out of memory is left for later (and so is one that would replace its document),
+    // and the deliveries stop at it.
+    enum : char { kPending, kDone, kAgain };
+    std::vector<char> state(count, kPending);
     std::mutex mutex;
     std::condition_variable finished;
     std::size_t due = 0;
@@ -259,20 +283,23 @@ void run_indexes_in_order(std::size_t count, unsigned jobs,
             }
         }
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            bool again = false;
             if (i < after.size() && after[i] < i) {
                 // The earlier index was taken before this one and waits for nothing later, so
                 // this wait ends.
                 std::unique_lock lock(mutex);
-                finished.wait(lock, [&] { return done[after[i]] != 0; });
+                finished.wait(lock, [&] { return state[after[i]] != kPending; });
+                again = state[after[i]] == kAgain;
             }
-            work(i);
+            if (!again)
+                again = work(i);
             std::unique_lock lock(mutex);
-            done[i] = 1;
+            state[i] = again ? kAgain : kDone;
             finished.notify_all();
             if (delivering)
                 continue;
             delivering = true;
-            while (due < count && done[due]) {
+            while (due < count && state[due] == kDone) {
                 const std::size_t k = due;
                 lock.unlock();
                 deliver(k);
@@ -285,13 +312,23 @@ void run_indexes_in_order(std::size_t count, unsigned jobs,
 
     // A thread that cannot be started (no memory for its stack, the system's limit of threads)
     // leaves its indexes to those that run: the calling thread takes indexes until none is left.
-    std::vector<JoiningThread> pool;
-    try {
-        pool.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t)
-            pool.emplace_back(worker, true);
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
+    {
+        // Their stacks are given back as they are joined, for what runs alone afterwards.
+        std::vector<std::unique_ptr<WorkerThread>> pool;
+        try {
+            pool.reserve(threads - 1);
+            for (unsigned t = 1; t < threads; ++t)
+                pool.push_back(std::make_unique<WorkerThread>([&worker] { worker(true); }));
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+        worker(false);
     }
-    worker(false);
+    // Every thread is done: what ran out of memory beside the others runs again alone, and the
+    // rest is delivered in order.
+    for (; due < count; ++due) {
+        if (state[due] == kAgain)
+            work(due);
+        deliver(due);
+    }
 }

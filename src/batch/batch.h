@@ -37,8 +37,12 @@ struct BatchItem {
 /// with one of the four extensions, sorted by name (descending into subdirectories when
 /// recursive, each directory's entries sorted by name). A directory that cannot be listed is an
 /// item with the error's reason; a directory argument without a file to convert is an item that
-/// says so.
-std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive);
+/// says so. With a command, a directory stands for the files that command reads (kol for
+/// kolt-map, kos for the KOLT scenario's commands, map for varn-map, scn for the VARN
+/// scenario's); its files of the other three extensions are items skipped with a note
+/// ("skipped: not a scn file"), not errors.
+std::vector<BatchItem> expand_arguments(const std::vector<std::string>& arguments, bool recursive,
+                                        std::optional<Conversion> command = std::nullopt);
 
 /// The items of a batch with what each of them is converted with.
 struct BatchPlan {
@@ -56,10 +60,11 @@ struct BatchPlan {
     std::vector<std::string> paths() const;
 };
 
-/// expand_arguments, then each file's conversion: the command given, or else the one its
-/// extension names. A file whose extension names none and that is not there is "no such file",
-/// an error; one that is there is left without a conversion (the tool refuses the run, the dialog
-/// skips the file). When the arguments give no file at all, every folder's problem is an error.
+/// expand_arguments (with the command, for the files of folders), then each file's conversion:
+/// the command given, or else the one its extension names. A file whose extension names none and
+/// that is not there is "no such file", an error; one that is there is left without a conversion
+/// (the tool refuses the run, the dialog skips the file). When the arguments give no file at all,
+/// every folder's problem is an error.
 BatchPlan plan_batch(const std::vector<std::string>& arguments, bool recursive,
                      std::optional<Conversion> command = std::nullopt);
 
@@ -108,11 +113,23 @@ BatchOutputs plan_outputs(const BatchPlan& plan, const std::string& output_folde
 /// as work(i) and every earlier one are done, never two deliveries at once; work(i) for an index
 /// with after[i] not kNoEarlier starts only once work(after[i]) is done. Neither may throw. A
 /// thread that cannot be started, or that finds no memory before its first index, leaves the
-/// indexes to the others.
+/// indexes to the others. work(i) returns true when index i ran out of memory while others ran
+/// beside it: once every thread is done, such an index is worked again, alone on the calling
+/// thread (its return then ignored), and so is every index that waits on it through after, in
+/// index order; deliveries wait for it. With one job, work runs once for each index.
 void run_indexes_in_order(std::size_t count, unsigned jobs,
-                          const std::function<void(std::size_t)>& work,
+                          const std::function<bool(std::size_t)>& work,
                           const std::function<void(std::size_t)>& deliver,
                           const std::vector<std::size_t>& after = {});
+
+/// The rule of run_in_order for a result that ran out of memory: none does, but for an index
+/// whose convert threw std::bad_alloc.
+struct NoResultRanOut {
+    template <typename Result>
+    bool operator()(const Result&) const {
+        return false;
+    }
+};
 
 /// Runs convert(i) for every index 0 .. count - 1 on up to jobs threads and hands each result to
 /// deliver(i, result&) in index order, as soon as it and every earlier one are done. The calling
@@ -122,23 +139,25 @@ void run_indexes_in_order(std::size_t count, unsigned jobs,
 /// it; after may be empty, for no such order. An index whose convert throws std::bad_alloc is
 /// delivered as out_of_memory(i) makes it: the caller's failed result, which should need no
 /// memory. A thread that cannot be started, or that finds no memory before its first file,
-/// leaves the files to the others.
-template <typename Convert, typename OutOfMemory, typename Deliver>
+/// leaves the files to the others. With several jobs, an index whose conversion ran out of
+/// memory (its convert threw std::bad_alloc, or ran_out(result) is true) while others converted
+/// beside it is converted again once all the others are done, alone, so that a batch converts at
+/// least what one job converts; the results after it wait for it, to be delivered in order.
+template <typename Convert, typename OutOfMemory, typename Deliver,
+          typename RanOut = NoResultRanOut>
 void run_in_order(std::size_t count, unsigned jobs, const Convert& convert,
                   const OutOfMemory& out_of_memory, const Deliver& deliver,
-                  const std::vector<std::size_t>& after = {}) {
+                  const std::vector<std::size_t>& after = {}, const RanOut& ran_out = {}) {
     using Result = std::invoke_result_t<const Convert&, std::size_t>;
-    const auto convert_or_fail = [&](std::size_t i) -> Result {
-        try {
-            return convert(i);
-        } catch (const std::bad_alloc&) {
-            return out_of_memory(i);
-        }
-    };
     if (jobs <= 1 || count <= 1) {
         for (std::size_t i = 0; i < count; ++i) {
-            Result result = convert_or_fail(i);
-            deliver(i, result);
+            std::optional<Result> result;
+            try {
+                result.emplace(convert(i));
+            } catch (const std::bad_alloc&) {
+                result.emplace(out_of_memory(i));
+            }
+            deliver(i, *result);
         }
         return;
     }
@@ -146,7 +165,18 @@ void run_in_order(std::size_t count, unsigned jobs, const Convert& convert,
     // orders the two, so a slot is never touched by two threads at once.
     std::vector<std::optional<Result>> results(count);
     run_indexes_in_order(
-        count, jobs, [&](std::size_t i) { results[i].emplace(convert_or_fail(i)); },
+        count, jobs,
+        [&](std::size_t i) {
+            // A conversion tried again gives back what its first try kept first.
+            results[i].reset();
+            try {
+                results[i].emplace(convert(i));
+            } catch (const std::bad_alloc&) {
+                results[i].emplace(out_of_memory(i));
+                return true;
+            }
+            return static_cast<bool>(ran_out(*results[i]));
+        },
         [&](std::size_t i) {
             Result ready = std::move(*results[i]);
             results[i].reset();

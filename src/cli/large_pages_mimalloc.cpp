@@ -14,6 +14,9 @@
 // mimalloc when the address space is unlimited or ample, the C library's allocator when it is
 // limited. The C library's malloc stays the program's malloc (the link puts the C library before
 // mimalloc), so only operator new and operator delete choose.
+//
+// mimalloc reads its MIMALLOC_* variables as the system loads it, before the program's first
+// line runs; what they make it print afterwards is kept off the program's standard error.
 #include <mimalloc.h>
 #include <sys/resource.h>
 
@@ -23,11 +26,16 @@
 
 namespace {
 
+// mimalloc's messages (its statistics at exit, its warnings and errors, which its MIMALLOC_*
+// variables ask for) are not the tool's: its standard error holds the tool's lines alone.
+void keep_silent(const char* /*message*/, void* /*context*/) {}
+
 // Below this much address space, the blocks mimalloc reserves would cost a conversion more than
 // its large pages give back.
 constexpr rlim_t kAmpleAddressSpace = rlim_t{4} << 30;
 
 bool choose_mimalloc() {
+    mi_register_output(keep_silent, nullptr);
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         limit.rlim_cur < kAmpleAddressSpace) {

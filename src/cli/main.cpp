@@ -4,11 +4,13 @@
 // written as they come, and the summary. What it makes of one file is in tool_conversion.h, how
 // its lines and standard output look in tool_output.h.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,7 +20,9 @@
 #include "cli/scramble_mask.h"
 #include "cli/tool_conversion.h"
 #include "cli/tool_output.h"
+#include "model/conversion.h"
 #include "platform/terminal.h"
+#include "writer/output_file.h"
 
 namespace {
 
@@ -65,8 +69,8 @@ std::string help_footer() {
     return std::string(
                "Exit status:\n"
                "  0  every file converted\n"
-               "  1  a file could not be converted (standard error says why), or there was\n"
-               "     no file to convert\n"
+               "  1  a file could not be converted or was skipped (standard error says why),\n"
+               "     there was no file to convert, or standard output could not be written\n"
                "  2  a mistake on the command line\n"
                "\n"
                "Examples:\n") +
@@ -79,6 +83,71 @@ int usage_error(const std::string& what) {
     write_text(stderr, "yorl-convert: " + what + "\n");
     return kUsageError;
 }
+
+// The options that take a value, as they may be typed.
+constexpr std::string_view kValueOptions[] = {"--command", "--scramble-mask", "--jobs", "-j",
+                                              "--picture-size"};
+
+// The first option given an empty value ("--picture-size=", "--command ''") or none at all (the
+// last argument), as typed; none when every value option has a value. The parser would take the
+// next argument for the value of "--picture-size=", or say that a value is missing in words of
+// its own.
+std::optional<std::string_view> option_without_value(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--")
+            break;
+        for (const std::string_view option : kValueOptions) {
+            if (argument == option) {
+                if (i + 1 == arguments.size() || arguments[i + 1].empty())
+                    return option;
+                ++i;  // the value, whatever it reads
+                break;
+            }
+            if (option.starts_with("--") && argument.size() == option.size() + 1 &&
+                argument.starts_with(option) && argument.back() == '=')
+                return option;
+        }
+    }
+    return std::nullopt;
+}
+
+// Standard output, whose writes may fail (a full disk, a closed stream, an I/O error): the first
+// failure is said on standard error once, and the run's status is then 1. A broken pipe ends
+// the program as the system makes it.
+class StandardOutput {
+  public:
+    void write(std::string_view text) {
+        errno = 0;
+        write_text(stdout, text);
+        // A write larger than the buffer goes out at once, and may fail before the flush.
+        check(errno);
+    }
+    // Flushes what is buffered and notes a failure; true when every write so far went out.
+    bool flush() {
+        check(0);
+        return ok_;
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    void check(int earlier_error) {
+        errno = 0;
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+            failed(errno != 0 ? errno : earlier_error);
+    }
+    void failed(int error) {
+        if (!ok_)
+            return;
+        ok_ = false;
+        std::clearerr(stdout);
+        std::string reason = reason_for(std::error_code(error, std::generic_category()));
+        if (reason.empty())
+            reason = "it could not be written";
+        write_text(stderr, "yorl-convert: standard output: " + reason + "\n");
+    }
+    bool ok_ = true;
+};
 
 // The picture's size as a plain decimal number from 1 to 4096: no sign, no space, no other base.
 std::optional<std::int32_t> parse_picture_size(std::string_view text) {
@@ -227,6 +296,8 @@ int run(std::vector<std::string> program_arguments) {
 #ifdef _WIN32
     take_windows_arguments(program_arguments);
 #endif
+    if (const auto option = option_without_value(program_arguments))
+        return usage_error(std::string(*option) + " needs a value");
     std::vector<const char*> argv;
     for (const std::string& argument : program_arguments)
         argv.push_back(argument.c_str());
@@ -234,8 +305,13 @@ int run(std::vector<std::string> program_arguments) {
         app.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::ParseError& e) {
         // --help and --version end the parse too, and print what they were asked for.
-        if (e.get_exit_code() == 0)
-            return app.exit(e);
+        if (e.get_exit_code() == 0) {
+            std::ostringstream text;
+            const int status = app.exit(e, text, text);
+            StandardOutput output;
+            output.write(text.str());
+            return output.ok() ? status : 1;
+        }
         return usage_error(path_for_terminal(e.what()));
     }
     if (const std::vector<std::string> unknown = app.remaining(); !unknown.empty())
@@ -268,7 +344,9 @@ int run(std::vector<std::string> program_arguments) {
 
     const BatchPlan plan = plan_batch(
         arguments, recursive, command_text.empty() ? std::nullopt : conversion_named(command_text));
-    if (plan.first_unknown) {
+    // A file whose extension names no conversion is skipped while others convert; alone, or
+    // beside nothing else to convert, it is a mistake on the command line.
+    if (plan.first_unknown && plan.converting == 0) {
         return usage_error(path_for_terminal(plan.items[*plan.first_unknown].path) +
                            ": unknown extension; use kol, kos, map or scn, or give --command");
     }
@@ -279,7 +357,12 @@ int run(std::vector<std::string> program_arguments) {
     const BatchOutputs outputs = plan_outputs(plan, output_dir);
 
     Progress progress(!quiet && files.size() > 1 && stderr_is_terminal(), files.size());
+    // On a terminal, the paths inside the reader's messages and the reports are shown as the
+    // tool's own lines show them; to a file or a pipe every byte goes as it is.
+    const bool errors_on_terminal = is_terminal(stderr);
+    const bool output_on_terminal = is_terminal(stdout);
     bool all_ok = true;
+    StandardOutput output;
     BatchCounts counts;
     // With several files each report is preceded by the name of its source.
     const bool named = converting > 1;
@@ -296,11 +379,18 @@ int run(std::vector<std::string> program_arguments) {
         },
         // convert_one says why a file failed for want of memory; where even that takes more
         // than there is, the file has failed with no text, and its delivery says why.
-        [](std::size_t) { return ConversionResult{}; },
+        [](std::size_t) {
+            ConversionResult result;
+            result.out_of_memory = true;
+            return result;
+        },
         [&](std::size_t i, ConversionResult& result) {
-            all_ok = all_ok && !result.failed;
+            // A file named whose extension names no conversion is skipped, and the run has not
+            // done all it was asked: it says so even when quiet.
+            const bool named_unknown = items[i].is_file() && !conversions[i];
+            all_ok = all_ok && !result.failed && !named_unknown;
             counts.add(result);
-            if (!quiet || result.failed) {
+            if (!quiet || result.failed || named_unknown) {
                 progress.clear();
                 try {
                     // A file failed with no text only where its thread had no memory left to
@@ -311,13 +401,24 @@ int run(std::vector<std::string> program_arguments) {
                     // Standard error is unbuffered: a file's messages, thousands of them for a
                     // damaged scenario, go out with one write. In a Windows console, file names
                     // and messages are written as the console shows them.
-                    write_text(stderr, result.messages);
+                    const auto for_terminal = [&](const std::string& text) {
+                        const std::string document =
+                            conversions[i] ? output_path(files[i], conversions[i]->output_suffix(),
+                                                         outputs.folders[i])
+                                           : std::string();
+                        return with_paths_for_terminal(text, {files[i], document});
+                    };
+                    if (errors_on_terminal)
+                        write_text(stderr, for_terminal(result.messages));
+                    else
+                        write_text(stderr, result.messages);
                     if (result.report) {
-                        const std::string out =
+                        std::string out =
                             report_output(*result.report, files[i], named, first_report);
                         first_report = false;
-                        write_text(stdout, out);
-                        std::fflush(stdout);
+                        if (output_on_terminal)
+                            out = for_terminal(out);
+                        output.write(out);
                     }
                 } catch (const std::bad_alloc&) {
                     std::fputs("yorl-convert: out of memory\n", stderr);
@@ -327,12 +428,14 @@ int run(std::vector<std::string> program_arguments) {
             progress.show(i + 1);
         },
         // One job at a time converts in argument order anyway.
-        jobs > 1 ? outputs.after : std::vector<std::size_t>{});
+        jobs > 1 ? outputs.after : std::vector<std::size_t>{},
+        // A file that ran out of memory beside others is converted again alone after them.
+        [](const ConversionResult& result) { return result.out_of_memory; });
     progress.clear();
     // Several files end with what became of them all, after the last file's lines.
     if (!quiet && files.size() > 1)
         write_text(stderr, "yorl-convert: " + counts.text() + "\n");
-    return all_ok ? 0 : 1;
+    return all_ok && output.flush() ? 0 : 1;
 }
 
 // run, where memory that runs out outside every file's conversion (in reading the arguments,

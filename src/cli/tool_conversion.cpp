@@ -3,6 +3,7 @@
 #include "cli/tool_conversion.h"
 
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "cli/tool_output.h"
@@ -13,6 +14,9 @@
 #include "writer/output_file.h"
 
 namespace {
+
+// The reason of a conversion, or the end of a picture's, that ran out of memory.
+constexpr std::string_view kOutOfMemory = "out of memory";
 
 // Keeps the VARN reader's messages as the texts the dialog would show, one after another in one
 // text, each followed by a line feed: the tool writes a file's messages with one write.
@@ -47,17 +51,34 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
     options.scramble_mask = scramble_mask;
     options.command_names = CommandNames::options;
     options.output_folder = output_folder;
+    // Why the picture was not written. The document is written by then: the conversion keeps
+    // its own report, and the tool's line alone says what became of the picture.
+    std::optional<std::string> picture_failure;
+    bool picture_ran_out = false;
     if (picture.wanted) {
-        options.after_document = [&picture](Conversion done, const YORLData& model,
-                                            const std::string& document, std::string& why) {
-            SystemFileOps file_ops;
-            return write_document_picture(done.writes_scenario_document(), model, document,
-                                          picture.fit, file_ops, why);
+        options.after_document = [&picture, &picture_failure, &picture_ran_out](
+                                     Conversion done, const YORLData& model,
+                                     const std::string& document, std::string&) {
+            std::string out_of_memory = picture_path(document) + " not written: out of memory";
+            try {
+                SystemFileOps file_ops;
+                std::string why;
+                if (!write_document_picture(done.writes_scenario_document(), model, document,
+                                            picture.fit, file_ops, why))
+                    picture_failure = std::move(why);
+            } catch (const std::bad_alloc&) {
+                picture_failure = std::move(out_of_memory);
+            }
+            picture_ran_out = picture_failure && picture_failure->ends_with(kOutOfMemory);
+            return true;
         };
     }
     const ConversionOutcome outcome = convert(conversion, path, report, sink, options);
-    result.failed = outcome.status != ConversionStatus::converted;
+    result.failed = outcome.status != ConversionStatus::converted || picture_failure.has_value();
     result.repaired = !result.failed && outcome.warnings > 0;
+    result.out_of_memory =
+        (outcome.status != ConversionStatus::converted && outcome.reason == kOutOfMemory) ||
+        picture_ran_out;
     result.report = report.str();
     const OutcomeWords words = outcome_words(conversion, outcome);
     const std::string named = "yorl-convert: " + path_for_terminal(path) + ": ";
@@ -66,6 +87,15 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
         result.messages += named + words.warnings + "\n";
     if (!words.mask_note.empty())
         result.messages += named + words.mask_note + "\n";
+    if (!words.failed && picture_failure) {
+        // The reason names the picture's path first, which is shown as the line's path is.
+        const std::string document = output_path(path, conversion.output_suffix());
+        const std::string target = picture_path(document);
+        std::string why = *picture_failure;
+        if (why.starts_with(target))
+            why = path_for_terminal(target) + why.substr(target.size());
+        result.messages += "yorl-convert: " + path_for_terminal(document) + ": " + why + "\n";
+    }
     if (words.failed) {
         result.messages +=
             "yorl-convert: " +
@@ -89,6 +119,7 @@ ConversionResult convert_one(Conversion conversion, const std::string& path,
     } catch (const std::bad_alloc&) {
         ConversionResult result;
         result.failed = true;
+        result.out_of_memory = true;
         result.messages = std::move(out_of_memory);
         return result;
     }
@@ -98,7 +129,11 @@ ConversionResult folder_result(const BatchItem& item) {
     ConversionResult result;
     result.failed = item.error;
     result.skipped = !item.error;
-    result.messages = "yorl-convert: " + path_for_terminal(item.path) + ": " + item.problem + "\n";
+    // A file is here for its extension, which names no conversion.
+    const std::string_view problem =
+        item.is_file() ? std::string_view(kNotASource) : std::string_view(item.problem);
+    result.messages =
+        "yorl-convert: " + path_for_terminal(item.path) + ": " + std::string(problem) + "\n";
     return result;
 }
 

@@ -23,6 +23,9 @@ struct ConversionResult {
     bool repaired = false;
     /// An item that is neither converted nor failed (a folder with nothing to convert).
     bool skipped = false;
+    /// A file that failed for want of memory (its conversion or its picture): a batch of
+    /// several jobs converts it again alone.
+    bool out_of_memory = false;
 };
 
 /// Whether a picture of the map is written beside each document, and within how many pixels.
@@ -36,15 +39,21 @@ struct PictureRequest {
 /// the one found from the file's check values, and with the picture asked for beside its
 /// document. The document goes into output_folder (made when missing), or for an empty one
 /// beside the source. The reason line of a failure names the source, or the document when it is
-/// the document (or its picture) that could not be written. quiet leaves the warnings themselves
-/// out of the messages: the line that counts them stands for them. A file that runs out of
-/// memory fails with the reason "out of memory".
+/// the document (or its picture) that could not be written. A picture that is not written fails
+/// the file, and the report stays the conversion's own: the document was written. quiet leaves
+/// the warnings themselves out of the messages: the line that counts them stands for them. A file
+/// that runs out of memory fails with the reason "out of memory".
 ConversionResult convert_one(Conversion conversion, const std::string& path,
                              std::optional<std::uint8_t> scramble_mask, bool quiet = false,
                              const PictureRequest& picture = {},
                              const std::string& output_folder = {});
 
-/// The result of an item that is not a file to convert: its problem on standard error.
+/// The words for a file named whose extension names no conversion.
+inline constexpr const char* kNotASource = "skipped: not a kol, kos, map or scn file";
+
+/// The result of an item that is not a file to convert, skipped or failed: a folder's problem,
+/// a file of a folder skipped for the command, or a file named whose extension names no
+/// conversion (kNotASource), each on standard error.
 ConversionResult folder_result(const BatchItem& item);
 
 /// The result of a file whose document in output_folder is the one of the file at first, given

@@ -35,6 +35,27 @@ std::string path_for_terminal(std::string_view path) {
     return shown;
 }
 
+std::string with_paths_for_terminal(std::string_view text,
+                                    std::initializer_list<std::string_view> paths) {
+    std::string shown(text);
+    for (const std::string_view path : paths) {
+        const std::string escaped = path_for_terminal(path);
+        if (path.empty() || escaped == path)
+            continue;
+        // The escaped path holds no control character, so it never holds the path again.
+        std::string replaced;
+        std::size_t from = 0;
+        for (std::size_t at; (at = shown.find(path, from)) != std::string::npos;
+             from = at + path.size()) {
+            replaced.append(shown, from, at - from);
+            replaced += escaped;
+        }
+        replaced.append(shown, from);
+        shown = std::move(replaced);
+    }
+    return shown;
+}
+
 std::string report_output(std::string_view report, const std::string& path, bool named,
                           bool first) {
     std::string out;

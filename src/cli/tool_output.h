@@ -2,6 +2,7 @@
 // standard output.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,11 @@
 /// ones) escaped as \n, \t, \r or \xNN for each byte, so that a file name neither breaks a
 /// line in two nor drives a terminal; every other byte as it is.
 std::string path_for_terminal(std::string_view path);
+
+/// text with every occurrence of each of the paths shown as path_for_terminal shows it: a
+/// report or a message bound for a terminal, where a path's control characters would drive it.
+std::string with_paths_for_terminal(std::string_view text,
+                                    std::initializer_list<std::string_view> paths);
 
 /// The line break of standard output: this system's.
 #ifdef _WIN32

@@ -6,6 +6,7 @@
 // picture with stb's image writer.
 #include "picture/png_file.h"
 
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <span>
@@ -39,11 +40,27 @@ void on_png_error(png_structp png, png_const_charp /*message*/) {
 }
 void on_png_warning(png_structp /*png*/, png_const_charp /*message*/) {}
 
+// libpng's memory, and zlib's through it, taken from the C library: a request that fails is
+// noted, so that a picture that runs out of memory says so.
+struct PngMemory {
+    bool ran_out = false;
+};
+png_voidp png_allocate(png_structp png, png_alloc_size_t size) {
+    void* block = std::malloc(size);
+    if (block == nullptr)
+        static_cast<PngMemory*>(png_get_mem_ptr(png))->ran_out = true;
+    return block;
+}
+void png_release(png_structp /*png*/, png_voidp block) {
+    std::free(block);
+}
+
 struct PngWrite {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    PngWrite() {
-        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+    explicit PngWrite(PngMemory& memory) {
+        png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, on_png_error,
+                                        on_png_warning, &memory, png_allocate, png_release);
         if (png != nullptr)
             info = png_create_info_struct(png);
     }
@@ -95,10 +112,8 @@ bool end_png(PngWrite& w) {
     return true;
 }
 
-// Draws the picture and writes its PNG bytes to out, row by row. The rows are drawn twice: first
-// to find every colour the picture has, then to write them, as indices into those colours when
-// there are at most 256 of them.
-bool encode_png(PictureRows& rows, TextOut& out) {
+// encode_png, with libpng's memory from memory.
+bool encode_png_rows(PictureRows& rows, TextOut& out, PngMemory& memory) {
     const auto width = static_cast<std::size_t>(rows.width());
     std::vector<std::uint32_t> row(width);
     for (std::int32_t y = 0; y < rows.height(); ++y)
@@ -106,7 +121,7 @@ bool encode_png(PictureRows& rows, TextOut& out) {
     const std::span<const Rgb> colours = rows.colours();
     const bool indexed = colours.size() <= 256;
 
-    PngWrite w;
+    PngWrite w(memory);
     if (w.info == nullptr ||
         !start_png(w, out, rows.width(), rows.height(), indexed ? &colours : nullptr)) {
         return false;
@@ -125,6 +140,17 @@ bool encode_png(PictureRows& rows, TextOut& out) {
             return false;
     }
     return end_png(w);
+}
+
+// Draws the picture and writes its PNG bytes to out, row by row. The rows are drawn twice: first
+// to find every colour the picture has, then to write them, as indices into those colours when
+// there are at most 256 of them. A failure for want of memory throws std::bad_alloc.
+bool encode_png(PictureRows& rows, TextOut& out) {
+    PngMemory memory;
+    const bool encoded = encode_png_rows(rows, out, memory);
+    if (!encoded && memory.ran_out)
+        throw std::bad_alloc();
+    return encoded;
 }
 
 #else

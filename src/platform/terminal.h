@@ -15,6 +15,10 @@ void use_binary_standard_streams();
 /// cursor controls; a console that cannot counts as no terminal.
 bool stderr_is_terminal();
 
+/// True when stream (standard output or standard error) is a terminal or a console, where a
+/// control character would drive the screen; false for a file or a pipe.
+bool is_terminal(std::FILE* stream);
+
 /// Writes text (UTF-8) to stream, standard output or standard error. On a Windows console as
 /// wide characters, so that the console shows every name as it is whatever its code page; to a
 /// file or a pipe, and on POSIX systems, the bytes as they are.

@@ -9,6 +9,10 @@ bool stderr_is_terminal() {
     return ::isatty(STDERR_FILENO) != 0;
 }
 
+bool is_terminal(std::FILE* stream) {
+    return ::isatty(::fileno(stream)) != 0;
+}
+
 void write_text(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }

@@ -171,6 +171,22 @@ TEST(batch, a_plan_gives_each_file_its_conversion_and_finds_what_cannot_convert)
          {"", ""},
          std::nullopt,
          2},
+        // With a command, a folder gives the files it reads; the others of the four extensions
+        // are skipped with a note.
+        {"a folder for a command",
+         {maps},
+         kVarnMapFromScenario,
+         {std::nullopt, kVarnMapFromScenario},
+         {"skipped: not a scn file", ""},
+         std::nullopt,
+         1},
+        {"a folder for a command and a file named",
+         {dir.file("notes.txt"), maps},
+         kKoltMap,
+         {kKoltMap, kKoltMap, std::nullopt},
+         {"", "", "skipped: not a kol file"},
+         std::nullopt,
+         2},
         {"an empty folder beside a file",
          {dir.file("empty"), maps},
          std::nullopt,
@@ -188,12 +204,22 @@ TEST(batch, a_plan_gives_each_file_its_conversion_and_finds_what_cannot_convert)
             EXPECT_EQ(plan.items[i].problem, c.problems[i]) << i;
         EXPECT_EQ(plan.first_unknown, c.first_unknown);
         EXPECT_EQ(plan.converting, c.converting);
-        EXPECT_EQ(plan.files, c.conversions.size() - (c.problems.front() == "no files to convert"));
+        const auto not_files =
+            std::count_if(c.problems.begin(), c.problems.end(), [](const std::string& problem) {
+                return problem == "no files to convert" || problem.starts_with("skipped");
+            });
+        EXPECT_EQ(plan.files, c.conversions.size() - static_cast<std::size_t>(not_files));
         EXPECT_EQ(plan.paths().size(), plan.items.size());
     }
-    // A folder with nothing to convert is an error only when no file is given at all.
+    // A folder with nothing to convert is an error only when no file is given at all, and so is
+    // a file skipped for the command.
     EXPECT_FALSE(plan_batch({dir.file("empty"), maps}, true).items[0].error);
     EXPECT_TRUE(plan_batch({dir.file("empty")}, true).items[0].error);
+    EXPECT_FALSE(plan_batch({maps}, true, kVarnScenario).items[0].error);
+    const BatchPlan nothing = plan_batch({maps}, true, kVarnMap);
+    ASSERT_EQ(nothing.items.size(), 2u);
+    EXPECT_TRUE(nothing.items[0].error && nothing.items[1].error);
+    EXPECT_EQ(nothing.items[1].problem, "skipped: not a map file");
 }
 
 TEST(batch, files_that_write_the_same_document_are_found) {
@@ -454,6 +480,74 @@ TEST(batch, a_conversion_that_throws_bad_alloc_is_delivered_as_the_callers_faile
                 EXPECT_EQ(outcome.failed, i == 2) << i;
             });
         EXPECT_EQ(delivered, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+    }
+}
+
+TEST(batch, what_ran_out_of_memory_beside_others_is_converted_again_alone_after_them) {
+    // Index 1 runs out (its result says so) and index 4 throws std::bad_alloc, each on its first
+    // try; index 5 writes the same document as index 1, so it waits for index 1's second try.
+    // Their second tries run alone, once every other index is done, and the deliveries keep
+    // index order. One job converts each index once, as it comes.
+    struct Outcome {
+        std::size_t index = 0;
+        int attempt = 0;
+        bool ran_out = false;
+    };
+    for (const unsigned jobs : {1u, 3u}) {
+        SCOPED_TRACE(jobs);
+        constexpr std::size_t kCount = 7;
+        std::mutex mutex;
+        std::array<int, kCount> attempts{};
+        std::vector<std::string> events;
+        int running = 0;
+        bool alone_throughout = true;
+        std::vector<std::size_t> delivered;
+        const auto convert = [&](std::size_t i) -> Outcome {
+            int attempt = 0;
+            {
+                std::lock_guard lock(mutex);
+                attempt = ++attempts[i];
+                ++running;
+                events.push_back("start " + std::to_string(i) + "/" + std::to_string(attempt));
+            }
+            // Long enough for the others to overlap it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            {
+                std::lock_guard lock(mutex);
+                if (attempt == 2 && running != 1)
+                    alone_throughout = false;
+                --running;
+            }
+            if (i == 4 && attempt == 1)
+                throw std::bad_alloc();
+            return {i, attempt, i == 1 && attempt == 1};
+        };
+        run_in_order(
+            kCount, jobs, convert,
+            [](std::size_t i) {
+                return Outcome{i, 0, true};
+            },
+            [&](std::size_t i, Outcome& outcome) {
+                delivered.push_back(i);
+                EXPECT_EQ(outcome.index, i);
+                if (jobs > 1) {
+                    // Every index delivered holds its last try, which did not run out.
+                    EXPECT_FALSE(outcome.ran_out) << i;
+                }
+            },
+            {kNoEarlier, kNoEarlier, kNoEarlier, kNoEarlier, kNoEarlier, 1, kNoEarlier},
+            [](const Outcome& outcome) { return outcome.ran_out; });
+        EXPECT_EQ(delivered, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}));
+        if (jobs == 1) {
+            EXPECT_EQ(attempts, (std::array<int, kCount>{1, 1, 1, 1, 1, 1, 1}));
+            continue;
+        }
+        EXPECT_EQ(attempts, (std::array<int, kCount>{1, 2, 1, 1, 2, 1, 1}));
+        EXPECT_TRUE(alone_throughout);
+        // The second tries, and index 5 that waited for index 1's, come after every first try
+        // of the others, in index order.
+        const std::vector<std::string> last(events.end() - 3, events.end());
+        EXPECT_EQ(last, (std::vector<std::string>{"start 1/2", "start 4/2", "start 5/1"}));
     }
 }
 

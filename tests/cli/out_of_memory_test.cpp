@@ -266,6 +266,102 @@ TEST(yorl_convert_memory,
     }
 }
 
+TEST(yorl_convert_memory, a_picture_that_runs_out_of_memory_says_so_and_the_document_stays) {
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit can be set";
+    test_support::TempDir dir;
+    const std::string source = dir.file("island.kol");
+    const std::string document = dir.file("island_YORL");
+    const std::string picture = document + ".png";
+    test_support::write_file(source, test_support::example_bytes("island.kol"));
+    const test_support::ProgramRun plain =
+        test_support::run_program(YORL_CONVERT_PATH, {"--picture", source});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    // The least address space in which the tool starts and says a file is missing.
+    constexpr std::uint64_t kStep = 32 * 1024;
+    std::uint64_t least = 4 * kMegabyte;
+    while (least < 12 * kMegabyte &&
+           test_support::run_program_in(least, YORL_CONVERT_PATH, {dir.file("gone.kol")}).status !=
+               1)
+        least += 2 * kStep;
+    // From there, where the conversion itself does not fit, to where everything does, in steps
+    // small enough to stop in each of the picture's allocations, libpng's and zlib's among them.
+    std::size_t picture_failures = 0;
+    for (std::uint64_t limit = least; limit <= least + 4 * kMegabyte; limit += kStep) {
+        SCOPED_TRACE(::testing::Message() << "limit " << limit / 1024 << " KB");
+        std::filesystem::remove(document);
+        std::filesystem::remove(picture);
+        const test_support::ProgramRun run =
+            test_support::run_program_in(limit, YORL_CONVERT_PATH, {"--picture", source});
+        if (run.status == 0) {
+            EXPECT_EQ(run.out, plain.out);
+            EXPECT_TRUE(test_support::file_exists(picture));
+            continue;
+        }
+        ASSERT_EQ(run.status, 1) << run.err;
+        EXPECT_FALSE(test_support::file_exists(picture));
+        if (test_support::file_exists(document)) {
+            // The document was written and its report says so; the picture's line says why it
+            // was not.
+            ++picture_failures;
+            EXPECT_EQ(run.err, "yorl-convert: " + document + ": " + picture +
+                                   " not written: out of memory\n");
+            EXPECT_EQ(run.out, plain.out);
+        } else {
+            EXPECT_EQ(run.err, "yorl-convert: " + source + ": out of memory\n");
+        }
+    }
+    EXPECT_GT(picture_failures, 0u) << "no limit stopped the picture alone";
+}
+
+TEST(yorl_convert_memory, several_jobs_convert_at_least_what_one_job_converts) {
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit can be set";
+    // The four examples, twice each under other names: eight files for two jobs, under limits
+    // from where one job converts none of them to where two jobs fit beside each other. Files
+    // that ran out of memory beside another are converted again alone after the others.
+    test_support::TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"island.kol", "conquest.kos", "continent.map", "invasion.scn"}) {
+        for (const char* prefix : {"a_", "b_"}) {
+            files.push_back(dir.file(std::string(prefix) + name));
+            test_support::write_file(files.back(), test_support::example_bytes(name));
+        }
+    }
+    const auto converted = [](const test_support::ProgramRun& run) {
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = run.out.find("==> ", at)) != std::string::npos; ++at) {
+            const std::size_t end = run.out.find('\n', run.out.find("<==", at));
+            const std::string report = run.out.substr(end + 1, 40);
+            if (!report.starts_with("File Error") && !report.starts_with("Conversion Failed"))
+                ++count;
+        }
+        return count;
+    };
+    const test_support::ProgramRun unlimited =
+        test_support::run_program(YORL_CONVERT_PATH, std::vector<std::string>(files));
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    ASSERT_EQ(converted(unlimited), files.size());
+    for (std::uint64_t limit = 6 * kMegabyte; limit <= 24 * kMegabyte; limit += kMegabyte / 2) {
+        SCOPED_TRACE(::testing::Message() << "limit " << limit / 1024 << " KB");
+        std::vector<std::size_t> counts;
+        std::vector<std::string> outputs;
+        for (const char* jobs : {"1", "2"}) {
+            std::vector<std::string> arguments = {"--jobs", jobs};
+            arguments.insert(arguments.end(), files.begin(), files.end());
+            const test_support::ProgramRun run =
+                test_support::run_program_in(limit, YORL_CONVERT_PATH, arguments);
+            counts.push_back(run.status == 0 || run.status == 1 ? converted(run) : 0);
+            outputs.push_back(run.out);
+        }
+        EXPECT_GE(counts[1], counts[0]);
+        // Where both converted everything, the reports came in the same order.
+        if (counts[0] == files.size() && counts[1] == files.size()) {
+            EXPECT_EQ(outputs[1], outputs[0]);
+        }
+    }
+}
+
 TEST(yorl_convert_memory, the_tool_starts_and_converts_a_small_file_in_a_few_megabytes) {
     if (kSanitized)
         GTEST_SKIP() << "the sanitizers reserve terabytes of address space: no limit can be set";

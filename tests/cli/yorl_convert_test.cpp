@@ -502,8 +502,8 @@ TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
         {"--scramble-mask", "many", dir.file("island.kol")},
         {"--scramble-mask", "", dir.file("island.kol")},
         {"--jobs", "0", dir.file("island.kol")},
-        // A file of no known extension, there to be converted.
-        {dir.file("island.kol"), dir.file("notes.txt")},
+        // A file of no known extension with nothing else to convert.
+        {dir.file("notes.txt")},
         {dir.file("missing.txt"), dir.file("notes.txt")},
     };
     for (const auto& args : cases) {
@@ -515,6 +515,60 @@ TEST(yorl_convert, usage_errors_exit_with_2_and_convert_nothing) {
     }
 }
 
+TEST(yorl_convert, a_file_of_another_extension_is_skipped_while_the_others_convert) {
+    // "yorl-convert *" in a folder of maps, notes and documents converted earlier.
+    TempDir dir;
+    const std::string island = put_example(dir, "island.kol");
+    const std::string notes = dir.file("notes.txt");
+    write_file(notes, "x");
+    const std::string skipped = ": skipped: not a kol, kos, map or scn file\n";
+    RunResult run = run_tool({island, notes});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "yorl-convert: " + notes + skipped + summary_line(2, 1, 0, 1));
+    EXPECT_TRUE(file_exists(dir.file("island_YORL")));
+    const std::string document = read_file(dir.file("island_YORL"));
+    // The earlier document is one more such file; quiet still names what was skipped.
+    run = run_tool({"--quiet", "--jobs=2", dir.file("island_YORL"), island, notes});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "yorl-convert: " + dir.file("island_YORL") + skipped +
+                           "yorl-convert: " + notes + skipped);
+    EXPECT_EQ(read_file(dir.file("island_YORL")), document);
+    // Alone, it is a mistake on the command line.
+    run = run_tool({notes});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "yorl-convert: " + notes +
+                           ": unknown extension; use kol, kos, map or scn, or give --command\n");
+}
+
+TEST(yorl_convert, with_a_command_a_folder_gives_the_files_that_command_reads) {
+    TempDir dir;
+    fs::create_directory(dir.file("maps"));
+    for (const char* name : {"island.kol", "continent.map", "invasion.scn"})
+        put_example(dir, name, (std::string("maps/") + name).c_str());
+    write_file(dir.file("maps/notes.txt"), "x");
+    const std::string maps = dir.file("maps");
+    const auto in_maps = [&](const char* name) { return joined(maps, name); };
+    RunResult run = run_tool({"--command", "varn-map-from-scenario", maps});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "yorl-convert: " + in_maps("continent.map") + ": skipped: not a scn file\n" +
+                           "yorl-convert: " + in_maps("island.kol") +
+                           ": skipped: not a scn file\n" + summary_line(3, 1, 0, 2));
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(path_of(maps)))
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"continent.map", "invasion.scn", "invasion_YORL_SCN_M",
+                                        "island.kol", "notes.txt"}));
+    // A folder without a file the command reads converts nothing, and the run has failed.
+    fs::remove(in_maps("invasion.scn"));
+    run = run_tool({"--quiet", "--command", "varn-scenario", maps});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "yorl-convert: " + in_maps("continent.map") + ": skipped: not a scn file\n" +
+                           "yorl-convert: " + in_maps("island.kol") +
+                           ": skipped: not a scn file\n");
+}
+
 TEST(yorl_convert, a_bad_scramble_mask_is_named_in_the_usage_error) {
     TempDir dir;
     put_example(dir, "island.kol");
@@ -522,7 +576,7 @@ TEST(yorl_convert, a_bad_scramble_mask_is_named_in_the_usage_error) {
         const char* value;
         const char* err;
     } cases[] = {
-        {"", "yorl-convert: --scramble-mask: give a number from 0 to 127 (decimal or 0x-hex)\n"},
+        {"", "yorl-convert: --scramble-mask needs a value\n"},
         {"0x80",
          "yorl-convert: --scramble-mask 0x80: give a number from 0 to 127 (decimal or 0x-hex)\n"},
     };
@@ -571,6 +625,18 @@ TEST(yorl_convert, every_usage_error_is_one_line_that_names_the_tool) {
         {{"--command", "kolt", island},
          "yorl-convert: --command: kolt not in {kolt-map,kolt-scenario,kolt-map-from-scenario,"
          "varn-map,varn-scenario,varn-map-from-scenario}\n"},
+        // An empty value, or none, is said as such: the next argument is never taken for it.
+        {{"--picture", "--picture-size=", island}, "yorl-convert: --picture-size needs a value\n"},
+        {{"--picture", "--picture-size", "", island},
+         "yorl-convert: --picture-size needs a value\n"},
+        {{"--picture", island, "--picture-size"}, "yorl-convert: --picture-size needs a value\n"},
+        {{"--command=", island}, "yorl-convert: --command needs a value\n"},
+        {{"--command", "", island}, "yorl-convert: --command needs a value\n"},
+        {{island, "--command"}, "yorl-convert: --command needs a value\n"},
+        {{"--scramble-mask=", island}, "yorl-convert: --scramble-mask needs a value\n"},
+        {{"--jobs=", island}, "yorl-convert: --jobs needs a value\n"},
+        {{"-j", "", island}, "yorl-convert: -j needs a value\n"},
+        {{island, "-j"}, "yorl-convert: -j needs a value\n"},
     };
     for (const auto& c : cases) {
         const RunResult run = run_tool(c.args);
@@ -585,6 +651,115 @@ TEST(yorl_convert, every_usage_error_is_one_line_that_names_the_tool) {
 }
 
 #ifndef _WIN32
+TEST(yorl_convert, standard_output_that_cannot_be_written_fails_the_run_and_says_why) {
+    TempDir dir;
+    const std::string island = put_example(dir, "island.kol");
+    const std::string continent = put_example(dir, "continent.map");
+    test_support::ProgramStreams full;
+    full.output_file = "/dev/full";
+    test_support::ProgramStreams closed;
+    closed.output_closed = true;
+    const struct {
+        const char* name;
+        const test_support::ProgramStreams& streams;
+        const char* reason;
+    } outputs[] = {
+        {"a full device", full, "no space left on device"},
+        {"a closed stream", closed, "bad file descriptor"},
+    };
+    const std::vector<std::vector<std::string>> runs = {
+        {island},
+        {"--jobs=2", island, continent},
+        {"--help"},
+        {"--version"},
+    };
+    for (const auto& output : outputs) {
+        for (const auto& args : runs) {
+            SCOPED_TRACE(::testing::Message()
+                         << output.name << " " << testing::PrintToString(args));
+            fs::remove(dir.file("island_YORL"));
+            const RunResult run =
+                test_support::run_program_with(output.streams, YORL_CONVERT_PATH, args);
+            EXPECT_EQ(run.status, 1);
+            const std::string line = std::string("yorl-convert: standard output: ") + output.reason;
+            // Said once, however many reports were lost.
+            EXPECT_EQ(run.err.find(line), run.err.rfind(line)) << run.err;
+            EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << run.err;
+            // The documents are written all the same.
+            EXPECT_EQ(file_exists(dir.file("island_YORL")),
+                      args.front() != "--help" && args.front() != "--version");
+        }
+    }
+    // Quiet, with nothing for standard output, nothing fails.
+    const RunResult quiet =
+        test_support::run_program_with(full, YORL_CONVERT_PATH, {"--quiet", island});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+}
+
+TEST(yorl_convert, on_a_terminal_every_path_is_escaped_and_redirected_every_byte_stays) {
+    // The reader's load error names the scenario, and a VARN report its document: on a
+    // terminal the paths in them are shown as the tool's lines show them; into a file, as they
+    // are.
+    TempDir dir;
+    const std::string odd = "a\x1b[2J\nb";
+    const std::string bad = dir.file(odd + ".scn");
+    write_file(bad, "TSCN not really");
+    const std::string good = dir.file(odd + ".map");
+    fs::copy_file(example("continent.map"), good);
+    const std::string document = dir.file(odd + "_YORL");
+    test_support::ProgramStreams terminals;
+    terminals.terminals = true;
+    const struct {
+        const std::string& source;
+        int status;
+        std::string out;  // redirected
+        std::string err;  // redirected
+    } cases[] = {
+        {bad, 1, lines("Conversion Failed\n\n\n"),
+         "Error loading Scn file\n" + bad + "\nFile data is bad.\nyorl-convert: " +
+             path_for_terminal(bad) + ": the header or the chunk table cannot be read\n"},
+        {good, 0, lines("File Converted\n\n" + document + "\n"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(path_for_terminal(c.source));
+        const RunResult redirected = run_tool({c.source});
+        EXPECT_EQ(redirected.status, c.status);
+        EXPECT_EQ(redirected.out, c.out);
+        EXPECT_EQ(redirected.err, c.err);
+        const RunResult shown =
+            test_support::run_program_with(terminals, YORL_CONVERT_PATH, {c.source});
+        EXPECT_EQ(shown.status, c.status);
+        std::string out = c.out;
+        std::string err = c.err;
+        for (std::string* text : {&out, &err}) {
+            replace_all(*text, c.source, path_for_terminal(c.source));
+            replace_all(*text, document, path_for_terminal(document));
+        }
+        EXPECT_EQ(shown.out, out);
+        EXPECT_EQ(shown.err, err);
+        EXPECT_EQ(shown.out.find('\x1b'), std::string::npos);
+        EXPECT_EQ(shown.err.find('\x1b'), std::string::npos);
+    }
+}
+
+TEST(yorl_convert, the_allocators_variables_add_nothing_to_the_output) {
+    // Its statistics at exit and its warnings and errors stay off the tool's standard error.
+    TempDir dir;
+    const std::string island = put_example(dir, "island.kol");
+    const RunResult plain = run_tool({island});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    test_support::ProgramStreams streams;
+    streams.environment = {"MIMALLOC_SHOW_STATS=1", "MIMALLOC_SHOW_ERRORS=1",
+                           "MIMALLOC_MAX_WARNINGS=100"};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{island}, std::vector<std::string>{"--jobs=2", island, island}}) {
+        const RunResult run = test_support::run_program_with(streams, YORL_CONVERT_PATH, args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, args.size() == 1 ? "" : summary_line(2, 2, 0, 0));
+    }
+}
+
 TEST(yorl_convert, control_characters_of_a_file_name_never_break_the_tools_lines) {
     // Such names are POSIX ones: Windows refuses them.
     TempDir dir;

@@ -18,6 +18,7 @@
 #include "picture/png_file.h"
 #include "support/failing_file_ops.h"
 #include "support/files.h"
+#include "support/kolt_builder.h"
 #include "support/run_program.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -579,20 +580,44 @@ TEST(picture_tool, picture_option_writes_a_png_beside_each_document) {
     EXPECT_EQ(huge.status, 2) << huge.err;
 }
 
-TEST(picture_tool, a_failed_picture_fails_the_conversion_and_the_document_stays) {
+TEST(picture_tool, a_failed_picture_fails_the_file_and_the_report_stays_the_conversions) {
     TempDir dir;
     std::filesystem::copy_file(example("island.kol"), dir.file("island.kol"));
-    // A folder where the picture belongs: no file can replace it.
-    std::filesystem::create_directory(dir.file("island_YORL.png"));
-    const auto run =
-        test_support::run_program(YORL_CONVERT_PATH, {"--picture", dir.file("island.kol")});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("island_YORL.png not written: "), std::string::npos) << run.err;
-    EXPECT_NE(run.out.find("File Error"), std::string::npos) << run.out;
-    EXPECT_TRUE(test_support::file_exists(dir.file("island_YORL")));
-    EXPECT_EQ(dir.entries(),
-              (std::vector<std::string>{"island.kol", "island_YORL", "island_YORL.png"}));
-    EXPECT_TRUE(std::filesystem::is_directory(dir.file("island_YORL.png")));
+    std::filesystem::copy_file(example("continent.map"), dir.file("continent.map"));
+    // A KOLT map of 0 x 0 squares, which has no picture.
+    test_support::KoltMapFields empty;
+    empty.width = 0;
+    empty.height = 0;
+    test_support::write_file(dir.file("empty.kol"), test_support::kolt_map_bytes(empty));
+    const struct {
+        const char* source;
+        const char* document;
+        bool folder_in_the_way;  // a folder where the picture belongs: no file can replace it
+    } cases[] = {
+        {"island.kol", "island_YORL", true},
+        {"continent.map", "continent_YORL", true},
+        {"empty.kol", "empty_YORL", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string source = dir.file(c.source);
+        const std::string document = dir.file(c.document);
+        const auto plain = test_support::run_program(YORL_CONVERT_PATH, {source});
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        const std::string written = test_support::read_file(document);
+        std::filesystem::remove(document);
+        if (c.folder_in_the_way)
+            std::filesystem::create_directory(document + ".png");
+        const auto run = test_support::run_program(YORL_CONVERT_PATH, {"--picture", source});
+        EXPECT_EQ(run.status, 1);
+        const std::string reason = c.folder_in_the_way ? document + ".png not written: is a folder"
+                                                       : std::string(kNoPictureReason);
+        EXPECT_EQ(run.err, "yorl-convert: " + document + ": " + reason + "\n");
+        // The document was written: the report says so, as without the picture.
+        EXPECT_EQ(run.out, plain.out);
+        EXPECT_EQ(test_support::read_file(document), written);
+        EXPECT_EQ(std::filesystem::is_directory(document + ".png"), c.folder_in_the_way);
+    }
 }
 #endif
 

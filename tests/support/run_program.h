@@ -29,6 +29,23 @@ ProgramRun run_program_as(unsigned user, const std::string& program,
 /// The same, run with at most address_space bytes of address space (as under `ulimit -v`).
 ProgramRun run_program_in(std::uint64_t address_space, const std::string& program,
                           const std::vector<std::string>& arguments);
+
+/// Where a program's standard streams go, and what it finds in its environment.
+struct ProgramStreams {
+    /// Standard output into this file instead of a captured one ("/dev/full"); out stays empty.
+    std::string output_file;
+    /// Standard output closed; out stays empty.
+    bool output_closed = false;
+    /// Standard output and standard error each on a terminal of its own (a pseudo-terminal that
+    /// passes every byte as it is), read back into out and err.
+    bool terminals = false;
+    /// Variables added to the environment ("NAME=value").
+    std::vector<std::string> environment;
+};
+
+/// The same, with the standard streams and the environment as given.
+ProgramRun run_program_with(const ProgramStreams& streams, const std::string& program,
+                            const std::vector<std::string>& arguments);
 #endif
 
 }  // namespace test_support
