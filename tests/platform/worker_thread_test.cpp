@@ -12,6 +12,11 @@
 TEST(worker_thread, runs_its_work_and_gives_its_stack_back_when_joined) {
     if (test_support::kSanitized)
         GTEST_SKIP() << "the sanitizers keep the memory of ended threads themselves";
+#ifdef _WIN32
+    // Windows gives a thread's stack back when the thread ends; under Wine the address space
+    // /proc tells is the emulator's, which keeps ended threads' stacks for its own reuse.
+    GTEST_SKIP() << "Windows gives a thread's stack back itself";
+#endif
     if (test_support::address_space_in_use() == 0)
         GTEST_SKIP() << "this system does not tell the address space in use";
     for (int round = 0; round < 3; ++round) {
