@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     DialogFileChooser chooser(&owner_window);
     MessageBoxSink boxes(&owner_window);
     BoxedConverterCommands commands(boxes);
-    ConverterDialog dialog(chooser, commands, boxes);
+    ConverterDialog dialog(chooser, commands);
     // Every warning box of a conversion, and the load error box, centred on the dialog.
     boxes.show_over(&dialog);
     // The dialog owns the map window, which opens after the first conversion.

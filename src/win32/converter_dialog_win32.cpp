@@ -6,14 +6,13 @@
 #include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
 #include "win32/explorer_handoff_win32.h"
-#include "win32/message_boxes_win32.h"
 
 namespace {
 
 constexpr wchar_t kOwnerClass[] = L"KOLTMapScn";
 
-// While a batch runs: the timer that shows its progress and looks for a warning box the worker
-// waits for, and the message the worker posts when it asks for one.
+// While a batch runs: the timer that shows its progress, and the message that asks for a tick at
+// once (the worker's at the batch's end).
 constexpr UINT_PTR kBatchTimer = 1;
 constexpr UINT kBatchTickMilliseconds = 100;
 constexpr UINT kBatchWake = WM_APP + 1;
@@ -47,14 +46,14 @@ HICON program_icon(HINSTANCE instance, int metric) {
 class Win32Dialog : public DialogView {
   public:
     Win32Dialog(FileChooser& chooser, ConverterCommands& commands,
-                const std::function<void(HWND)>& started, HWND owner, ReaderBoxes* boxes,
+                const std::function<void(HWND)>& started, const DialogBatch::Convert& batch_convert,
                 std::vector<std::string> paths, bool gather)
-        : own_boxes_(owner),
-          own_boxes_used_(boxes == nullptr),
-          core_(chooser, commands, *this, boxes != nullptr ? *boxes : own_boxes_),
+        : core_(chooser, commands, *this),
           started_(started),
           paths_(std::move(paths)),
-          gathering_(gather) {}
+          gathering_(gather) {
+        core_.batch_convert = batch_convert;
+    }
     // A batch still running stops after the file in progress and is waited for.
     ~Win32Dialog() override { core_.abandon_batch(); }
 
@@ -66,8 +65,6 @@ class Win32Dialog : public DialogView {
                      reinterpret_cast<LPARAM>(program_icon(instance, SM_CXICON)));
         SendMessageW(window, WM_SETICON, ICON_SMALL,
                      reinterpret_cast<LPARAM>(program_icon(instance, SM_CXSMICON)));
-        if (own_boxes_used_)
-            own_boxes_.show_over(window);
         DragAcceptFiles(window, TRUE);
         core_.start();
         if (started_)
@@ -141,8 +138,6 @@ class Win32Dialog : public DialogView {
         }
     }
 
-    Win32ReaderBoxes own_boxes_;
-    bool own_boxes_used_;
     DialogCore core_;
     const std::function<void(HWND)>& started_;
     std::vector<std::string> paths_;
@@ -205,8 +200,9 @@ HWND create_owner_window(HINSTANCE instance) {
 
 INT_PTR run_converter_dialog(HINSTANCE instance, HWND owner, FileChooser& chooser,
                              ConverterCommands& commands, const std::function<void(HWND)>& started,
-                             ReaderBoxes* boxes, std::vector<std::string> paths, bool gather) {
-    Win32Dialog dialog(chooser, commands, started, owner, boxes, std::move(paths), gather);
+                             const DialogBatch::Convert& batch_convert,
+                             std::vector<std::string> paths, bool gather) {
+    Win32Dialog dialog(chooser, commands, started, batch_convert, std::move(paths), gather);
     return DialogBoxParamW(instance, MAKEINTRESOURCEW(kDialogResource), owner,
                            converter_dialog_proc, reinterpret_cast<LPARAM>(&dialog));
 }

@@ -41,5 +41,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             if (handoff)
                 handoff->deliver_to(dialog);
         },
-        &boxes, std::move(paths), handoff != nullptr));
+        {}, std::move(paths), handoff != nullptr));
 }

@@ -1,6 +1,6 @@
 // Files and folders dropped on the Qt dialog: the drop converts them on the dialog's worker while
-// the buttons are disabled; the warning boxes open on the dialog's thread captioned with their
-// file; Escape and the close box stop the batch after the file in progress.
+// the buttons are disabled, without a box for a damaged file; Escape and the close box stop the
+// batch after the file in progress.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "commands/convert.h"
 #include "shell/converter_dialog.h"
-#include "shell/message_boxes.h"
 #include "shell/shell_text.h"
 #include "stand_ins.h"
 #include "support/dialog_kit.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/tally.h"
 
 using test_support::example_bytes;
 using test_support::file_exists;
@@ -124,9 +125,9 @@ TEST(batch_drop, a_drag_of_anything_but_local_files_is_refused) {
     EXPECT_FALSE(f.dialog.busy());
 }
 
-TEST(batch_drop, warning_boxes_name_their_file_and_escape_or_the_close_box_stop_the_batch) {
-    // Three damaged scenarios; the core alone shows this while the first box is open and once a
-    // stop there has ended the batch.
+TEST(batch_drop, damaged_files_open_no_box_and_escape_or_the_close_box_stop_the_batch) {
+    // Three damaged scenarios; the core alone shows this while the first file converts and once
+    // a stop then has ended the batch.
     const auto write_files = [](const TempDir& dir) {
         std::vector<std::string> dropped;
         for (const char* name : {"a.scn", "b.scn", "c.scn"}) {
@@ -146,27 +147,40 @@ TEST(batch_drop, warning_boxes_name_their_file_and_escape_or_the_close_box_stop_
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DropFixture f;
-        QString caption;
-        QString progress;
-        bool gui_thread = false;
+        int boxes = 0;
         shell_test::when_opens<QMessageBox>([&](QMessageBox& box) {
-            caption = box.windowTitle();
-            progress = f.dialog.report_box()->toPlainText();
-            gui_thread = box.thread() == qApp->thread();
-            // The batch is in its first file: stopping it lets that file end.
-            if (c.escape)
-                QTest::keyClick(&f.dialog, Qt::Key_Escape);
-            else
-                f.dialog.close();
-            ignore_all_button(box)->click();
+            ++boxes;
+            box.close();
         });
+        // The first file waits, while it converts, for the stop.
+        test_support::Tally in_first_file;
+        test_support::Tally released;
+        f.dialog.core().batch_convert = [&, first = true](Conversion conversion,
+                                                          const std::string& path,
+                                                          MessageSink& sink) mutable {
+            if (first) {
+                first = false;
+                in_first_file.add();
+                EXPECT_TRUE(released.wait_for(1));
+            }
+            ReportText report;
+            return convert(conversion, path, report, sink);
+        };
         ASSERT_TRUE(drop_on(f.dialog, dropped));
+        ASSERT_TRUE(in_first_file.wait_for(1));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return f.dialog.report_box()->toPlainText().toStdString() ==
+                   core.progress_in_first_file;
+        })) << f.dialog.report_box()->toPlainText().toStdString();
+        if (c.escape)
+            QTest::keyClick(&f.dialog, Qt::Key_Escape);
+        else
+            f.dialog.close();
+        released.add();
         ASSERT_TRUE(f.finished());
-        EXPECT_EQ(caption, "a.scn");
-        EXPECT_EQ(progress.toStdString(), core.progress_at_first_box);
-        EXPECT_TRUE(gui_thread);
+        EXPECT_EQ(boxes, 0);
         EXPECT_TRUE(f.dialog.isVisible()) << "a stop does not end the dialog";
-        // Stopped after the first file, as the core stops.
+        // Stopped after the first file, as the core stops, its warnings listed.
         EXPECT_EQ(f.dialog.report_box()->toPlainText().toStdString(), core.report);
         EXPECT_TRUE(file_exists(dir.file("a_YORL_SCN")));
         EXPECT_FALSE(file_exists(dir.file("b_YORL_SCN")));

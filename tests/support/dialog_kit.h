@@ -136,8 +136,8 @@ class RecordingView : public DialogView {
     Tally wakes_;
 };
 
-/// Ticks core as the window's thread does, once for each wake of its worker, until the batch it
-/// runs has ended. Each wake stands for one box the worker waits for or for the batch's end.
+/// Ticks core as the window's thread does, once for each wake, until the batch it runs has
+/// ended.
 void tick_to_the_end(DialogCore& core, RecordingView& view);
 
 /// The lines of a finished batch's report, the summary the last.
@@ -165,14 +165,14 @@ std::size_t damaged_scenario_warnings();
 
 /// What a dialog shows of a batch, as the dialog core makes it with no window.
 struct CoreBatch {
-    std::string progress_at_first_box;  // the report box while the first warning box is open
-    std::string report;                 // the report box once the batch has ended
+    std::string progress_in_first_file;  // the report box while the first file converts
+    std::string report;                  // the report box once the batch has ended
     std::string caption;
 };
 
-/// Runs a batch of dropped through the dialog core, with no window, as a user who answers the
-/// first warning box with Ignore All, and with stop_at_first_box presses Escape while it is open.
-/// A dialog's test runs the same on a copy of its files and checks that its window shows the same.
-CoreBatch core_batch(std::vector<std::string> dropped, bool stop_at_first_box);
+/// Runs a batch of dropped through the dialog core, with no window, and with stop_in_first_file
+/// presses Escape while the first file converts. A dialog's test runs the same on a copy of its
+/// files and checks that its window shows the same.
+CoreBatch core_batch(std::vector<std::string> dropped, bool stop_in_first_file);
 
 }  // namespace test_support

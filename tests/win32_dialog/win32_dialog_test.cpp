@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/convert.h"
 #include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
 #include "shell/dialog_table.h"
@@ -24,6 +25,7 @@
 #include "support/files.h"
 #include "support/real_converter_commands.h"
 #include "support/recording_sink.h"
+#include "support/tally.h"
 #include "support/windows_files.h"
 #include "win32/converter_dialog_win32.h"
 #include "win32/explorer_handoff_win32.h"
@@ -97,7 +99,8 @@ std::wstring shown(std::string_view report) {
 // on this thread as the program does once the dialog shows. Returns the dialog's result.
 INT_PTR run_dialog(FileChooser& chooser, ConverterCommands& commands,
                    const std::function<void(HWND)>& steps,
-                   const std::function<void(HWND)>& started = {}) {
+                   const std::function<void(HWND)>& started = {},
+                   const DialogBatch::Convert& batch_convert = {}) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const HWND owner = create_owner_window(instance);
     std::atomic<HWND> dialog{nullptr};
@@ -110,11 +113,14 @@ INT_PTR run_dialog(FileChooser& chooser, ConverterCommands& commands,
         if (IsWindow(dialog.load()))
             PostMessageW(dialog.load(), WM_COMMAND, ID_CANCEL, 0);
     });
-    const INT_PTR result = run_converter_dialog(instance, owner, chooser, commands, [&](HWND d) {
-        if (started)
-            started(d);
-        dialog = d;
-    });
+    const INT_PTR result = run_converter_dialog(
+        instance, owner, chooser, commands,
+        [&](HWND d) {
+            if (started)
+                started(d);
+            dialog = d;
+        },
+        batch_convert);
     driver.join();
     DestroyWindow(owner);
     return result;
@@ -731,9 +737,9 @@ TEST(win32_dialog, files_and_folders_dropped_on_it_convert_with_a_line_each_and_
     EXPECT_TRUE(chooser.calls.empty());
 }
 
-TEST(win32_dialog, a_batchs_warning_box_names_its_file_and_escape_stops_after_that_file) {
-    // Two damaged scenarios; the core alone shows this while the first box is open and once a
-    // stop there has ended the batch.
+TEST(win32_dialog, a_batch_of_damaged_files_opens_no_box_and_escape_stops_after_a_file) {
+    // Two damaged scenarios; the core alone shows this while the first file converts and once a
+    // stop then has ended the batch.
     const auto write_files = [](const TempDir& dir) {
         std::vector<std::string> dropped;
         for (const char* name : {"a.scn", "b.scn"}) {
@@ -749,31 +755,44 @@ TEST(win32_dialog, a_batchs_warning_box_names_its_file_and_escape_stops_after_th
     ScriptedChooser chooser;
     RecordingSink sink;
     RealConverterCommands commands(sink);
-    run_dialog(chooser, commands, [&](HWND dialog) {
-        PostMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of(dropped)), 0);
-        HWND box = nullptr;
-        ASSERT_TRUE(wait_for([&] {
-            const std::vector<HWND> open = boxes_of(dialog);
-            box = open.empty() ? nullptr : open.front();
-            return box != nullptr;
-        })) << "no warning box";
-        EXPECT_EQ(narrow(text_of(box)), "a.scn");
-        EXPECT_EQ(text_of(GetDlgItem(dialog, ID_REPORT_BOX)), shown(core.progress_at_first_box));
-        EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
-        EXPECT_TRUE(buttons_enabled(dialog, false));
-        // Escape, then Ignore All: the file in progress ends, the next one does not start.
-        PostMessageW(dialog, WM_COMMAND, ID_CANCEL, 0);
-        const HWND ignore_all = child_with_text(box, L"Ignore All");
-        ASSERT_NE(ignore_all, nullptr);
-        click(ignore_all);
-        // Stopped after the first file, as the core stops.
-        const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
-        EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(core.report); }))
-            << narrow(text_of(report_box));
-        EXPECT_TRUE(IsWindow(dialog)) << "a stop does not end the dialog";
-        EXPECT_TRUE(boxes_of(dialog).empty());
-        EXPECT_TRUE(wait_for([&] { return buttons_enabled(dialog, true); }));
-    });
+    // The first file waits, while it converts, for the stop.
+    test_support::Tally in_first_file;
+    test_support::Tally released;
+    bool first = true;
+    const DialogBatch::Convert pausing = [&](Conversion conversion, const std::string& path,
+                                             MessageSink& messages) {
+        if (first) {
+            first = false;
+            in_first_file.add();
+            EXPECT_TRUE(released.wait_for(1));
+        }
+        ReportText report;
+        return convert(conversion, path, report, messages);
+    };
+    run_dialog(
+        chooser, commands,
+        [&](HWND dialog) {
+            PostMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of(dropped)), 0);
+            ASSERT_TRUE(in_first_file.wait_for(1));
+            const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
+            EXPECT_TRUE(wait_for([&] {
+                return text_of(report_box) == shown(core.progress_in_first_file);
+            })) << narrow(text_of(report_box));
+            EXPECT_TRUE(buttons_enabled(dialog, false));
+            // Escape: the file in progress ends, the next one does not start.
+            PostMessageW(dialog, WM_COMMAND, ID_CANCEL, 0);
+            EXPECT_TRUE(wait_for([&] {
+                return narrow(text_of(report_box)).starts_with("Stopping after file 1 of 2");
+            }));
+            released.add();
+            // Stopped after the first file, as the core stops, without a box.
+            EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(core.report); }))
+                << narrow(text_of(report_box));
+            EXPECT_TRUE(IsWindow(dialog)) << "a stop does not end the dialog";
+            EXPECT_TRUE(boxes_of(dialog).empty());
+            EXPECT_TRUE(wait_for([&] { return buttons_enabled(dialog, true); }));
+        },
+        {}, pausing);
     EXPECT_TRUE(file_exists(dir.file("a_YORL_SCN")));
     EXPECT_FALSE(file_exists(dir.file("b_YORL_SCN")));
 }
