@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/converter_dialog.h"
+#include "shell/dialog_arguments.h"
 #include "shell/dialog_file_chooser.h"
 #include "shell/display_check.h"
 #include "shell/map_window.h"
@@ -70,9 +72,27 @@ void startup_messages(QtMsgType type, const QMessageLogContext& context, const Q
     qInstallMessageHandler(startup_messages);
 }
 
+// Prints the usage text or the version when the arguments ask for it; returns whether it did.
+bool answered(const std::vector<std::string>& arguments) {
+    switch (dialog_request(arguments)) {
+        case DialogRequest::help:
+            std::fputs(dialog_usage_text().c_str(), stdout);
+            return true;
+        case DialogRequest::version:
+            std::printf("%s\n", dialog_version_text().c_str());
+            return true;
+        case DialogRequest::convert:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Asked before a display is looked for: the answer needs none.
+    if (answered(std::vector<std::string>(argv + 1, argv + argc)))
+        return 0;
     // Without a display the toolkit would print its own messages and abort; one line says what
     // is missing and what converts without a display.
     const std::optional<std::string> missing = missing_display_message(
@@ -88,6 +108,13 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(startup_messages);
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
+    // The toolkit has taken its own arguments ("-display :1 --help"); the rest are asked again.
+    std::vector<std::string> paths;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        paths.push_back(encode_file_name(arguments[i]));
+    if (answered(paths))
+        return 0;
     QApplication::setWindowIcon(program_icon());
 
     // Never shown: the owner of the file dialog and of the load error boxes, so that the file
@@ -105,12 +132,8 @@ int main(int argc, char** argv) {
     commands.show_maps_in(new MapWindow(&dialog));
     // Files and folders given as arguments (dropped on the program's icon, or opened with it)
     // convert as a batch at once.
-    std::vector<std::string> paths;
-    const QStringList arguments = QApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        paths.push_back(encode_file_name(arguments[i]));
     dialog.show();
-    dialog.convert_paths(std::move(paths));
+    dialog.convert_paths(dialog_paths(std::move(paths)));
     // The program's exit code is the dialog's result: 0 for Escape and the close box.
     return dialog.exec();
 }

@@ -1,6 +1,10 @@
 // The converter program on Windows: the converter dialog, run until the user ends it.
 #include <memory>
 
+#include "model/report_text.h"
+#include "platform/wide_text_win32.h"
+#include "shell/dialog_arguments.h"
+#include "shell/dialog_table.h"
 #include "shell/reader_boxes.h"
 #include "win32/converter_dialog_win32.h"
 #include "win32/explorer_handoff_win32.h"
@@ -10,6 +14,16 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     std::vector<std::string> paths = program_arguments();
+    // The usage text and the version in a box: the program has no console to print them on.
+    const DialogRequest request = dialog_request(paths);
+    if (request != DialogRequest::convert) {
+        const std::string text =
+            request == DialogRequest::help ? dialog_usage_text() : dialog_version_text() + "\n";
+        MessageBoxW(nullptr, utf16_from_utf8(with_line_breaks(text, "\r\n")).c_str(),
+                    utf16_from_utf8(kDialogCaption).c_str(), MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    paths = dialog_paths(std::move(paths));
     // Started by Explorer's "Convert to YORL" (once for each selected file): the files go to
     // the dialog an earlier such start opened, if one runs; else this one opens it and gathers
     // the files of the starts that follow.
