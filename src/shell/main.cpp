@@ -1,4 +1,6 @@
 // The converter program: the converter dialog, run until the user ends it.
+#include <pthread.h>
+
 #include <QApplication>
 #include <QWidget>
 #include <QtGlobal>
@@ -72,6 +74,16 @@ void startup_messages(QtMsgType type, const QMessageLogContext& context, const Q
     qInstallMessageHandler(startup_messages);
 }
 
+// The stack each later thread reserves.
+void limit_thread_stacks() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) != 0)
+        return;
+    pthread_attr_setstacksize(&attributes, std::size_t{1} << 20);
+    pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+}
+
 // Prints the usage text or the version when the arguments ask for it; returns whether it did.
 bool answered(const std::vector<std::string>& arguments) {
     switch (dialog_request(arguments)) {
@@ -90,6 +102,13 @@ bool answered(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Threads started from here on (the batch's worker, the toolkit's painting helpers) reserve
+    // 1 MB of stack, as every thread of the Windows programs does, instead of the system's
+    // default of 8 MB. Under a limit of the address space the toolkit's painting waits for ever
+    // on a helper thread it could not start (the window stays blank): with 8 MB stacks that
+    // happened with a limit of 120 MB, where the batch's documents were all written; with 1 MB
+    // stacks only within a few MB of the limit under which the toolkit cannot start at all.
+    limit_thread_stacks();
     // Asked before a display is looked for: the answer needs none.
     if (answered(std::vector<std::string>(argv + 1, argv + argc)))
         return 0;

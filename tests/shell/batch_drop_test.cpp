@@ -13,7 +13,10 @@
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "commands/convert.h"
@@ -189,4 +192,29 @@ TEST(batch_drop, damaged_files_open_no_box_and_escape_or_the_close_box_stop_the_
         QTest::keyClick(&f.dialog, Qt::Key_Escape);
         EXPECT_FALSE(f.dialog.isVisible());
     }
+}
+
+// A batch whose worker thread cannot be started converts on the dialog's own thread, a file at a
+// time, and the dialog answers throughout: the batch ends as the core alone ends it, with the
+// line that says why it ran there.
+TEST(batch_drop, without_a_worker_thread_the_dialog_converts_on_its_own_thread) {
+    TempDir dir;
+    write_file(dir.file("island.kol"), example_bytes("island.kol"));
+    write_file(dir.file("conquest.kos"), example_bytes("conquest.kos"));
+    DropFixture f;
+    f.dialog.core().start_thread = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    ASSERT_TRUE(drop_on(f.dialog, {dir.file("island.kol"), dir.file("conquest.kos")}));
+    ASSERT_TRUE(f.finished());
+    const std::vector<std::string> lines =
+        test_support::lines_of(f.dialog.report_box()->toPlainText().toStdString());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "island.kol: converted");
+    EXPECT_EQ(lines[1], "conquest.kos: converted");
+    EXPECT_TRUE(lines[3].starts_with("Converted on the dialog's own thread")) << lines[3];
+    EXPECT_EQ(f.dialog.windowTitle(), "2 files");
+    EXPECT_TRUE(buttons_enabled(f.dialog, true));
+    EXPECT_TRUE(file_exists(dir.file("island_YORL")));
+    EXPECT_TRUE(file_exists(dir.file("conquest_YORL_SCN")));
 }
