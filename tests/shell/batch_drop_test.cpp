@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "commands/convert.h"
 #include "shell/converter_dialog.h"
 #include "shell/shell_text.h"
 #include "stand_ins.h"
@@ -158,17 +157,7 @@ TEST(batch_drop, damaged_files_open_no_box_and_escape_or_the_close_box_stop_the_
         // The first file waits, while it converts, for the stop.
         test_support::Tally in_first_file;
         test_support::Tally released;
-        f.dialog.core().batch_convert = [&, first = true](Conversion conversion,
-                                                          const std::string& path,
-                                                          MessageSink& sink) mutable {
-            if (first) {
-                first = false;
-                in_first_file.add();
-                EXPECT_TRUE(released.wait_for(1));
-            }
-            ReportText report;
-            return convert(conversion, path, report, sink);
-        };
+        f.dialog.core().batch_convert = test_support::pausing_first_file(in_first_file, released);
         ASSERT_TRUE(drop_on(f.dialog, dropped));
         ASSERT_TRUE(in_first_file.wait_for(1));
         EXPECT_TRUE(QTest::qWaitFor([&] {

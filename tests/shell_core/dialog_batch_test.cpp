@@ -325,18 +325,7 @@ struct CoreDialog {
     // The first file of a batch waits, while it converts, until released.
     Tally in_first_file;
     Tally released;
-    CoreDialog() {
-        core.batch_convert = [this, first = true](Conversion conversion, const std::string& path,
-                                                  MessageSink& sink) mutable {
-            if (first) {
-                first = false;
-                in_first_file.add();
-                EXPECT_TRUE(released.wait_for(1));
-            }
-            ReportText report;
-            return convert(conversion, path, report, sink);
-        };
-    }
+    CoreDialog() { core.batch_convert = test_support::pausing_first_file(in_first_file, released); }
 };
 
 }  // namespace

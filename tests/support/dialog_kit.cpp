@@ -125,17 +125,9 @@ std::size_t damaged_scenario_warnings() {
     return sink.checks().size();
 }
 
-CoreBatch core_batch(std::vector<std::string> dropped, bool stop_in_first_file) {
-    ScriptedChooser chooser;
-    NoCommands commands;
-    RecordingView view;
-    DialogCore core{chooser, commands, view};
-    // The first file waits, while it converts, until the window's thread has seen its progress
-    // (and pressed Escape if asked to).
-    Tally in_first_file;
-    Tally released;
-    bool first = true;
-    core.batch_convert = [&](Conversion conversion, const std::string& path, MessageSink& sink) {
+DialogBatch::Convert pausing_first_file(Tally& in_first_file, Tally& released) {
+    return [&in_first_file, &released, first = true](Conversion conversion, const std::string& path,
+                                                     MessageSink& sink) mutable {
         if (first) {
             first = false;
             in_first_file.add();
@@ -145,6 +137,18 @@ CoreBatch core_batch(std::vector<std::string> dropped, bool stop_in_first_file) 
         ReportText report;
         return ::convert(conversion, path, report, sink);
     };
+}
+
+CoreBatch core_batch(std::vector<std::string> dropped, bool stop_in_first_file) {
+    ScriptedChooser chooser;
+    NoCommands commands;
+    RecordingView view;
+    DialogCore core{chooser, commands, view};
+    // The first file waits, while it converts, until the window's thread has seen its progress
+    // (and pressed Escape if asked to).
+    Tally in_first_file;
+    Tally released;
+    core.batch_convert = pausing_first_file(in_first_file, released);
     core.start();
     if (!core.start_batch(std::move(dropped))) {
         ADD_FAILURE() << "the core refused the batch";

@@ -163,6 +163,10 @@ void write_damaged_scenario(const std::string& path);
 /// own.
 std::size_t damaged_scenario_warnings();
 
+/// A batch's conversion (the product's) whose first file waits, while it converts, until
+/// released has been raised, after raising in_first_file: the moment a test presses Escape in.
+DialogBatch::Convert pausing_first_file(Tally& in_first_file, Tally& released);
+
 /// What a dialog shows of a batch, as the dialog core makes it with no window.
 struct CoreBatch {
     std::string progress_in_first_file;  // the report box while the first file converts

@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "commands/convert.h"
 #include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
 #include "shell/dialog_table.h"
@@ -758,17 +757,7 @@ TEST(win32_dialog, a_batch_of_damaged_files_opens_no_box_and_escape_stops_after_
     // The first file waits, while it converts, for the stop.
     test_support::Tally in_first_file;
     test_support::Tally released;
-    bool first = true;
-    const DialogBatch::Convert pausing = [&](Conversion conversion, const std::string& path,
-                                             MessageSink& messages) {
-        if (first) {
-            first = false;
-            in_first_file.add();
-            EXPECT_TRUE(released.wait_for(1));
-        }
-        ReportText report;
-        return convert(conversion, path, report, messages);
-    };
+    const DialogBatch::Convert pausing = test_support::pausing_first_file(in_first_file, released);
     run_dialog(
         chooser, commands,
         [&](HWND dialog) {
