@@ -82,7 +82,7 @@ ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& comman
             widget = push;
         }
         widget->setFocusPolicy(Qt::StrongFocus);
-        const DialogRect& units = control.units;
+        const DialogRect units = control_place(control);
         widget->setGeometry(
             dialog_rect_to_pixels(QRect(units.x, units.y, units.width, units.height), base));
         controls_.emplace_back(control.id, widget);

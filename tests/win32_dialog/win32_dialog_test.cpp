@@ -183,7 +183,7 @@ TEST(win32_dialog, starts_with_the_caption_the_greeting_and_the_controls_of_the_
             const HWND child = GetDlgItem(dialog, control.id);
             ASSERT_NE(child, nullptr);
             // Place and size each turn into pixels on their own, as the dialog manager does.
-            const DialogRect units = windows_control_place(control);
+            const DialogRect units = control_place(control);
             RECT expected{units.x, units.y, units.width, units.height};
             MapDialogRect(dialog, &expected);
             const RECT place = place_of(dialog, child);
@@ -325,6 +325,46 @@ TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_nam
             EXPECT_EQ(shown_map("No picture"), first);
         },
         [&](HWND dialog) { map_window.belong_to(dialog); });
+}
+
+// A legend taller than the window scrolls (a scroll bar beside it, the wheel), so that every
+// entry can be read on a small screen; one that fits needs no scroll bar.
+TEST(win32_dialog, the_map_windows_legend_scrolls_when_it_is_taller_than_the_window) {
+    Win32MapWindow map_window(GetModuleHandleW(nullptr));
+    MapPicture map;
+    map.document_name = "tall_YORL";
+    map.picture.width = 2;
+    map.picture.height = 2;
+    map.picture.rgb.assign(12, 0x80);
+    for (int i = 0; i < 30; ++i)
+        map.legend.push_back(
+            {Rgb{0, 0, static_cast<std::uint8_t>(i)}, "entry " + std::to_string(i)});
+    map_window.show_map(map);
+    const HWND window = map_window.window();
+    ASSERT_NE(window, nullptr);
+    const auto scroll = [&] {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(window, SB_VERT, &info);
+        return info;
+    };
+    SetWindowPos(window, nullptr, 0, 0, 500, 240, SWP_NOMOVE | SWP_NOZORDER);
+    SCROLLINFO info = scroll();
+    EXPECT_GT(info.nMax + 1, static_cast<int>(info.nPage)) << "30 entries do not fit";
+    EXPECT_EQ(info.nPos, 0);
+    SendMessageW(window, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_GT(scroll().nPos, 0);
+    SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+    info = scroll();
+    EXPECT_EQ(info.nPos, info.nMax + 1 - static_cast<int>(info.nPage)) << "the last entry shows";
+    SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_LT(scroll().nPos, info.nPos);
+    // Tall enough for the whole legend: nothing to scroll, from the top.
+    SetWindowPos(window, nullptr, 0, 0, 500, 700, SWP_NOMOVE | SWP_NOZORDER);
+    info = scroll();
+    EXPECT_EQ(info.nPos, 0);
+    EXPECT_LE(info.nMax + 1, static_cast<int>(info.nPage));
 }
 
 TEST(win32_dialog, a_failed_conversion_says_why_after_its_report) {
