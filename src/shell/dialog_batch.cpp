@@ -2,6 +2,7 @@
 #include "shell/dialog_batch.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "batch/batch.h"
 #include "commands/convert.h"
@@ -59,6 +60,17 @@ std::string batch_caption(const std::vector<std::string>& dropped, std::size_t f
             return std::string(name);
     }
     return std::to_string(files) + (files == 1 ? " file" : " files");
+}
+
+void order_as_a_folder_lists(std::vector<std::string>& paths) {
+    const auto parts = [](const std::string& path) {
+        const std::string_view whole = without_trailing_separators(path);
+        const std::size_t name = file_name_at(whole);
+        return std::pair{whole.substr(0, name), whole.substr(name)};
+    };
+    std::stable_sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
+        return parts(a) < parts(b);
+    });
 }
 
 std::string common_folder(const std::vector<std::string>& dropped) {

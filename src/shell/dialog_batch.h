@@ -42,6 +42,11 @@ std::string batch_line(std::string_view name, Conversion conversion, const std::
 /// N the files the batch holds.
 std::string batch_caption(const std::vector<std::string>& dropped, std::size_t files);
 
+/// Orders paths as a folder lists its files: by folder, then by name, byte for byte (as a batch
+/// takes a dropped folder's files). Explorer hands the files of one selection over in no
+/// particular order.
+void order_as_a_folder_lists(std::vector<std::string>& paths);
+
 /// The part of paths the lines leave out: the folder, with its separator, that holds every
 /// dropped path; empty when they have none in common.
 std::string common_folder(const std::vector<std::string>& dropped);

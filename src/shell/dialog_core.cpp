@@ -39,10 +39,12 @@ void DialogCore::run_command(const DialogCommand& entry) {
     // The directory stays, so the file dialog opens where the last choice was made. A press made
     // while a file dialog is open reaches the chooser, which refuses it.
     file_name_text_.clear();
-    if (chooser_.choose_source_file(directory_text_, file_name_text_, entry.filter,
-                                    entry.default_extension, entry.title) == 0) {
+    choosing_ = true;
+    const int chosen = chooser_.choose_source_file(directory_text_, file_name_text_, entry.filter,
+                                                   entry.default_extension, entry.title);
+    choosing_ = false;
+    if (chosen == 0)
         return;
-    }
 
     // The KOLT buttons show the chosen file's name alone; the VARN buttons leave the caption.
     if (entry.caption_shows_file)

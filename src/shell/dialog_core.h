@@ -84,8 +84,9 @@ class DialogCore {
     /// The batch running or finished but not yet ended; null when there is none.
     const DialogBatch* batch() const { return batch_.get(); }
 
-    /// True while a conversion or a batch runs.
-    bool busy() const { return converting_ || batch_ != nullptr; }
+    /// True while a button's file chooser is open, its conversion or a batch runs: a batch
+    /// cannot start then.
+    bool busy() const { return choosing_ || converting_ || batch_ != nullptr; }
     const std::string& directory_text() const { return directory_text_; }
     const std::string& file_name_text() const { return file_name_text_; }
     const ReportText& report_text() const { return report_text_; }
@@ -109,6 +110,7 @@ class DialogCore {
     std::string file_name_text_;
     ReportText report_text_;
     bool converting_ = false;
+    bool choosing_ = false;
 };
 
 /// Bytes as UTF-8 text to show: the bytes themselves when they are valid UTF-8 (paths of this

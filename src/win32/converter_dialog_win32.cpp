@@ -74,20 +74,24 @@ class Win32Dialog : public DialogView {
         else
             convert_paths(std::move(paths_));
     }
-    void command(int id) { core_.command(id); }
+    void command(int id) {
+        core_.command(id);
+        // Files that came while a button's chooser or conversion ran.
+        convert_pending();
+    }
 
     void convert_paths(std::vector<std::string> paths) { core_.start_batch(std::move(paths)); }
-    // Further files (from Explorer): gathered while the first ones are, else converted at once
-    // as a batch of their own, or once the running batch has ended.
+    // Further files (from Explorer, also while the dialog was started from the Start menu):
+    // gathered while the first ones are, else converted at once as a batch of their own, or once
+    // the running batch, the open chooser or the button's conversion has ended.
     void add_paths(const std::vector<std::string>& paths) {
         if (gathering_) {
             paths_.insert(paths_.end(), paths.begin(), paths.end());
             SetTimer(window_, kGatherTimer, kGatherMilliseconds, nullptr);
-        } else if (core_.batch() != nullptr) {
-            pending_.insert(pending_.end(), paths.begin(), paths.end());
-        } else {
-            convert_paths(paths);
+            return;
         }
+        pending_.insert(pending_.end(), paths.begin(), paths.end());
+        convert_pending();
     }
     void timer(UINT_PTR id) {
         if (id != kGatherTimer) {
@@ -96,7 +100,17 @@ class Win32Dialog : public DialogView {
         }
         KillTimer(window_, kGatherTimer);
         gathering_ = false;
+        // In the order of the folder they were chosen in, whatever order the starts came in.
+        order_as_a_folder_lists(paths_);
         convert_paths(std::move(paths_));
+    }
+    void convert_pending() {
+        if (pending_.empty() || core_.busy())
+            return;
+        std::vector<std::string> next;
+        next.swap(pending_);
+        order_as_a_folder_lists(next);
+        convert_paths(std::move(next));
     }
     void drop(HDROP drop) {
         std::vector<std::string> paths = dropped_files(drop);
@@ -104,13 +118,8 @@ class Win32Dialog : public DialogView {
         convert_paths(std::move(paths));
     }
     void batch_tick() {
-        if (!core_.batch_tick())
-            return;
-        if (!pending_.empty()) {
-            std::vector<std::string> next;
-            next.swap(pending_);
-            convert_paths(std::move(next));
-        }
+        if (core_.batch_tick())
+            convert_pending();
     }
 
   private:

@@ -27,14 +27,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // Started by Explorer's "Convert to YORL" (once for each selected file): the files go to
     // the dialog an earlier such start opened, if one runs; else this one opens it and gathers
     // the files of the starts that follow.
-    std::unique_ptr<ExplorerHandoff> handoff;
-    if (!paths.empty() && paths.front() == kAddOption) {
+    // A dialog started otherwise (from the Start menu) takes the files of later such starts too.
+    const bool from_explorer = !paths.empty() && paths.front() == kAddOption;
+    if (from_explorer)
         paths.erase(paths.begin());
-        handoff = std::make_unique<ExplorerHandoff>(instance);
-        if (handoff->pass_to_running(paths))
-            return 0;
-        handoff->take_further_paths();
-    }
+    auto handoff = std::make_unique<ExplorerHandoff>(instance);
+    if (from_explorer && handoff->pass_to_running(paths))
+        return 0;
+    handoff->take_further_paths();
     const HWND owner_window = create_owner_window(instance);
     Win32FileChooser chooser(owner_window);
     Win32ReaderBoxes boxes(owner_window);
@@ -52,8 +52,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             chooser.show_over(dialog);
             boxes.show_over(dialog);
             map_window.belong_to(dialog);
-            if (handoff)
-                handoff->deliver_to(dialog);
+            handoff->deliver_to(dialog);
         },
-        {}, std::move(paths), handoff != nullptr));
+        {}, std::move(paths), from_explorer));
 }

@@ -529,3 +529,48 @@ TEST(dialog_batch, without_a_worker_the_batch_converts_on_the_windows_thread_fil
         << lines[4];
     EXPECT_EQ(view.enabled, (std::vector<bool>{false, true}));
 }
+
+// Files handed over one by one (by Explorer) convert in the order their folder lists them: by
+// folder, then by name, byte for byte.
+TEST(dialog_batch, handed_over_files_are_ordered_as_their_folder_lists_them) {
+    const std::string s(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    std::vector<std::string> paths = {s + "maps" + s + "island.kol", s + "maps" + s + "b" + s,
+                                      s + "maps" + s + "Zeta.map", s + "a" + s + "z.kol",
+                                      s + "maps" + s + "conquest.kos"};
+    order_as_a_folder_lists(paths);
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{s + "a" + s + "z.kol", s + "maps" + s + "Zeta.map",
+                                        s + "maps" + s + "b" + s, s + "maps" + s + "conquest.kos",
+                                        s + "maps" + s + "island.kol"}));
+}
+
+namespace {
+
+// A chooser that, while it is open, is handed a batch (as files from Explorer come while the
+// user picks a file), and then cancels.
+class ChooserHandedABatch : public FileChooser {
+  public:
+    DialogCore* core = nullptr;
+    bool batch_started = true;
+    int choose_source_file(std::string&, std::string&, const FileFilter&, std::string_view,
+                           std::string_view) override {
+        EXPECT_TRUE(core->busy());
+        batch_started = core->start_batch({"a.kol"});
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST(dialog_batch, no_batch_starts_while_a_buttons_chooser_is_open) {
+    ChooserHandedABatch chooser;
+    test_support::NoCommands commands;
+    RecordingView view;
+    DialogCore core{chooser, commands, view};
+    chooser.core = &core;
+    core.start();
+    core.command(ID_KOLT_MAP);
+    EXPECT_FALSE(chooser.batch_started);
+    EXPECT_FALSE(core.busy());
+    EXPECT_TRUE(view.enabled.empty());
+}

@@ -884,6 +884,15 @@ TEST(win32_dialog, three_starts_from_explorer_convert_in_one_window) {
     EXPECT_TRUE(wait_for([&] { return (window = FindWindowW(nullptr, L"3 files")) != nullptr; }));
     for (const char* document : {"island_YORL", "continent_YORL", "conquest_YORL_SCN"})
         EXPECT_TRUE(file_exists(dir.file(document))) << document;
+    // The files in the order their folder lists them, whatever order the starts came in.
+    if (window != nullptr) {
+        const std::string report = narrow(text_of(GetDlgItem(window, ID_REPORT_BOX)));
+        const std::size_t conquest = report.find("conquest.kos: converted");
+        const std::size_t continent = report.find("continent.map: converted");
+        const std::size_t island = report.find("island.kol: converted");
+        EXPECT_TRUE(conquest < continent && continent < island && island != std::string::npos)
+            << report;
+    }
     // Two starts have ended with 0; the one that came first runs the dialog until it ends.
     const auto ended = [&] {
         std::size_t count = 0;
@@ -906,6 +915,57 @@ TEST(win32_dialog, three_starts_from_explorer_convert_in_one_window) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
+}
+
+// "Convert to YORL" while a dialog started from the Start menu is open: the files go to that
+// dialog, which converts them; the starts end by themselves and no second dialog opens.
+TEST(win32_dialog, a_start_from_explorer_hands_its_file_to_a_dialog_already_open) {
+    ExamplesFolder dir;
+    std::string program = YORL_CONVERTER_EXE;
+    if (program.front() == '/')
+        program = "Z:" + program;
+    const auto start = [&](const std::string& arguments) {
+        std::wstring command_line =
+            L"\"" + utf16_from_utf8(program) + L"\"" + utf16_from_utf8(arguments);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        EXPECT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0,
+                                   nullptr, nullptr, &startup, &process));
+        return process;
+    };
+    const std::wstring caption = utf16_from_utf8(kDialogCaption);
+    PROCESS_INFORMATION menu = start("");
+    HWND window = nullptr;
+    ASSERT_TRUE(
+        wait_for([&] { return (window = FindWindowW(nullptr, caption.c_str())) != nullptr; }));
+    std::vector<PROCESS_INFORMATION> added;
+    for (const char* name : {"island.kol", "continent.map"})
+        added.push_back(start(" --add \"" + dir.file(name) + "\""));
+    for (const PROCESS_INFORMATION& process : added) {
+        EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0)
+            << "a start from Explorer did not end by itself";
+        DWORD code = 1;
+        GetExitCodeProcess(process.hProcess, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    EXPECT_TRUE(wait_for([&] {
+        return file_exists(dir.file("island_YORL")) && file_exists(dir.file("continent_YORL"));
+    }));
+    EXPECT_TRUE(wait_for([&] {
+        return narrow(text_of(GetDlgItem(window, ID_REPORT_BOX))).find("converted, 0 converted") !=
+               std::string::npos;
+    }));
+    EXPECT_EQ(WaitForSingleObject(menu.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the dialog from the Start menu runs on";
+    PostMessageW(window, WM_COMMAND, ID_CANCEL, 0);
+    EXPECT_EQ(WaitForSingleObject(menu.hProcess, 60000), WAIT_OBJECT_0);
+    if (WaitForSingleObject(menu.hProcess, 0) != WAIT_OBJECT_0)
+        TerminateProcess(menu.hProcess, 1);
+    CloseHandle(menu.hThread);
+    CloseHandle(menu.hProcess);
 }
 
 TEST(win32_dialog, the_paths_handed_over_read_back_as_they_were_sent) {
