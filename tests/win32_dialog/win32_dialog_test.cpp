@@ -53,6 +53,15 @@ std::string narrow(const std::wstring& text) {
     return utf8_from_utf16(text);
 }
 
+// The text of a control of another program's window, which GetWindowTextW does not ask for.
+std::string text_of_other_programs(HWND control) {
+    const auto length = static_cast<std::size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return narrow(text);
+}
+
 // Waits up to ten seconds for condition.
 bool wait_for(const std::function<bool()>& condition) {
     for (int i = 0; i < 1000; ++i) {
@@ -886,7 +895,7 @@ TEST(win32_dialog, three_starts_from_explorer_convert_in_one_window) {
         EXPECT_TRUE(file_exists(dir.file(document))) << document;
     // The files in the order their folder lists them, whatever order the starts came in.
     if (window != nullptr) {
-        const std::string report = narrow(text_of(GetDlgItem(window, ID_REPORT_BOX)));
+        const std::string report = text_of_other_programs(GetDlgItem(window, ID_REPORT_BOX));
         const std::size_t conquest = report.find("conquest.kos: converted");
         const std::size_t continent = report.find("continent.map: converted");
         const std::size_t island = report.find("island.kol: converted");
@@ -955,8 +964,8 @@ TEST(win32_dialog, a_start_from_explorer_hands_its_file_to_a_dialog_already_open
         return file_exists(dir.file("island_YORL")) && file_exists(dir.file("continent_YORL"));
     }));
     EXPECT_TRUE(wait_for([&] {
-        return narrow(text_of(GetDlgItem(window, ID_REPORT_BOX))).find("converted, 0 converted") !=
-               std::string::npos;
+        return text_of_other_programs(GetDlgItem(window, ID_REPORT_BOX))
+                   .find("converted, 0 converted") != std::string::npos;
     }));
     EXPECT_EQ(WaitForSingleObject(menu.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
         << "the dialog from the Start menu runs on";
