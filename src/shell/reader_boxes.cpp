@@ -6,7 +6,7 @@
 void ConversionMessages::warning(std::string_view check, std::string_view file, int line) {
     if (ignoring_warnings_)
         return;
-    if (boxes_.warning_box(assertion_text(check, file, line), {}) == WarningAnswer::ignore_all)
+    if (boxes_.warning_box(assertion_text(check, file, line)) == WarningAnswer::ignore_all)
         ignoring_warnings_ = true;
 }
 

@@ -17,9 +17,9 @@ enum class WarningAnswer { ok, ignore_all };
 class ReaderBoxes {
   public:
     virtual ~ReaderBoxes() = default;
-    /// Shows a consistency warning's text with the buttons OK and Ignore All, under caption (empty
-    /// for the box's usual caption); returns once the user has dismissed it.
-    virtual WarningAnswer warning_box(std::string_view text, std::string_view caption) = 0;
+    /// Shows a consistency warning's text with the buttons OK and Ignore All; returns once the
+    /// user has dismissed it.
+    virtual WarningAnswer warning_box(std::string_view text) = 0;
     /// Shows a failed scenario load; returns once the user has dismissed it.
     virtual void load_error_box(std::string_view caption, std::string_view text) = 0;
 };

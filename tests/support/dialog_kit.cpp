@@ -14,9 +14,8 @@
 
 namespace test_support {
 
-WarningAnswer ScriptedBoxes::warning_box(std::string_view text, std::string_view caption) {
+WarningAnswer ScriptedBoxes::warning_box(std::string_view text) {
     texts.emplace_back(text);
-    captions.emplace_back(caption);
     return texts.size() <= answers.size() ? answers[texts.size() - 1] : WarningAnswer::ok;
 }
 

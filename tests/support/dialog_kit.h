@@ -23,15 +23,14 @@
 namespace test_support {
 
 /// Warning boxes answered from a script (OK once it has run out), recording each box's text and
-/// caption and the texts of the load errors.
+/// the texts of the load errors.
 class ScriptedBoxes : public ReaderBoxes {
   public:
     std::vector<WarningAnswer> answers;
     std::vector<std::string> texts;
-    std::vector<std::string> captions;
     std::vector<std::string> load_errors;
 
-    WarningAnswer warning_box(std::string_view text, std::string_view caption) override;
+    WarningAnswer warning_box(std::string_view text) override;
     void load_error_box(std::string_view caption, std::string_view text) override;
 };
 
