@@ -19,17 +19,22 @@ std::vector<std::string> dialog_paths(std::vector<std::string> arguments) {
 }
 
 std::string dialog_usage_text() {
+    // Short lines: the Windows box wraps longer ones where it likes.
     return "Usage: yorl-converter [--] [FILE|FOLDER]...\n"
-           "Opens the converter dialog: its six buttons each convert one VARN or KOLT map or\n"
-           "scenario into a YORL document written beside it. Files and folders given convert at\n"
-           "once as one batch, as when they are dropped on the dialog (a folder with its\n"
-           "subfolders' maps and scenarios).\n"
+           "Opens the converter dialog: each of its six buttons\n"
+           "converts one VARN or KOLT map or scenario into a YORL\n"
+           "document written beside it. Files and folders given\n"
+           "convert at once as one batch, as when they are dropped\n"
+           "on the dialog (a folder with its subfolders' maps and\n"
+           "scenarios).\n"
            "\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n"
-           "  --         the arguments that follow are files and folders, also one named --help\n"
+           "  --         the arguments that follow are files and\n"
+           "             folders, also one named --help\n"
            "\n"
-           "yorl-convert converts on the command line, also without a display.\n";
+           "yorl-convert converts on the command line, also without\n"
+           "a display.\n";
 }
 
 std::string dialog_version_text() {

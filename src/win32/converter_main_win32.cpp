@@ -12,13 +12,44 @@
 #include "win32/map_window_win32.h"
 #include "win32/message_boxes_win32.h"
 
+namespace {
+
+// The usage text for a box, which wraps lines to its own width: a line that goes on a sentence
+// (it starts in lower case) or an option's description (it starts with spaces after a line of
+// text) joins the line before.
+std::string unwrapped(const std::string& text) {
+    std::string joined;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool last = i + 1 == text.size();
+        if (text[i] != '\n' || last || i == 0 || text[i - 1] == '\n') {
+            joined += text[i];
+            continue;
+        }
+        std::size_t next = i + 1;
+        while (next < text.size() && text[next] == ' ')
+            ++next;
+        const bool goes_on =
+            next < text.size() && text[next] != '\n' &&
+            ((next == i + 1 && text[next] >= 'a' && text[next] <= 'z') || next > i + 3);
+        if (goes_on) {
+            joined += ' ';
+            i = next - 1;
+        } else {
+            joined += '\n';
+        }
+    }
+    return joined;
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     std::vector<std::string> paths = program_arguments();
     // The usage text and the version in a box: the program has no console to print them on.
     const DialogRequest request = dialog_request(paths);
     if (request != DialogRequest::convert) {
-        const std::string text =
-            request == DialogRequest::help ? dialog_usage_text() : dialog_version_text() + "\n";
+        const std::string text = request == DialogRequest::help ? unwrapped(dialog_usage_text())
+                                                                : dialog_version_text() + "\n";
         MessageBoxW(nullptr, utf16_from_utf8(with_line_breaks(text, "\r\n")).c_str(),
                     utf16_from_utf8(kDialogCaption).c_str(), MB_OK | MB_ICONINFORMATION);
         return 0;
