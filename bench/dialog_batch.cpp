@@ -1,8 +1,7 @@
 // The dialog's batch as a whole program, for comparing its speed with the command-line tool's:
 // the paths given convert as a dropped list does in the dialog, through the dialog core, on one
 // worker thread while this thread ticks as the dialog's thread does (every 100 ms, and whenever
-// the worker wakes it). Warning boxes are answered OK unseen. Prints the report's last line, the
-// summary.
+// the worker wakes it). Prints the report's last line, the summary.
 //
 //   dialog_batch PATH...
 #include <chrono>
@@ -15,15 +14,6 @@
 #include "shell/dialog_core.h"
 
 namespace {
-
-// Every warning answered OK, as a user who presses Enter in each box.
-class UnseenBoxes : public ReaderBoxes {
-  public:
-    WarningAnswer warning_box(std::string_view, std::string_view) override {
-        return WarningAnswer::ok;
-    }
-    void load_error_box(std::string_view, std::string_view) override {}
-};
 
 class NoChooser : public FileChooser {
   public:
@@ -77,8 +67,7 @@ int main(int argc, char** argv) {
     NoChooser chooser;
     NoCommands commands;
     KeptView view;
-    UnseenBoxes boxes;
-    DialogCore core(chooser, commands, view, boxes);
+    DialogCore core(chooser, commands, view);
     core.start();
 
     if (!core.start_batch(std::vector<std::string>(argv + 1, argv + argc))) {

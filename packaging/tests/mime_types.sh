@@ -46,16 +46,23 @@ cp "$examples/invasion.scn" "$files/renamed-scenario.dat"
 cp "$examples/invasion.scn" "$files/INVASION.SCN"
 printf 'layer 1\nroad 10,20\n' >"$files/tiles.map"
 printf '[gd_scene load_steps=2 format=3]\n' >"$files/level.scn"
+printf 'notes of a level\n' >"$files/notes.scn"
 
+# Two ways of being installed: into the system's database beside its own definitions (the Debian
+# package), and into a database of their own that the desktop reads before the system's (an
+# installation under ~/.local, XDG_DATA_HOME); a .scn file is a VARN scenario by its first bytes
+# in both.
 failures=0
-while read -r name expected; do
-    actual=$(XDG_DATA_HOME="$work/none" XDG_DATA_DIRS="$work/all" \
-        gio info -a standard::content-type "$files/$name" | sed -n 's/^ *standard::content-type: //p')
-    if [ "$actual" != "$expected" ]; then
-        echo "$name: $actual, expected $expected" >&2
-        failures=$((failures + 1))
-    fi
-done <<'CASES'
+for setup in "package:$work/none:$work/all" "home:$work/own:/usr/share"; do
+    IFS=: read -r how data_home data_dirs <<<"$setup"
+    while read -r name expected; do
+        actual=$(XDG_DATA_HOME="$data_home" XDG_DATA_DIRS="$data_dirs" \
+            gio info -a standard::content-type "$files/$name" | sed -n 's/^ *standard::content-type: //p')
+        if [ "$actual" != "$expected" ]; then
+            echo "$how: $name: $actual, expected $expected" >&2
+            failures=$((failures + 1))
+        fi
+    done <<'CASES'
 island.kol application/x-kolt-map
 conquest.kos application/x-kolt-scenario
 continent.map application/x-varn-map
@@ -65,5 +72,7 @@ renamed-map.bin application/x-varn-map
 renamed-scenario.dat application/x-varn-scenario
 tiles.map text/plain
 level.scn application/x-godot-scene
+notes.scn application/x-godot-scene
 CASES
+done
 [ "$failures" -eq 0 ]

@@ -37,17 +37,13 @@ std::vector<std::string> dropped_files(const QMimeData* data) {
     return paths;
 }
 
-// How often the report box shows the progress and a waiting warning box is looked for.
+// How often the report box shows the progress of a batch.
 constexpr int kBatchTickMilliseconds = 100;
 
 }  // namespace
 
 ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& commands, QWidget* parent)
-    : ConverterDialog(chooser, commands, own_boxes_, parent) {}
-
-ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& commands,
-                                 ReaderBoxes& boxes, QWidget* parent)
-    : QDialog(parent), core_(chooser, commands, *this, boxes) {
+    : QDialog(parent), core_(chooser, commands, *this) {
     setAcceptDrops(true);
     batch_timer_ = new QTimer(this);
     batch_timer_->setInterval(kBatchTickMilliseconds);
@@ -86,7 +82,7 @@ ConverterDialog::ConverterDialog(FileChooser& chooser, ConverterCommands& comman
             widget = push;
         }
         widget->setFocusPolicy(Qt::StrongFocus);
-        const DialogRect& units = control.units;
+        const DialogRect units = control_place(control);
         widget->setGeometry(
             dialog_rect_to_pixels(QRect(units.x, units.y, units.width, units.height), base));
         controls_.emplace_back(control.id, widget);

@@ -12,7 +12,6 @@
 #include "shell/dialog_core.h"
 #include "shell/dialog_table.h"
 #include "shell/file_chooser.h"
-#include "shell/message_box_sink.h"
 
 class QDragEnterEvent;
 class QDropEvent;
@@ -26,10 +25,7 @@ class ConverterDialog : public QDialog, private DialogView {
     Q_OBJECT
 
   public:
-    /// A batch's warning boxes are shown in boxes, or in the dialog's own message boxes.
     ConverterDialog(FileChooser& chooser, ConverterCommands& commands, QWidget* parent = nullptr);
-    ConverterDialog(FileChooser& chooser, ConverterCommands& commands, ReaderBoxes& boxes,
-                    QWidget* parent = nullptr);
     /// Stops a batch that runs after the file in progress and waits for it.
     ~ConverterDialog() override;
 
@@ -49,6 +45,8 @@ class ConverterDialog : public QDialog, private DialogView {
     /// The controls with their ids, in template order.
     const std::vector<std::pair<int, QWidget*>>& controls() const { return controls_; }
 
+    /// The dialog's core: how its batches start their worker and convert their files.
+    DialogCore& core() { return core_; }
     const std::string& directory_text() const { return core_.directory_text(); }
     const std::string& file_name_text() const { return core_.file_name_text(); }
     const ReportText& report_text() const { return core_.report_text(); }
@@ -71,7 +69,6 @@ class ConverterDialog : public QDialog, private DialogView {
     void set_batch_timer(bool running) override;
     void centre_on_screen();
 
-    MessageBoxSink own_boxes_{nullptr};
     DialogCore core_;
     QTimer* batch_timer_ = nullptr;
     QPlainTextEdit* report_box_ = nullptr;

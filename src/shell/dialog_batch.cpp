@@ -2,6 +2,7 @@
 #include "shell/dialog_batch.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "batch/batch.h"
 #include "commands/convert.h"
@@ -61,6 +62,17 @@ std::string batch_caption(const std::vector<std::string>& dropped, std::size_t f
     return std::to_string(files) + (files == 1 ? " file" : " files");
 }
 
+void order_as_a_folder_lists(std::vector<std::string>& paths) {
+    const auto parts = [](const std::string& path) {
+        const std::string_view whole = without_trailing_separators(path);
+        const std::size_t name = file_name_at(whole);
+        return std::pair{whole.substr(0, name), whole.substr(name)};
+    };
+    std::stable_sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
+        return parts(a) < parts(b);
+    });
+}
+
 std::string common_folder(const std::vector<std::string>& dropped) {
     std::optional<std::string_view> common;
     for (const std::string& path : dropped) {
@@ -80,72 +92,110 @@ std::string common_folder(const std::vector<std::string>& dropped) {
     return std::string(common.value_or(std::string_view()));
 }
 
+void GroupedWarnings::warning(std::string_view check, std::string_view file, int line) {
+    // The distinct warnings are the reader's checks, a fixed set of its own: a damaged file
+    // repeats them, tens of thousands of times, but never makes more of them.
+    for (Warning& known : warnings_) {
+        if (known.line == line && known.check == check && known.file == file) {
+            ++known.count;
+            return;
+        }
+    }
+    warnings_.push_back({std::string(check), std::string(file), line, 1});
+}
+
+void GroupedWarnings::append_lines(std::vector<std::string>& lines) const {
+    for (const Warning& warning : warnings_) {
+        lines.push_back("    Assertion Failed: " + warning.check + " / File " + warning.file +
+                        ", line " + std::to_string(warning.line) +
+                        (warning.count == 1 ? std::string(" (once)")
+                                            : " (" + std::to_string(warning.count) + " times)"));
+    }
+}
+
 DialogBatch::DialogBatch(std::vector<std::string> dropped) : dropped_(std::move(dropped)) {}
 
-void DialogBatch::run(ReaderBoxes& boxes) {
+void DialogBatch::run() {
+    while (step()) {
+    }
+}
+
+bool DialogBatch::step() {
+    if (!planned_) {
+        plan();
+        return true;
+    }
     {
         std::lock_guard lock(mutex_);
-        started_ = true;
+        if (finished_)
+            return false;
+        if (next_ < plan_.items.size() && stopped_) {
+            // The files not reached; a folder that gives none has no file to count.
+            for (std::size_t i = next_; i < plan_.items.size(); ++i)
+                counts_.not_reached += plan_.items[i].is_file() ? 1 : 0;
+            next_ = plan_.items.size();
+        }
+        if (next_ == plan_.items.size()) {
+            finished_ = true;
+            return false;
+        }
     }
+    convert_item(next_++);
+    return true;
+}
+
+void DialogBatch::plan() {
     // The command-line tool's plan with --recursive: the same files in the same order, the same
     // conversions and the same reasons. A file of another extension is skipped, not refused.
-    const BatchPlan plan = plan_batch(dropped_, true);
-    const std::string folder = common_folder(dropped_);
-    const auto shown_name = [&folder](const std::string& path) {
-        return path.starts_with(folder) ? path.substr(folder.size()) : path;
-    };
-    {
-        std::lock_guard lock(mutex_);
-        total_ = plan.items.size();
-    }
+    BatchPlan plan = plan_batch(dropped_, true);
+    folder_ = common_folder(dropped_);
     caption_ = batch_caption(dropped_, plan.files);
     lines_.reserve(plan.items.size());
-
-    ConversionMessages messages(boxes, LoadErrorBoxes::left_to_the_line);
-    // One file at a time, in the plan's order: a later file's document replaces an earlier one's,
-    // as the tool's one job leaves it, and the warning boxes come file after file.
-    for (std::size_t i = 0; i < plan.items.size(); ++i) {
-        const BatchItem& item = plan.items[i];
-        const std::string name = shown_name(item.path);
-        {
-            std::lock_guard lock(mutex_);
-            if (stopped_) {
-                counts_.not_reached = plan.items.size() - i;
-                break;
-            }
-            current_ = i + 1;
-            current_name_ = name;
-        }
-        if (!item.is_file()) {
-            lines_.push_back(name + ": " + item.problem);
-            ++(item.error ? counts_.failed : counts_.skipped);
-            continue;
-        }
-        const std::optional<Conversion> conversion = plan.conversions[i];
-        if (!conversion) {
-            lines_.push_back(name + ": skipped, not a kol, kos, map or scn file");
-            ++counts_.skipped;
-            continue;
-        }
-        messages.caption = name;
-        ConversionOutcome outcome;
-        if (convert) {
-            outcome = convert(*conversion, item.path, messages);
-        } else {
-            ReportText report;
-            outcome = ::convert(*conversion, item.path, report, messages);
-        }
-        lines_.push_back(batch_line(name, *conversion, item.path, outcome));
-        if (outcome.status != ConversionStatus::converted) {
-            ++counts_.failed;
-            continue;
-        }
-        ++(outcome.warnings > 0 ? counts_.with_warnings : counts_.converted);
-        if (converted)
-            converted(*conversion, item.path);
-    }
     std::lock_guard lock(mutex_);
-    finished_ = true;
+    plan_ = std::move(plan);
+    total_ = plan_.files;
+    planned_ = true;
+}
+
+void DialogBatch::convert_item(std::size_t index) {
+    // One file at a time, in the plan's order: a later file's document replaces an earlier one's,
+    // as the tool's one job leaves it.
+    const BatchItem& item = plan_.items[index];
+    const std::string name =
+        item.path.starts_with(folder_) ? item.path.substr(folder_.size()) : item.path;
+    if (!item.is_file()) {
+        lines_.push_back(name + ": " + item.problem);
+        ++(item.error ? counts_.failed : counts_.skipped);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        ++current_;
+        current_name_ = name;
+    }
+    const std::optional<Conversion> conversion = plan_.conversions[index];
+    if (!conversion) {
+        lines_.push_back(name + ": skipped, not a kol, kos, map or scn file");
+        ++counts_.skipped;
+        return;
+    }
+    warnings_.clear();
+    ConversionOutcome outcome;
+    if (convert) {
+        outcome = convert(*conversion, item.path, warnings_);
+    } else {
+        ReportText report;
+        outcome = ::convert(*conversion, item.path, report, warnings_);
+    }
+    lines_.push_back(batch_line(name, *conversion, item.path, outcome));
+    warnings_.append_lines(lines_);
+    if (outcome.status != ConversionStatus::converted) {
+        ++counts_.failed;
+        return;
+    }
+    ++(outcome.warnings > 0 ? counts_.with_warnings : counts_.converted);
+    if (converted)
+        converted(*conversion, item.path);
 }
 
 void DialogBatch::stop() {
@@ -155,7 +205,7 @@ void DialogBatch::stop() {
 
 std::string DialogBatch::progress_text() const {
     std::lock_guard lock(mutex_);
-    if (total_ == 0)
+    if (!planned_ || current_ == 0)
         return "Looking for files to convert...";
     std::string text = (stopped_ ? "Stopping after file " : "Converting file ") +
                        std::to_string(current_) + " of " + std::to_string(total_) + ": " +
@@ -187,61 +237,4 @@ std::string DialogBatch::report() const {
     }
     text += batch_summary(counts_);
     return text;
-}
-
-WarningAnswer BoxRelay::ask(Request request) {
-    {
-        std::lock_guard lock(mutex_);
-        if (closed_)
-            return WarningAnswer::ok;
-        asked_ = std::move(request);
-        answer_.reset();
-    }
-    wake_();
-    std::unique_lock lock(mutex_);
-    answered_.wait(lock, [this] { return answer_.has_value() || closed_; });
-    asked_.reset();
-    const WarningAnswer answer = answer_.value_or(WarningAnswer::ok);
-    answer_.reset();
-    return answer;
-}
-
-WarningAnswer BoxRelay::warning_box(std::string_view text, std::string_view caption) {
-    return ask({true, std::string(caption), std::string(text)});
-}
-
-void BoxRelay::load_error_box(std::string_view caption, std::string_view text) {
-    ask({false, std::string(caption), std::string(text)});
-}
-
-bool BoxRelay::serve(ReaderBoxes& boxes) {
-    Request request;
-    {
-        std::lock_guard lock(mutex_);
-        // A box already open runs its own event loop, in which the timer calls serve again.
-        if (!asked_ || serving_ || answer_ || closed_)
-            return false;
-        request = *asked_;
-        serving_ = true;
-    }
-    WarningAnswer answer = WarningAnswer::ok;
-    if (request.warning)
-        answer = boxes.warning_box(request.text, request.caption);
-    else
-        boxes.load_error_box(request.caption, request.text);
-    {
-        std::lock_guard lock(mutex_);
-        serving_ = false;
-        answer_ = answer;
-    }
-    answered_.notify_all();
-    return true;
-}
-
-void BoxRelay::close() {
-    {
-        std::lock_guard lock(mutex_);
-        closed_ = true;
-    }
-    answered_.notify_all();
 }

@@ -1,21 +1,18 @@
 // A batch of dropped files and folders as the dialogs convert it, with no windowing system's
-// type: which files the list stands for (the plan every front end shares), one line per file,
-// the summary line and the caption; progress and stopping for the dialog's window while its worker
-// thread runs the batch; and the relay that shows the worker's warning boxes on the window's
-// thread.
+// type: which files the list stands for (the plan every front end shares), one line per file with
+// its consistency warnings grouped below it, the summary line and the caption; progress and
+// stopping for the dialog's window while its worker thread runs the batch.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch/batch.h"
 #include "model/conversion.h"
-#include "shell/reader_boxes.h"
 #include "varn/message_sink.h"
 
 /// How the files of a batch ended. Each file counts once: converted (without warnings),
@@ -45,19 +42,49 @@ std::string batch_line(std::string_view name, Conversion conversion, const std::
 /// N the files the batch holds.
 std::string batch_caption(const std::vector<std::string>& dropped, std::size_t files);
 
+/// Orders paths as a folder lists its files: by folder, then by name, byte for byte (as a batch
+/// takes a dropped folder's files). Explorer hands the files of one selection over in no
+/// particular order.
+void order_as_a_folder_lists(std::vector<std::string>& paths);
+
 /// The part of paths the lines leave out: the folder, with its separator, that holds every
 /// dropped path; empty when they have none in common.
 std::string common_folder(const std::vector<std::string>& dropped);
 
-/// A batch of dropped paths: run once, on one thread (the dialog's worker), while the dialog's
-/// thread reads its progress and may stop it.
+/// A file's consistency warnings as its batch report lists them: each distinct warning once, in
+/// the order first raised, with how often it was raised. A scenario's load error is left to the
+/// file's line, which says why it failed.
+class GroupedWarnings : public MessageSink {
+  public:
+    void warning(std::string_view check, std::string_view file, int line) override;
+    void load_error(std::string_view, std::string_view) override {}
+
+    /// One line per distinct warning, "    Assertion Failed: CHECK / File FILE, line N (84
+    /// times)" ("(once)" for one), appended to lines; none when no warning was raised.
+    void append_lines(std::vector<std::string>& lines) const;
+    /// Forgets the warnings, for the next file.
+    void clear() { warnings_.clear(); }
+
+  private:
+    struct Warning {
+        std::string check;
+        std::string file;
+        int line = 0;
+        std::size_t count = 0;
+    };
+    std::vector<Warning> warnings_;
+};
+
+/// A batch of dropped paths: run once, on one thread (the dialog's worker, or the dialog's own
+/// thread a file at a time when no worker could be started), while the dialog's thread reads its
+/// progress and may stop it.
 class DialogBatch {
   public:
     /// One conversion; by default the product's, with the sink receiving the reader's messages.
     using Convert =
         std::function<ConversionOutcome(Conversion, const std::string& path, MessageSink&)>;
-    /// Called on the worker after each file that converted, with its source path: the place
-    /// where a finished conversion is reported to whatever shows it.
+    /// Called after each file that converted, with its source path: the place where a finished
+    /// conversion is reported to whatever shows it.
     using Converted = std::function<void(Conversion, const std::string& path)>;
 
     explicit DialogBatch(std::vector<std::string> dropped);
@@ -67,15 +94,17 @@ class DialogBatch {
 
     /// Runs the batch: each file converts with the conversion its extension names, in the order
     /// of the command-line tool (so a later file's document replaces an earlier one's, as
-    /// there), until the end or until stop() was called, after the file in progress. The
-    /// consistency warnings go to boxes, each captioned with its file's name; Ignore All in one
-    /// of them ignores every later warning of the batch.
-    void run(ReaderBoxes& boxes);
+    /// there), until the end or until stop() was called, after the file in progress. No file
+    /// opens a box: its consistency warnings are counted on its line and listed below it.
+    void run();
+    /// Runs the batch one item at a time: the first call finds the files, each call converts the
+    /// next item. Returns false once the batch has finished (run is step until then).
+    bool step();
 
     /// From any thread: no file starts after the one in progress.
     void stop();
     /// From any thread: the report box's text while the batch runs, "Converting file 3 of 20:
-    /// NAME" and how to stop it.
+    /// NAME" and how to stop it; the numbers count the files, as the caption does.
     std::string progress_text() const;
     /// From any thread: whether run has returned.
     bool finished() const;
@@ -86,52 +115,24 @@ class DialogBatch {
     const BatchCounts& counts() const { return counts_; }
 
   private:
+    void plan();
+    void convert_item(std::size_t index);
+
     std::vector<std::string> dropped_;
+    BatchPlan plan_;
+    std::string folder_;
+    std::size_t next_ = 0;
+    GroupedWarnings warnings_;
     std::string caption_;
     std::vector<std::string> lines_;
     BatchCounts counts_;
 
     mutable std::mutex mutex_;
-    bool started_ = false;
+    bool planned_ = false;
     bool stopped_ = false;
     bool finished_ = false;
+    // The number of the file in progress among the batch's files, and how many it holds.
     std::size_t current_ = 0;
     std::size_t total_ = 0;
     std::string current_name_;
-};
-
-/// The boxes of a batch's worker: each box is shown by the dialog's thread (a window belongs to
-/// the thread that made it) while the worker waits for the answer.
-class BoxRelay : public ReaderBoxes {
-  public:
-    /// wake is called on the worker after a box is asked for: it makes the dialog's thread call
-    /// serve soon (a posted message); the dialog's timer calls serve as well.
-    explicit BoxRelay(std::function<void()> wake) : wake_(std::move(wake)) {}
-
-    /// On the worker: waits until the dialog's thread has shown the box and the user answered.
-    WarningAnswer warning_box(std::string_view text, std::string_view caption) override;
-    void load_error_box(std::string_view caption, std::string_view text) override;
-
-    /// On the dialog's thread: shows the box asked for, if one is and it is not already shown,
-    /// on boxes and hands the answer to the worker. Returns whether it showed one.
-    bool serve(ReaderBoxes& boxes);
-    /// From now on every box is answered OK at once without being shown, also one the worker
-    /// waits for: the dialog is going away and joins its worker.
-    void close();
-
-  private:
-    struct Request {
-        bool warning = true;
-        std::string caption;
-        std::string text;
-    };
-    WarningAnswer ask(Request request);
-
-    std::function<void()> wake_;
-    std::mutex mutex_;
-    std::condition_variable answered_;
-    std::optional<Request> asked_;
-    std::optional<WarningAnswer> answer_;
-    bool serving_ = false;
-    bool closed_ = false;
 };

@@ -2,6 +2,7 @@
 #include "shell/dialog_core.h"
 
 #include <cstdint>
+#include <system_error>
 
 #include "commands/convert.h"
 #include "commands/outcome_text.h"
@@ -38,10 +39,12 @@ void DialogCore::run_command(const DialogCommand& entry) {
     // The directory stays, so the file dialog opens where the last choice was made. A press made
     // while a file dialog is open reaches the chooser, which refuses it.
     file_name_text_.clear();
-    if (chooser_.choose_source_file(directory_text_, file_name_text_, entry.filter,
-                                    entry.default_extension, entry.title) == 0) {
+    choosing_ = true;
+    const int chosen = chooser_.choose_source_file(directory_text_, file_name_text_, entry.filter,
+                                                   entry.default_extension, entry.title);
+    choosing_ = false;
+    if (chosen == 0)
         return;
-    }
 
     // The KOLT buttons show the chosen file's name alone; the VARN buttons leave the caption.
     if (entry.caption_shows_file)
@@ -61,40 +64,58 @@ bool DialogCore::start_batch(std::vector<std::string> dropped) {
     if (busy() || dropped.empty())
         return false;
     batch_ = std::make_unique<DialogBatch>(std::move(dropped));
-    relay_ = std::make_unique<BoxRelay>([this] { view_.wake_batch(); });
+    batch_->convert = batch_convert;
+    no_worker_.clear();
     view_.enable_commands(false);
     shown_progress_.clear();
     show_batch_progress();
     view_.set_batch_timer(true);
-    worker_ = std::thread([this] {
-        batch_->run(*relay_);
-        // The dialog shows the lines at once, not at its next tick.
+    try {
+        worker_ = start_thread([this] {
+            batch_->run();
+            // The dialog shows the lines at once, not at its next tick.
+            view_.wake_batch();
+        });
+    } catch (const std::system_error& error) {
+        // The batch converts on the window's thread, a file per tick, so that the window keeps
+        // answering between its files.
+        no_worker_ = error.what();
         view_.wake_batch();
-    });
+    }
     return true;
 }
 
 bool DialogCore::show_batch_progress() {
-    // The progress first: a warning box shown next stays open over the file it names.
     std::string progress = batch_->progress_text();
     if (progress != shown_progress_) {
         shown_progress_ = std::move(progress);
         view_.show_report(shown_progress_);
     }
-    relay_->serve(boxes_);
     return batch_->finished();
 }
 
 bool DialogCore::batch_tick() {
     // A tick or a wake queued before the batch ended may still come.
-    if (!batch_ || !show_batch_progress())
+    if (!batch_)
+        return false;
+    if (!worker_.joinable() && batch_->step()) {
+        show_batch_progress();
+        // The next file after the window's waiting messages.
+        view_.wake_batch();
+        return false;
+    }
+    if (!show_batch_progress())
         return false;
     view_.set_batch_timer(false);
-    worker_.join();
+    if (worker_.joinable())
+        worker_.join();
     view_.show_caption(batch_->caption());
-    view_.show_report(batch_->report());
+    std::string report = batch_->report();
+    if (!no_worker_.empty())
+        report += "\nConverted on the dialog's own thread: no thread could be started (" +
+                  no_worker_ + ").";
+    view_.show_report(report);
     batch_.reset();
-    relay_.reset();
     view_.enable_commands(true);
     return true;
 }
@@ -103,7 +124,6 @@ void DialogCore::abandon_batch() {
     if (!batch_)
         return;
     batch_->stop();
-    relay_->close();
     if (worker_.joinable())
         worker_.join();
 }

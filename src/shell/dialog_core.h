@@ -29,9 +29,9 @@ class DialogView {
     virtual void end_dialog(int result) = 0;
     /// Enables or disables the six buttons (disabled while a batch runs).
     virtual void enable_commands(bool enabled) = 0;
-    /// From the batch's worker thread: makes the window's thread call DialogCore::batch_tick
-    /// soon (a posted message). The worker asks when it waits for a warning box and when the
-    /// batch has ended.
+    /// From any thread: makes the window's thread call DialogCore::batch_tick soon (a posted
+    /// message, behind the input and paint messages already waiting). The worker asks when the
+    /// batch has ended; a batch that runs on the window's thread asks after each file.
     virtual void wake_batch() = 0;
     /// Starts or stops the window's timer that calls DialogCore::batch_tick on the window's
     /// thread, at least every half second, while a batch runs.
@@ -42,10 +42,8 @@ class DialogView {
 /// choice and the report text for as long as it lives.
 class DialogCore {
   public:
-    /// boxes: where a batch's warning boxes are shown, on the dialog's thread.
-    DialogCore(FileChooser& chooser, ConverterCommands& commands, DialogView& view,
-               ReaderBoxes& boxes)
-        : chooser_(chooser), commands_(commands), view_(view), boxes_(boxes) {}
+    DialogCore(FileChooser& chooser, ConverterCommands& commands, DialogView& view)
+        : chooser_(chooser), commands_(commands), view_(view) {}
     ~DialogCore();
 
     /// The dialog's start: no directory or file name yet, the greeting in the report box.
@@ -62,45 +60,57 @@ class DialogCore {
     /// a batch runs already (then it returns false and does nothing), disables the six buttons,
     /// shows the progress, starts the view's batch timer and the worker thread that runs the
     /// batch. The view then calls batch_tick on the window's thread on each tick of that timer
-    /// and whenever the worker wakes it.
+    /// and whenever the worker wakes it. When no thread can be started (the system has none
+    /// left to give, as under a tight memory limit), the batch runs on the window's thread
+    /// instead, a file per batch_tick, and its report says so.
     bool start_batch(std::vector<std::string> dropped);
-    /// On the window's thread: shows the progress and a warning box the worker waits for. Once
-    /// the worker has finished the batch, stops the timer, joins the worker and ends the batch:
-    /// the caption names the batch, the report box holds a line per file and the summary, the
-    /// buttons work again. Returns true when it ended the batch.
+    /// On the window's thread: shows the progress (and converts the next file of a batch that
+    /// runs on this thread). Once the batch has finished, stops the timer, joins the worker and
+    /// ends the batch: the caption names the batch, the report box holds a line per file and the
+    /// summary, the buttons work again. Returns true when it ended the batch.
     bool batch_tick();
-    /// The dialog goes away while a batch runs: the batch stops after the file in progress,
-    /// every box the worker asks for is answered OK unseen, and the worker is joined. The view
-    /// calls it before it stops being one (the core calls it too, when it is destroyed).
+    /// The dialog goes away while a batch runs: the batch stops after the file in progress and
+    /// the worker is joined. The view calls it before it stops being one (the core calls it too,
+    /// when it is destroyed).
     void abandon_batch();
+
+    /// How a batch's worker thread is started: the system's thread by default. Throws
+    /// std::system_error when no thread can be started, as std::thread does.
+    std::function<std::thread(std::function<void()>)> start_thread = [](std::function<void()> run) {
+        return std::thread(std::move(run));
+    };
+    /// The conversion of each file of a batch; the product's when empty.
+    DialogBatch::Convert batch_convert;
     /// The batch running or finished but not yet ended; null when there is none.
     const DialogBatch* batch() const { return batch_.get(); }
 
-    /// True while a conversion or a batch runs.
-    bool busy() const { return converting_ || batch_ != nullptr; }
+    /// True while a button's file chooser is open, its conversion or a batch runs: a batch
+    /// cannot start then.
+    bool busy() const { return choosing_ || converting_ || batch_ != nullptr; }
     const std::string& directory_text() const { return directory_text_; }
     const std::string& file_name_text() const { return file_name_text_; }
     const ReportText& report_text() const { return report_text_; }
 
   private:
     void run_command(const DialogCommand& entry);
-    // Shows the progress and serves a box the worker waits for; returns whether the worker has
-    // finished the batch.
+    // Shows the progress; returns whether the batch has finished.
     bool show_batch_progress();
 
     FileChooser& chooser_;
     ConverterCommands& commands_;
     DialogView& view_;
-    ReaderBoxes& boxes_;
     std::unique_ptr<DialogBatch> batch_;
-    std::unique_ptr<BoxRelay> relay_;
-    // The one thread that runs a batch; started for each batch and joined when it ends.
+    // The one thread that runs a batch; started for each batch and joined when it ends. Not
+    // joinable while a batch runs on the window's thread.
     std::thread worker_;
+    // Why the batch runs on the window's thread; empty while it runs on its worker.
+    std::string no_worker_;
     std::string shown_progress_;
     std::string directory_text_;
     std::string file_name_text_;
     ReportText report_text_;
     bool converting_ = false;
+    bool choosing_ = false;
 };
 
 /// Bytes as UTF-8 text to show: the bytes themselves when they are valid UTF-8 (paths of this

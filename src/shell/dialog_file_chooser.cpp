@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QWidget>
 
@@ -32,8 +33,12 @@ class BusyScope {
 }  // namespace
 
 QString initial_directory(std::string_view directory) {
-    if (directory.empty())
-        return QDir::currentPath();
+    if (directory.empty()) {
+        // No earlier choice: the user's documents folder, or the home folder without one.
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+    }
     return QDir::cleanPath(QDir::current().absoluteFilePath(decode_file_name(directory)));
 }
 

@@ -28,7 +28,8 @@ class DialogFileChooser : public FileChooser {
 };
 
 /// The absolute form of the directory the file dialog opens in: a relative directory is taken
-/// from the current one, an empty one is the current one.
+/// from the current one; an empty one (no earlier choice) is the user's documents folder, or the
+/// home folder when there is none.
 QString initial_directory(std::string_view directory);
 
 /// The dialog's one name filter: the description as it is shown, with the pattern that is used.

@@ -117,7 +117,7 @@ constexpr const DialogCommand* dialog_command(int id) {
     return nullptr;
 }
 
-/// The Windows dialog lays its six buttons out in an even grid under the report box: two rows
+/// Both dialogs lay their six buttons out in an even grid under the report box: two rows
 /// (KOLT above, VARN below) of three columns (map, scenario, map from scenario), every button
 /// of one width, the gaps between them equal, the grid as wide as the report box.
 inline constexpr int kButtonGridGap = 8;
@@ -125,9 +125,9 @@ inline constexpr int kButtonGridRowGap = 10;
 inline constexpr int kButtonGridTop = 190;
 inline constexpr int kButtonGridHeight = 28;
 
-/// A control's place on the Windows dialog: the report box's as the table gives it, a button's
-/// in the grid.
-constexpr DialogRect windows_control_place(const DialogControl& control) {
+/// A control's place on the dialog (both dialogs): the report box's as the table gives it, a
+/// button's in the grid.
+constexpr DialogRect control_place(const DialogControl& control) {
     const DialogCommand* command = dialog_command(control.id);
     if (command == nullptr)
         return control.units;

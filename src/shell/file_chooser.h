@@ -20,7 +20,8 @@ inline constexpr FileFilter kAllFilesFilter{"All files (*.*)", "*"};
 class FileChooser {
   public:
     virtual ~FileChooser() = default;
-    /// On entry directory is where the file dialog opens (empty: the current directory) and
+    /// On entry directory is where the file dialog opens (empty, before any choice: the user's
+    /// documents folder) and
     /// file_name the name it shows. Returns non-zero when a file was chosen: directory then
     /// holds its directory with the trailing separator and file_name its name. Returns 0 when
     /// the user cancelled, the dialog failed or a choice is already under way; both buffers

@@ -1,4 +1,6 @@
 // The converter program: the converter dialog, run until the user ends it.
+#include <pthread.h>
+
 #include <QApplication>
 #include <QWidget>
 #include <QtGlobal>
@@ -7,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/converter_dialog.h"
+#include "shell/dialog_arguments.h"
 #include "shell/dialog_file_chooser.h"
 #include "shell/display_check.h"
 #include "shell/map_window.h"
@@ -70,9 +74,44 @@ void startup_messages(QtMsgType type, const QMessageLogContext& context, const Q
     qInstallMessageHandler(startup_messages);
 }
 
+// The stack each later thread reserves.
+void limit_thread_stacks() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) != 0)
+        return;
+    pthread_attr_setstacksize(&attributes, std::size_t{1} << 20);
+    pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+}
+
+// Prints the usage text or the version when the arguments ask for it; returns whether it did.
+bool answered(const std::vector<std::string>& arguments) {
+    switch (dialog_request(arguments)) {
+        case DialogRequest::help:
+            std::fputs(dialog_usage_text().c_str(), stdout);
+            return true;
+        case DialogRequest::version:
+            std::printf("%s\n", dialog_version_text().c_str());
+            return true;
+        case DialogRequest::convert:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Threads started from here on (the batch's worker, the toolkit's painting helpers) reserve
+    // 1 MB of stack, as every thread of the Windows programs does, instead of the system's
+    // default of 8 MB. Under a limit of the address space the toolkit's painting waits for ever
+    // on a helper thread it could not start (the window stays blank): with 8 MB stacks that
+    // happened with a limit of 120 MB, where the batch's documents were all written; with 1 MB
+    // stacks only within a few MB of the limit under which the toolkit cannot start at all.
+    limit_thread_stacks();
+    // Asked before a display is looked for: the answer needs none.
+    if (answered(std::vector<std::string>(argv + 1, argv + argc)))
+        return 0;
     // Without a display the toolkit would print its own messages and abort; one line says what
     // is missing and what converts without a display.
     const std::optional<std::string> missing = missing_display_message(
@@ -88,6 +127,13 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(startup_messages);
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
+    // The toolkit has taken its own arguments ("-display :1 --help"); the rest are asked again.
+    std::vector<std::string> paths;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        paths.push_back(encode_file_name(arguments[i]));
+    if (answered(paths))
+        return 0;
     QApplication::setWindowIcon(program_icon());
 
     // Never shown: the owner of the file dialog and of the load error boxes, so that the file
@@ -98,19 +144,15 @@ int main(int argc, char** argv) {
     DialogFileChooser chooser(&owner_window);
     MessageBoxSink boxes(&owner_window);
     BoxedConverterCommands commands(boxes);
-    ConverterDialog dialog(chooser, commands, boxes);
+    ConverterDialog dialog(chooser, commands);
     // Every warning box of a conversion, and the load error box, centred on the dialog.
     boxes.show_over(&dialog);
     // The dialog owns the map window, which opens after the first conversion.
     commands.show_maps_in(new MapWindow(&dialog));
     // Files and folders given as arguments (dropped on the program's icon, or opened with it)
     // convert as a batch at once.
-    std::vector<std::string> paths;
-    const QStringList arguments = QApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        paths.push_back(encode_file_name(arguments[i]));
     dialog.show();
-    dialog.convert_paths(std::move(paths));
+    dialog.convert_paths(dialog_paths(std::move(paths)));
     // The program's exit code is the dialog's result: 0 for Escape and the close box.
     return dialog.exec();
 }

@@ -65,6 +65,8 @@ void MapWindow::show_map(const MapPicture& map) {
     legend_->clear();
     for (const LegendEntry& e : map.legend)
         legend_->addItem(new QListWidgetItem(swatch(e.colour), QString::fromStdString(e.meaning)));
+    // A list that scrolls: every entry can be read however low the window.
+    legend_->show();
     if (!placed_ && parentWidget() != nullptr) {
         // The first time, beside the dialog, which may move once (map_window_place).
         QWidget* dialog = parentWidget();
@@ -96,7 +98,9 @@ void MapWindow::show_no_map(std::string_view line) {
     image_ = QImage();
     picture_->clear();
     picture_->setText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    // No picture, no legend: the line alone fills the window.
     legend_->clear();
+    legend_->hide();
     setWindowTitle(QStringLiteral("No picture"));
 }
 

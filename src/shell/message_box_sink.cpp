@@ -6,11 +6,9 @@
 #include "shell/message_boxes.h"
 #include "shell/shell_text.h"
 
-WarningAnswer MessageBoxSink::warning_box(std::string_view text, std::string_view caption) {
+WarningAnswer MessageBoxSink::warning_box(std::string_view text) {
     const std::unique_ptr<QMessageBox> box = make_warning_box(
         display_text(text), over_ != nullptr ? over_ : QApplication::activeWindow());
-    if (!caption.empty())
-        box->setWindowTitle(display_text(caption));
     box->exec();
     return box->clickedButton() == ignore_all_button(*box) ? WarningAnswer::ignore_all
                                                            : WarningAnswer::ok;

@@ -17,7 +17,7 @@ class MessageBoxSink : public ReaderBoxes {
     /// boxes.
     void show_over(const QWidget* dialog) { over_ = dialog; }
 
-    WarningAnswer warning_box(std::string_view text, std::string_view caption) override;
+    WarningAnswer warning_box(std::string_view text) override;
     void load_error_box(std::string_view caption, std::string_view text) override;
 
   private:

@@ -6,13 +6,12 @@
 void ConversionMessages::warning(std::string_view check, std::string_view file, int line) {
     if (ignoring_warnings_)
         return;
-    if (boxes_.warning_box(assertion_text(check, file, line), caption) == WarningAnswer::ignore_all)
+    if (boxes_.warning_box(assertion_text(check, file, line)) == WarningAnswer::ignore_all)
         ignoring_warnings_ = true;
 }
 
 void ConversionMessages::load_error(std::string_view box_caption, std::string_view text) {
-    if (load_errors_ == LoadErrorBoxes::shown)
-        boxes_.load_error_box(box_caption, text);
+    boxes_.load_error_box(box_caption, text);
 }
 
 ConversionOutcome BoxedConverterCommands::convert(Conversion conversion, const std::string& path,

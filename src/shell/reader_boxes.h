@@ -17,36 +17,25 @@ enum class WarningAnswer { ok, ignore_all };
 class ReaderBoxes {
   public:
     virtual ~ReaderBoxes() = default;
-    /// Shows a consistency warning's text with the buttons OK and Ignore All, under caption (the
-    /// file's name in a batch; empty for the box's usual caption); returns once the user has
-    /// dismissed it.
-    virtual WarningAnswer warning_box(std::string_view text, std::string_view caption) = 0;
+    /// Shows a consistency warning's text with the buttons OK and Ignore All; returns once the
+    /// user has dismissed it.
+    virtual WarningAnswer warning_box(std::string_view text) = 0;
     /// Shows a failed scenario load; returns once the user has dismissed it.
     virtual void load_error_box(std::string_view caption, std::string_view text) = 0;
 };
 
-/// Whether a failed scenario load opens a box: yes for a button's conversion; no in a batch,
-/// which would wait for a click, where the file's line says why.
-enum class LoadErrorBoxes { shown, left_to_the_line };
-
-/// The messages of the conversions of a button or of a batch: each warning in its box, under
-/// caption, until the user answers one with Ignore All (for the rest of a batch, as the same
-/// messages serve each of its files); the load error as load_errors says.
+/// The messages of a button's conversion: each warning in its box until the user answers one
+/// with Ignore All, and the load error in its box. (A batch shows no box: its files' warnings are
+/// counted and listed in its report.)
 class ConversionMessages : public MessageSink {
   public:
-    explicit ConversionMessages(ReaderBoxes& boxes,
-                                LoadErrorBoxes load_errors = LoadErrorBoxes::shown)
-        : boxes_(boxes), load_errors_(load_errors) {}
-
-    /// The warning boxes' caption: the file's name in a batch; empty for the box's usual one.
-    std::string caption;
+    explicit ConversionMessages(ReaderBoxes& boxes) : boxes_(boxes) {}
 
     void warning(std::string_view check, std::string_view file, int line) override;
     void load_error(std::string_view caption, std::string_view text) override;
 
   private:
     ReaderBoxes& boxes_;
-    LoadErrorBoxes load_errors_;
     bool ignoring_warnings_ = false;
 };
 

@@ -6,14 +6,13 @@
 #include "platform/wide_text_win32.h"
 #include "shell/dialog_core.h"
 #include "win32/explorer_handoff_win32.h"
-#include "win32/message_boxes_win32.h"
 
 namespace {
 
 constexpr wchar_t kOwnerClass[] = L"KOLTMapScn";
 
-// While a batch runs: the timer that shows its progress and looks for a warning box the worker
-// waits for, and the message the worker posts when it asks for one.
+// While a batch runs: the timer that shows its progress, and the message that asks for a tick at
+// once (the worker's at the batch's end).
 constexpr UINT_PTR kBatchTimer = 1;
 constexpr UINT kBatchTickMilliseconds = 100;
 constexpr UINT kBatchWake = WM_APP + 1;
@@ -47,14 +46,14 @@ HICON program_icon(HINSTANCE instance, int metric) {
 class Win32Dialog : public DialogView {
   public:
     Win32Dialog(FileChooser& chooser, ConverterCommands& commands,
-                const std::function<void(HWND)>& started, HWND owner, ReaderBoxes* boxes,
+                const std::function<void(HWND)>& started, const DialogBatch::Convert& batch_convert,
                 std::vector<std::string> paths, bool gather)
-        : own_boxes_(owner),
-          own_boxes_used_(boxes == nullptr),
-          core_(chooser, commands, *this, boxes != nullptr ? *boxes : own_boxes_),
+        : core_(chooser, commands, *this),
           started_(started),
           paths_(std::move(paths)),
-          gathering_(gather) {}
+          gathering_(gather) {
+        core_.batch_convert = batch_convert;
+    }
     // A batch still running stops after the file in progress and is waited for.
     ~Win32Dialog() override { core_.abandon_batch(); }
 
@@ -66,8 +65,6 @@ class Win32Dialog : public DialogView {
                      reinterpret_cast<LPARAM>(program_icon(instance, SM_CXICON)));
         SendMessageW(window, WM_SETICON, ICON_SMALL,
                      reinterpret_cast<LPARAM>(program_icon(instance, SM_CXSMICON)));
-        if (own_boxes_used_)
-            own_boxes_.show_over(window);
         DragAcceptFiles(window, TRUE);
         core_.start();
         if (started_)
@@ -77,20 +74,24 @@ class Win32Dialog : public DialogView {
         else
             convert_paths(std::move(paths_));
     }
-    void command(int id) { core_.command(id); }
+    void command(int id) {
+        core_.command(id);
+        // Files that came while a button's chooser or conversion ran.
+        convert_pending();
+    }
 
     void convert_paths(std::vector<std::string> paths) { core_.start_batch(std::move(paths)); }
-    // Further files (from Explorer): gathered while the first ones are, else converted at once
-    // as a batch of their own, or once the running batch has ended.
+    // Further files (from Explorer, also while the dialog was started from the Start menu):
+    // gathered while the first ones are, else converted at once as a batch of their own, or once
+    // the running batch, the open chooser or the button's conversion has ended.
     void add_paths(const std::vector<std::string>& paths) {
         if (gathering_) {
             paths_.insert(paths_.end(), paths.begin(), paths.end());
             SetTimer(window_, kGatherTimer, kGatherMilliseconds, nullptr);
-        } else if (core_.batch() != nullptr) {
-            pending_.insert(pending_.end(), paths.begin(), paths.end());
-        } else {
-            convert_paths(paths);
+            return;
         }
+        pending_.insert(pending_.end(), paths.begin(), paths.end());
+        convert_pending();
     }
     void timer(UINT_PTR id) {
         if (id != kGatherTimer) {
@@ -99,7 +100,17 @@ class Win32Dialog : public DialogView {
         }
         KillTimer(window_, kGatherTimer);
         gathering_ = false;
+        // In the order of the folder they were chosen in, whatever order the starts came in.
+        order_as_a_folder_lists(paths_);
         convert_paths(std::move(paths_));
+    }
+    void convert_pending() {
+        if (pending_.empty() || core_.busy())
+            return;
+        std::vector<std::string> next;
+        next.swap(pending_);
+        order_as_a_folder_lists(next);
+        convert_paths(std::move(next));
     }
     void drop(HDROP drop) {
         std::vector<std::string> paths = dropped_files(drop);
@@ -107,13 +118,8 @@ class Win32Dialog : public DialogView {
         convert_paths(std::move(paths));
     }
     void batch_tick() {
-        if (!core_.batch_tick())
-            return;
-        if (!pending_.empty()) {
-            std::vector<std::string> next;
-            next.swap(pending_);
-            convert_paths(std::move(next));
-        }
+        if (core_.batch_tick())
+            convert_pending();
     }
 
   private:
@@ -141,8 +147,6 @@ class Win32Dialog : public DialogView {
         }
     }
 
-    Win32ReaderBoxes own_boxes_;
-    bool own_boxes_used_;
     DialogCore core_;
     const std::function<void(HWND)>& started_;
     std::vector<std::string> paths_;
@@ -205,8 +209,9 @@ HWND create_owner_window(HINSTANCE instance) {
 
 INT_PTR run_converter_dialog(HINSTANCE instance, HWND owner, FileChooser& chooser,
                              ConverterCommands& commands, const std::function<void(HWND)>& started,
-                             ReaderBoxes* boxes, std::vector<std::string> paths, bool gather) {
-    Win32Dialog dialog(chooser, commands, started, owner, boxes, std::move(paths), gather);
+                             const DialogBatch::Convert& batch_convert,
+                             std::vector<std::string> paths, bool gather) {
+    Win32Dialog dialog(chooser, commands, started, batch_convert, std::move(paths), gather);
     return DialogBoxParamW(instance, MAKEINTRESOURCEW(kDialogResource), owner,
                            converter_dialog_proc, reinterpret_cast<LPARAM>(&dialog));
 }

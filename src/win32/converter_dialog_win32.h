@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "shell/converter_commands.h"
+#include "shell/dialog_batch.h"
 #include "shell/file_chooser.h"
-#include "shell/reader_boxes.h"
 
 /// The resource ids of the program icon and of the dialog template (converter_win32.rc).
 inline constexpr int kIconResource = 101;
@@ -26,15 +26,15 @@ HWND create_owner_window(HINSTANCE instance);
 /// Runs the converter dialog modally under owner and returns its result: 0 for the Escape key
 /// and the close box. started, when given, is called with the dialog's window once the dialog
 /// shows its greeting (tests drive the dialog from there). Files dropped on the dialog, and the
-/// paths given, convert as a batch on the dialog's worker thread; its warning boxes are shown
-/// in boxes, or without them in the system's boxes over the dialog. With gather, the paths
+/// paths given, convert as a batch on the dialog's worker thread, each file with batch_convert
+/// (the product's conversion when empty), without a box. With gather, the paths
 /// wait for those that further starts add (kAddPathsMessage) until none came for a moment, and
 /// all convert as one batch; paths added later convert as a batch of their own.
 INT_PTR run_converter_dialog(HINSTANCE instance, HWND owner, FileChooser& chooser,
                              ConverterCommands& commands,
                              const std::function<void(HWND)>& started = {},
-                             ReaderBoxes* boxes = nullptr, std::vector<std::string> paths = {},
-                             bool gather = false);
+                             const DialogBatch::Convert& batch_convert = {},
+                             std::vector<std::string> paths = {}, bool gather = false);
 
 /// The program's arguments after its name, in UTF-8, as the system's command line gives them.
 std::vector<std::string> program_arguments();

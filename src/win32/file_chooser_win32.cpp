@@ -2,6 +2,8 @@
 #include "win32/file_chooser_win32.h"
 
 #include <commdlg.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -9,8 +11,24 @@
 
 namespace {
 
-// The absolute form of the directory the dialog opens in; empty: the current directory.
+// The user's Documents folder; empty when the system names none.
+std::wstring documents_folder() {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path)))
+        folder = path;
+    CoTaskMemFree(path);
+    return folder;
+}
+
+// The absolute form of the directory the dialog opens in; empty (no earlier choice): the user's
+// Documents folder, else the current directory.
 std::wstring initial_directory(const std::string& directory) {
+    if (directory.empty()) {
+        std::wstring documents = documents_folder();
+        if (!documents.empty())
+            return documents;
+    }
     const std::wstring given = utf16_from_utf8(directory.empty() ? "." : directory);
     const DWORD length = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
     if (length == 0)

@@ -85,15 +85,17 @@ void Win32MapWindow::show_map(const MapPicture& map) {
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         const ScreenRect& at = place.map;
-        window_ = CreateWindowExW(0, kMapWindowClass, caption.c_str(),
-                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, at.left, at.top,
-                                  at.width(), at.height(), dialog_, nullptr, instance_, this);
+        window_ = CreateWindowExW(
+            0, kMapWindowClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VSCROLL,
+            at.left, at.top, at.width(), at.height(), dialog_, nullptr, instance_, this);
         if (window_ == nullptr)
             return;
     } else {
         SetWindowTextW(window_, caption.c_str());
         InvalidateRect(window_, nullptr, TRUE);
     }
+    legend_top_ = 0;
+    update_legend_scroll();
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     UpdateWindow(window_);
 }
@@ -105,6 +107,8 @@ void Win32MapWindow::show_no_map(std::string_view line) {
     height_ = 0;
     bits_.clear();
     legend_.clear();
+    legend_top_ = 0;
+    update_legend_scroll();
     no_picture_ = utf16_from_utf8(line);
     SetWindowTextW(window_, L"No picture");
     InvalidateRect(window_, nullptr, TRUE);
@@ -119,7 +123,16 @@ LRESULT CALLBACK Win32MapWindow::window_proc(HWND window, UINT message, WPARAM w
                 self->paint(window);
                 return 0;
             case WM_SIZE:
+                self->update_legend_scroll();
                 InvalidateRect(window, nullptr, TRUE);
+                return 0;
+            case WM_VSCROLL:
+                self->scroll_legend(LOWORD(wparam));
+                return 0;
+            case WM_MOUSEWHEEL:
+                // Three lines for each notch of the wheel.
+                self->scroll_legend_to(self->legend_top_ - GET_WHEEL_DELTA_WPARAM(wparam) * 3 *
+                                                               kLegendLine / WHEEL_DELTA);
                 return 0;
             case WM_CLOSE:
                 // Closed, it only hides: the next conversion shows it again.
@@ -134,6 +147,67 @@ LRESULT CALLBACK Win32MapWindow::window_proc(HWND window, UINT message, WPARAM w
         }
     }
     return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void Win32MapWindow::update_legend_scroll() {
+    if (window_ == nullptr)
+        return;
+    RECT client;
+    GetClientRect(window_, &client);
+    // The scroll bar shows only while the legend is taller than the window.
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = static_cast<int>(legend_.size()) * kLegendLine + 2 * kMargin - 1;
+    info.nPage = static_cast<UINT>(std::max(0, static_cast<int>(client.bottom)));
+    legend_top_ =
+        std::clamp(legend_top_, 0, std::max(0, info.nMax + 1 - static_cast<int>(info.nPage)));
+    info.nPos = legend_top_;
+    SetScrollInfo(window_, SB_VERT, &info, TRUE);
+}
+
+void Win32MapWindow::scroll_legend(int request) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(window_, SB_VERT, &info);
+    int top = legend_top_;
+    switch (request) {
+        case SB_LINEUP:
+            top -= kLegendLine;
+            break;
+        case SB_LINEDOWN:
+            top += kLegendLine;
+            break;
+        case SB_PAGEUP:
+            top -= static_cast<int>(info.nPage);
+            break;
+        case SB_PAGEDOWN:
+            top += static_cast<int>(info.nPage);
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            top = info.nTrackPos;
+            break;
+        case SB_TOP:
+            top = 0;
+            break;
+        case SB_BOTTOM:
+            top = info.nMax;
+            break;
+        default:
+            return;
+    }
+    scroll_legend_to(top);
+}
+
+void Win32MapWindow::scroll_legend_to(int top) {
+    const int before = legend_top_;
+    legend_top_ = top;
+    update_legend_scroll();
+    if (legend_top_ != before)
+        InvalidateRect(window_, nullptr, TRUE);
 }
 
 void Win32MapWindow::paint(HWND window) {
@@ -176,7 +250,8 @@ void Win32MapWindow::paint(HWND window) {
         DrawTextW(dc, no_picture_.c_str(), static_cast<int>(no_picture_.size()), &line,
                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    int top = kMargin;
+    // The legend scrolls, the picture stays.
+    int top = kMargin - legend_top_;
     for (const LegendEntry& e : legend_) {
         RECT swatch{left, top + 2, left + 14, top + 16};
         FillRect(dc, &swatch, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));

@@ -43,6 +43,11 @@ class Win32MapWindow : public MapView {
   private:
     static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     void paint(HWND window);
+    // The legend's scroll bar: its range and page from the legend and the window's height.
+    void update_legend_scroll();
+    // A scroll bar request (SB_LINEDOWN, ...), and the legend's scroll to a row of pixels.
+    void scroll_legend(int request);
+    void scroll_legend_to(int top);
 
     HINSTANCE instance_;
     HWND dialog_ = nullptr;
@@ -53,6 +58,8 @@ class Win32MapWindow : public MapView {
     std::int32_t height_ = 0;
     std::vector<std::uint8_t> bits_;
     std::vector<LegendEntry> legend_;
+    // How far the legend is scrolled, in pixels.
+    int legend_top_ = 0;
     // Shown instead of a picture after a conversion without one.
     std::wstring no_picture_;
 };

@@ -49,9 +49,9 @@ Win32ReaderBoxes::Win32ReaderBoxes(HWND owner) : owner_(owner) {
     InitCommonControlsEx(&controls);
 }
 
-WarningAnswer Win32ReaderBoxes::warning_box(std::string_view text, std::string_view caption) {
+WarningAnswer Win32ReaderBoxes::warning_box(std::string_view text) {
     const std::wstring content = shown(text);
-    const std::wstring title = caption.empty() ? std::wstring(L"Error") : shown(caption);
+    const std::wstring title = L"Error";
     const TASKDIALOG_BUTTON buttons[] = {{IDOK, L"OK"}, {kIgnoreAllButton, L"Ignore All"}};
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;

@@ -25,9 +25,9 @@ class Win32ReaderBoxes : public ReaderBoxes {
         warning_owner_ = window;
     }
 
-    /// The error icon, the caption given or else the system's default one, the buttons OK (also
-    /// the Enter and Escape keys) and Ignore All; placed over its owner window when it has one.
-    WarningAnswer warning_box(std::string_view text, std::string_view caption) override;
+    /// The error icon, the caption "Error", the buttons OK (also the Enter and Escape keys) and
+    /// Ignore All; placed over its owner window when it has one.
+    WarningAnswer warning_box(std::string_view text) override;
     /// The given caption and the error icon.
     void load_error_box(std::string_view caption, std::string_view text) override;
 

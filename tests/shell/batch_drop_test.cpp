@@ -1,6 +1,6 @@
 // Files and folders dropped on the Qt dialog: the drop converts them on the dialog's worker while
-// the buttons are disabled; the warning boxes open on the dialog's thread captioned with their
-// file; Escape and the close box stop the batch after the file in progress.
+// the buttons are disabled, without a box for a damaged file; Escape and the close box stop the
+// batch after the file in progress.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,16 +13,19 @@
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "shell/converter_dialog.h"
-#include "shell/message_boxes.h"
 #include "shell/shell_text.h"
 #include "stand_ins.h"
 #include "support/dialog_kit.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/tally.h"
 
 using test_support::example_bytes;
 using test_support::file_exists;
@@ -124,9 +127,9 @@ TEST(batch_drop, a_drag_of_anything_but_local_files_is_refused) {
     EXPECT_FALSE(f.dialog.busy());
 }
 
-TEST(batch_drop, warning_boxes_name_their_file_and_escape_or_the_close_box_stop_the_batch) {
-    // Three damaged scenarios; the core alone shows this while the first box is open and once a
-    // stop there has ended the batch.
+TEST(batch_drop, damaged_files_open_no_box_and_escape_or_the_close_box_stop_the_batch) {
+    // Three damaged scenarios; the core alone shows this while the first file converts and once
+    // a stop then has ended the batch.
     const auto write_files = [](const TempDir& dir) {
         std::vector<std::string> dropped;
         for (const char* name : {"a.scn", "b.scn", "c.scn"}) {
@@ -146,27 +149,30 @@ TEST(batch_drop, warning_boxes_name_their_file_and_escape_or_the_close_box_stop_
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DropFixture f;
-        QString caption;
-        QString progress;
-        bool gui_thread = false;
+        int boxes = 0;
         shell_test::when_opens<QMessageBox>([&](QMessageBox& box) {
-            caption = box.windowTitle();
-            progress = f.dialog.report_box()->toPlainText();
-            gui_thread = box.thread() == qApp->thread();
-            // The batch is in its first file: stopping it lets that file end.
-            if (c.escape)
-                QTest::keyClick(&f.dialog, Qt::Key_Escape);
-            else
-                f.dialog.close();
-            ignore_all_button(box)->click();
+            ++boxes;
+            box.close();
         });
+        // The first file waits, while it converts, for the stop.
+        test_support::Tally in_first_file;
+        test_support::Tally released;
+        f.dialog.core().batch_convert = test_support::pausing_first_file(in_first_file, released);
         ASSERT_TRUE(drop_on(f.dialog, dropped));
+        ASSERT_TRUE(in_first_file.wait_for(1));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return f.dialog.report_box()->toPlainText().toStdString() ==
+                   core.progress_in_first_file;
+        })) << f.dialog.report_box()->toPlainText().toStdString();
+        if (c.escape)
+            QTest::keyClick(&f.dialog, Qt::Key_Escape);
+        else
+            f.dialog.close();
+        released.add();
         ASSERT_TRUE(f.finished());
-        EXPECT_EQ(caption, "a.scn");
-        EXPECT_EQ(progress.toStdString(), core.progress_at_first_box);
-        EXPECT_TRUE(gui_thread);
+        EXPECT_EQ(boxes, 0);
         EXPECT_TRUE(f.dialog.isVisible()) << "a stop does not end the dialog";
-        // Stopped after the first file, as the core stops.
+        // Stopped after the first file, as the core stops, its warnings listed.
         EXPECT_EQ(f.dialog.report_box()->toPlainText().toStdString(), core.report);
         EXPECT_TRUE(file_exists(dir.file("a_YORL_SCN")));
         EXPECT_FALSE(file_exists(dir.file("b_YORL_SCN")));
@@ -175,4 +181,29 @@ TEST(batch_drop, warning_boxes_name_their_file_and_escape_or_the_close_box_stop_
         QTest::keyClick(&f.dialog, Qt::Key_Escape);
         EXPECT_FALSE(f.dialog.isVisible());
     }
+}
+
+// A batch whose worker thread cannot be started converts on the dialog's own thread, a file at a
+// time, and the dialog answers throughout: the batch ends as the core alone ends it, with the
+// line that says why it ran there.
+TEST(batch_drop, without_a_worker_thread_the_dialog_converts_on_its_own_thread) {
+    TempDir dir;
+    write_file(dir.file("island.kol"), example_bytes("island.kol"));
+    write_file(dir.file("conquest.kos"), example_bytes("conquest.kos"));
+    DropFixture f;
+    f.dialog.core().start_thread = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    ASSERT_TRUE(drop_on(f.dialog, {dir.file("island.kol"), dir.file("conquest.kos")}));
+    ASSERT_TRUE(f.finished());
+    const std::vector<std::string> lines =
+        test_support::lines_of(f.dialog.report_box()->toPlainText().toStdString());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "island.kol: converted");
+    EXPECT_EQ(lines[1], "conquest.kos: converted");
+    EXPECT_TRUE(lines[3].starts_with("Converted on the dialog's own thread")) << lines[3];
+    EXPECT_EQ(f.dialog.windowTitle(), "2 files");
+    EXPECT_TRUE(buttons_enabled(f.dialog, true));
+    EXPECT_TRUE(file_exists(dir.file("island_YORL")));
+    EXPECT_TRUE(file_exists(dir.file("conquest_YORL_SCN")));
 }

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <set>
 #include <string>
 
 #include "shell/dialog_units.h"
@@ -145,24 +146,38 @@ TEST(converter_dialog, layout_in_dialog_units_of_its_font) {
     const BaseUnits base = dialog_base_units(font);
     EXPECT_EQ(f.dialog.size(), QSize(mul_div(347, base.x, 4), mul_div(269, base.y, 8)));
     EXPECT_EQ(f.dialog.minimumSize(), f.dialog.maximumSize()) << "the frame is fixed";
-    const struct {
-        int id;
-        QRect units;
-    } expected[] = {
-        {1002, {10, 190, 86, 28}},   {1001, {5, 4, 337, 178}},   {1003, {118, 190, 86, 28}},
-        {1004, {10, 228, 87, 28}},   {1005, {117, 228, 86, 28}}, {1006, {223, 190, 115, 28}},
-        {1007, {222, 227, 116, 28}},
-    };
+    // The report box where the table puts it; the six buttons in an even grid below it: one
+    // width, one height, equal gaps between the columns, as the Windows dialog has them.
     const auto& controls = f.dialog.controls();
-    ASSERT_EQ(controls.size(), std::size(expected));
+    ASSERT_EQ(controls.size(), kDialogControls.size());
+    std::vector<QRect> buttons;
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        const QRect& u = expected[i].units;
+        const DialogRect u = control_place(kDialogControls[i]);
+        EXPECT_EQ(controls[i].first, kDialogControls[i].id);
         EXPECT_EQ(controls[i].second->geometry(),
-                  QRect(mul_div(u.x(), base.x, 4), mul_div(u.y(), base.y, 8),
-                        mul_div(u.width(), base.x, 4), mul_div(u.height(), base.y, 8)))
-            << expected[i].id;
-        EXPECT_EQ(controls[i].second->font(), font) << expected[i].id;
+                  QRect(mul_div(u.x, base.x, 4), mul_div(u.y, base.y, 8),
+                        mul_div(u.width, base.x, 4), mul_div(u.height, base.y, 8)))
+            << kDialogControls[i].id;
+        EXPECT_EQ(controls[i].second->font(), font) << kDialogControls[i].id;
+        if (controls[i].first != ID_REPORT_BOX)
+            buttons.push_back(controls[i].second->geometry());
     }
+    EXPECT_EQ(controls[1].second->geometry(),
+              QRect(mul_div(5, base.x, 4), mul_div(4, base.y, 8), mul_div(337, base.x, 4),
+                    mul_div(178, base.y, 8)));
+    std::set<int> lefts;
+    std::set<int> tops;
+    for (const QRect& b : buttons) {
+        EXPECT_EQ(b.size(), buttons.front().size());
+        lefts.insert(b.left());
+        tops.insert(b.top());
+    }
+    ASSERT_EQ(lefts.size(), 3u);
+    ASSERT_EQ(tops.size(), 2u);
+    const std::vector<int> x(lefts.begin(), lefts.end());
+    EXPECT_EQ(x[1] - x[0], x[2] - x[1]);
+    EXPECT_EQ(x[0], controls[1].second->geometry().left()) << "as wide as the report box";
+    EXPECT_EQ(x[2] + buttons.front().width(), controls[1].second->geometry().right() + 1);
 }
 
 TEST(converter_dialog, is_centred_in_the_work_area) {

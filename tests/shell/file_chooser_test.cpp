@@ -50,11 +50,49 @@ TEST(initial_directory, is_made_absolute) {
         const char* given;
         QString expected;
     } cases[] = {
-        {"", current}, {"/maps/", "/maps"},        {"/maps/old/../new/", "/maps/new"},
-        {"/", "/"},    {"sub/", current + "/sub"}, {"./sub/../other", current + "/other"},
+        {"/maps/", "/maps"},        {"/maps/old/../new/", "/maps/new"},     {"/", "/"},
+        {"sub/", current + "/sub"}, {"./sub/../other", current + "/other"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(initial_directory(c.given), c.expected) << c.given;
+}
+
+namespace {
+
+// A home folder of its own for the toolkit's look-up of the user's folders, given back at the end.
+class FakeHome {
+  public:
+    FakeHome() : old_home_(qgetenv("HOME")), old_config_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("HOME", QByteArray::fromStdString(dir_.path()));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_.file("config")));
+    }
+    ~FakeHome() {
+        qputenv("HOME", old_home_);
+        if (old_config_.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", old_config_);
+    }
+    FakeHome(const FakeHome&) = delete;
+    FakeHome& operator=(const FakeHome&) = delete;
+    QString path() const { return QDir::cleanPath(QString::fromStdString(dir_.path())); }
+
+  private:
+    TempDir dir_;
+    QByteArray old_home_;
+    QByteArray old_config_;
+};
+
+}  // namespace
+
+// Before any choice the chooser opens in the user's documents folder (the home folder's
+// Documents unless the user's folder settings name another), or in the home folder when that
+// folder is missing; never in the folder the program was started in.
+TEST(initial_directory, before_any_choice_is_the_users_documents_folder) {
+    FakeHome home;
+    EXPECT_EQ(QDir::cleanPath(initial_directory("")), home.path()) << "no documents folder";
+    ASSERT_TRUE(QDir(home.path()).mkdir("Documents"));
+    EXPECT_EQ(QDir::cleanPath(initial_directory("")), home.path() + "/Documents");
 }
 
 TEST(name_filter_text, shows_the_description_and_matches_the_pattern) {
@@ -116,7 +154,9 @@ TEST(dialog_file_chooser, shows_the_command_texts_and_returns_the_split_choice) 
     EXPECT_FALSE(chooser.busy());
 }
 
-TEST(dialog_file_chooser, empty_directory_opens_in_the_current_one) {
+TEST(dialog_file_chooser, empty_directory_opens_in_the_users_documents_folder) {
+    FakeHome home;
+    ASSERT_TRUE(QDir(home.path()).mkdir("Documents"));
     QWidget owner;
     DialogFileChooser chooser(&owner);
     QString opened_in;
@@ -127,7 +167,7 @@ TEST(dialog_file_chooser, empty_directory_opens_in_the_current_one) {
     std::string directory;
     std::string file_name;
     EXPECT_EQ(chooser.choose_source_file(directory, file_name, kKoltMapFilter, "kol", "t"), 0);
-    EXPECT_EQ(opened_in, QDir::currentPath());
+    EXPECT_EQ(opened_in, home.path() + "/Documents");
 }
 
 TEST(dialog_file_chooser, a_name_typed_without_extension_gets_the_default_one) {

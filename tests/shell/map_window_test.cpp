@@ -109,6 +109,7 @@ void expect_shows(const MapWindow& window, const Expected& expected, const char*
     }
     EXPECT_EQ(differences, 0);
     EXPECT_EQ(static_cast<std::size_t>(window.legend()->count()), expected.legend_size);
+    EXPECT_TRUE(window.legend()->isVisible());
 }
 
 }  // namespace
@@ -193,6 +194,7 @@ TEST(map_window, each_conversion_shows_its_map_and_the_next_replaces_it) {
     EXPECT_EQ(window->windowTitle(), "No picture");
     EXPECT_TRUE(window->image().isNull());
     EXPECT_EQ(window->legend()->count(), 0);
+    EXPECT_FALSE(window->legend()->isVisible()) << "no empty legend box beside the line";
     const auto* line = window->findChild<QLabel*>();
     ASSERT_NE(line, nullptr);
     // The line the core makes of the conversion's outcome.

@@ -127,7 +127,7 @@ TEST(message_box_sink, ignore_all_ends_the_warning_boxes_of_one_conversion) {
             EXPECT_EQ(box.escapeButton(), ok);
             (c.press_ignore_all ? ignore_all : box.button(QMessageBox::Ok))->click();
         });
-        EXPECT_EQ(boxes.warning_box("Assertion Failed:\ncity_d\nFile VARNMapStuff, line 1595", {}),
+        EXPECT_EQ(boxes.warning_box("Assertion Failed:\ncity_d\nFile VARNMapStuff, line 1595"),
                   c.answer);
         EXPECT_EQ(shown, 1);
     }
@@ -135,7 +135,7 @@ TEST(message_box_sink, ignore_all_ends_the_warning_boxes_of_one_conversion) {
     // The Escape key answers OK.
     shell_test::when_opens<QMessageBox>(
         [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
-    EXPECT_EQ(boxes.warning_box("Assertion Failed:\ncity_d\nFile VARNMapStuff, line 1595", {}),
+    EXPECT_EQ(boxes.warning_box("Assertion Failed:\ncity_d\nFile VARNMapStuff, line 1595"),
               WarningAnswer::ok);
 
     // Through a conversion's messages: after Ignore All no box opens, yet a load error still does.

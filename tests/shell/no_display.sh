@@ -2,7 +2,7 @@
 # no_display.sh PROGRAM: the dialog started where the toolkit would look for a display that the
 # environment does not name, or cannot reach the X display named, prints one line saying so and
 # naming the command-line tool, and exits 1 (not the toolkit's abort); given a platform that
-# needs no display, it starts.
+# needs no display, it starts; --help and --version need none.
 set -uo pipefail
 program=$1
 work=$(mktemp -d)
@@ -61,6 +61,25 @@ if [ "$status" -eq 0 ] || [ "$status" -eq 1 ] || grep -q "yorl-convert converts"
     sed 's/^/  got: /' "$work/err" >&2
     failures=$((failures + 1))
 fi
+
+# --help and --version answer on standard output, with or without a display, and exit 0; after
+# the toolkit's own arguments too. "--" first makes the arguments after it files.
+answer() {
+    local expected=$1
+    shift
+    local status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
+    if [ "$status" -ne 0 ] || ! grep -q -- "$expected" "$work/out" || grep -q "display" "$work/err"; then
+        echo "FAILED: $*: exit $status, expected a line with: $expected" >&2
+        sed 's/^/  got: /' "$work/out" "$work/err" >&2
+        failures=$((failures + 1))
+    fi
+}
+answer "^Usage: yorl-converter \[--\] \[FILE|FOLDER\]\.\.\.$" timeout 20 "$program" --help
+answer "^Usage: yorl-converter " timeout 20 "$program" -h a.kol
+answer "^yorl-converter [0-9]*\.[0-9]*\.[0-9]*$" timeout 20 "$program" --version
+answer "^Usage: yorl-converter " QT_QPA_PLATFORM=offscreen timeout 20 "$program" -platform offscreen --help
+check                                  "|" -- --help            "|" "$neither"
 
 # A platform that needs no display: the dialog starts and is still open after a few seconds.
 status=0

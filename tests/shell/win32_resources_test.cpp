@@ -22,7 +22,7 @@ const std::string kResources = std::string(YORL_SOURCE_DIR) + "/src/win32/";
 // (the buttons in their even grid): the whole line of a button, the start of the report box's
 // line (its styles follow).
 std::string template_line(const DialogControl& c) {
-    const DialogRect units = windows_control_place(c);
+    const DialogRect units = control_place(c);
     const std::string place = std::to_string(units.x) + ", " + std::to_string(units.y) + ", " +
                               std::to_string(units.width) + ", " + std::to_string(units.height);
     if (c.id == ID_REPORT_BOX)
@@ -78,9 +78,9 @@ TEST(win32_resources, the_buttons_stand_in_an_even_grid_under_the_report_box) {
     std::vector<DialogRect> buttons;
     for (const DialogControl& c : kDialogControls) {
         if (c.id == ID_REPORT_BOX)
-            report = windows_control_place(c);
+            report = control_place(c);
         else
-            buttons.push_back(windows_control_place(c));
+            buttons.push_back(control_place(c));
     }
     ASSERT_EQ(buttons.size(), 6u);
     std::vector<int> lefts;

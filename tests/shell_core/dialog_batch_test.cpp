@@ -1,14 +1,16 @@
 // A batch of dropped files and folders as the dialog core converts it, without any window: the
-// lines and the summary of dropped lists, stopping in the middle, Ignore All across the files,
-// the relay of the worker's boxes to the dialog's thread, and the core's flow from a drop to the
-// report.
+// lines and the summary of dropped lists, the warnings grouped below their file's line without a
+// box, stopping in the middle, the one count of files, and the core's flow from a drop to the
+// report, also when no worker thread can be started.
 #include "shell/dialog_batch.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -41,6 +43,10 @@ void make_folder(const std::string& path) {
     std::filesystem::create_directories(test_support::path_of(path));
 }
 
+// The check the damaged scenario fails, once for each unit count that disagrees.
+const std::string kDamagedCheck = "unit_cnt[p][t] == tunit_cnt[p][t]";
+constexpr int kDamagedLine = 1698;
+
 // A collection of maps and scenarios as a map maker keeps them, with a few that cannot convert.
 struct Collection {
     TempDir dir;
@@ -64,6 +70,10 @@ TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_capti
     Collection c;
     const std::size_t warnings = damaged_scenario_warnings();
     ASSERT_GE(warnings, 10u);
+    // The damaged scenario's warnings are all one check's, listed once below its line.
+    const std::string damaged_scenario_grouped =
+        "    Assertion Failed: " + kDamagedCheck + " / File VARNMapStuff, line " +
+        std::to_string(kDamagedLine) + " (" + std::to_string(warnings) + " times)";
     const std::string maps = c.dir.file("maps");
     const std::string sub = joined(maps, "sub");
     const std::string s(1, static_cast<char>(std::filesystem::path::preferred_separator));
@@ -97,7 +107,7 @@ TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_capti
          {c.dir.file("damaged.scn"), c.dir.file("empty")},
          "1 file",
          {"damaged.scn: converted, " + std::to_string(warnings) + " warnings repaired",
-          "empty: no files to convert"},
+          damaged_scenario_grouped, "empty: no files to convert"},
          {0, 1, 0, 1, 0},
          {c.dir.file("damaged_YORL_SCN")}},
         {"one file",
@@ -112,11 +122,9 @@ TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_capti
         SCOPED_TRACE(row.name);
         for (const std::string& document : row.documents)
             std::filesystem::remove(test_support::path_of(document));
-        ScriptedBoxes boxes;
-        boxes.answers = {WarningAnswer::ignore_all};
         DialogBatch batch(row.dropped);
         EXPECT_FALSE(batch.finished());
-        batch.run(boxes);
+        batch.run();
         EXPECT_TRUE(batch.finished());
         EXPECT_EQ(batch.caption(), row.caption);
         EXPECT_EQ(batch.counts(), row.counts);
@@ -128,31 +136,65 @@ TEST(dialog_batch, each_dropped_list_gives_a_line_per_file_a_summary_and_a_capti
     }
 }
 
-TEST(dialog_batch, one_sink_carries_a_buttons_and_a_batchs_messages) {
+TEST(dialog_batch, a_buttons_conversion_shows_its_warnings_in_boxes_until_ignore_all) {
+    ScriptedBoxes boxes;
+    boxes.answers = {WarningAnswer::ok, WarningAnswer::ignore_all};
+    ConversionMessages messages(boxes);
+    for (int line = 1; line <= 3; ++line)
+        messages.warning("city_d", "VARNMapStuff", line);
+    messages.load_error("File Error!", "File data is bad.");
+    // Two boxes: the second was answered Ignore All.
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[1], assertion_text("city_d", "VARNMapStuff", 2));
+    EXPECT_EQ(boxes.load_errors, std::vector<std::string>{"File data is bad."});
+}
+
+// A file's warnings never open a box in a batch: its line counts them and the lines below it
+// list each distinct one once, in the order first raised, with how often; the next file starts
+// afresh.
+TEST(dialog_batch, a_files_warnings_are_counted_on_its_line_and_listed_grouped_below_it) {
+    TempDir dir;
+    for (const char* name : {"a.scn", "b.scn", "c.scn"})
+        write_file(dir.file(name), "x");
+    DialogBatch batch({dir.file("a.scn"), dir.file("b.scn"), dir.file("c.scn")});
     const struct {
-        const char* what;
-        std::string caption;
-        LoadErrorBoxes load_errors;
-        std::vector<std::string> load_error_texts;
-    } cases[] = {
-        {"a button's conversion", "", LoadErrorBoxes::shown, {"File data is bad."}},
-        {"a file of a batch", "island.scn", LoadErrorBoxes::left_to_the_line, {}},
+        std::vector<std::pair<const char*, int>> warnings;
+        ConversionStatus status;
+    } files[] = {
+        {{{"city_d[i].owner < 8", 10},
+          {"map_i.width > 0", 20},
+          {"city_d[i].owner < 8", 10},
+          {"city_d[i].owner < 8", 11},
+          {"city_d[i].owner < 8", 10}},
+         ConversionStatus::converted},
+        {{{"map_i.width > 0", 20}}, ConversionStatus::output_failed},
+        {{}, ConversionStatus::converted},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScriptedBoxes boxes;
-        boxes.answers = {WarningAnswer::ok, WarningAnswer::ignore_all};
-        ConversionMessages messages(boxes, c.load_errors);
-        messages.caption = c.caption;
-        for (int line = 1; line <= 3; ++line)
-            messages.warning("city_d", "VARNMapStuff", line);
-        messages.load_error("File Error!", "File data is bad.");
-        // Two boxes: the second was answered Ignore All.
-        EXPECT_EQ(boxes.captions, std::vector<std::string>(2, c.caption));
-        ASSERT_EQ(boxes.texts.size(), 2u);
-        EXPECT_EQ(boxes.texts[1], assertion_text("city_d", "VARNMapStuff", 2));
-        EXPECT_EQ(boxes.load_errors, c.load_error_texts);
-    }
+    std::size_t file = 0;
+    batch.convert = [&](Conversion, const std::string&, MessageSink& sink) {
+        const auto& row = files[file++];
+        for (const auto& [check, line] : row.warnings)
+            sink.warning(check, "VARNMapStuff", line);
+        sink.load_error("File Error!", "not shown");
+        ConversionOutcome outcome;
+        outcome.status = row.status;
+        outcome.warnings = row.warnings.size();
+        return outcome;
+    };
+    batch.run();
+    const std::vector<std::string> lines = lines_of(batch.report());
+    ASSERT_EQ(lines.size(), 8u) << batch.report();
+    EXPECT_EQ(lines[0], "a.scn: converted, 5 warnings repaired");
+    EXPECT_EQ(lines[1],
+              "    Assertion Failed: city_d[i].owner < 8 / File VARNMapStuff, line 10 (3 times)");
+    EXPECT_EQ(lines[2],
+              "    Assertion Failed: map_i.width > 0 / File VARNMapStuff, line 20 (once)");
+    EXPECT_EQ(lines[3],
+              "    Assertion Failed: city_d[i].owner < 8 / File VARNMapStuff, line 11 (once)");
+    EXPECT_EQ(lines[5],
+              "    Assertion Failed: map_i.width > 0 / File VARNMapStuff, line 20 (once)");
+    EXPECT_EQ(lines[6], "c.scn: converted");
+    EXPECT_EQ(batch.counts(), (BatchCounts{1, 1, 1, 0, 0}));
 }
 
 TEST(dialog_batch, the_summary_counts_each_kind_of_ending) {
@@ -214,8 +256,7 @@ TEST(dialog_batch, a_stopped_batch_ends_after_the_file_in_progress) {
     };
     std::vector<std::string> reported;
     batch.converted = [&](Conversion, const std::string& path) { reported.push_back(path); };
-    ScriptedBoxes boxes;
-    batch.run(boxes);
+    batch.run();
     EXPECT_EQ(started, 2);
     // While a file converts the report box names it, below the dropped folder's parent (the
     // folder's name and the separator it was dropped with), and says how to stop.
@@ -240,38 +281,22 @@ TEST(dialog_batch, a_stopped_batch_ends_after_the_file_in_progress) {
     EXPECT_FALSE(file_exists(dir.file("e_YORL")));
 }
 
-TEST(dialog_batch, ignore_all_ignores_the_warnings_of_the_rest_of_the_batch) {
+TEST(dialog_batch, damaged_scenarios_convert_one_after_another_each_with_its_warnings) {
     TempDir dir;
     for (const char* name : {"first.scn", "second.scn", "third.scn"})
         write_damaged_scenario(dir.file(name));
-    const std::size_t warnings = damaged_scenario_warnings();
-    const std::vector<std::string> dropped = {dir.file("first.scn"), dir.file("second.scn"),
-                                              dir.file("third.scn")};
-    {
-        // Answered in the second file's boxes: the third file shows none.
-        ScriptedBoxes boxes;
-        boxes.answers.assign(warnings + 1, WarningAnswer::ok);
-        boxes.answers.push_back(WarningAnswer::ignore_all);
-        DialogBatch batch(dropped);
-        batch.run(boxes);
-        ASSERT_EQ(boxes.captions.size(), warnings + 2);
-        EXPECT_EQ(boxes.captions.front(), "first.scn");
-        EXPECT_EQ(boxes.captions[warnings - 1], "first.scn");
-        EXPECT_EQ(boxes.captions[warnings], "second.scn");
-        EXPECT_EQ(boxes.captions.back(), "second.scn");
-        // Every warning is counted all the same.
-        EXPECT_EQ(batch.counts(), (BatchCounts{0, 3, 0, 0, 0}));
-        EXPECT_EQ(lines_of(batch.report())[2],
-                  "third.scn: converted, " + std::to_string(warnings) + " warnings repaired");
+    const std::string warnings = std::to_string(damaged_scenario_warnings());
+    DialogBatch batch({dir.file("first.scn"), dir.file("second.scn"), dir.file("third.scn")});
+    batch.run();
+    EXPECT_EQ(batch.counts(), (BatchCounts{0, 3, 0, 0, 0}));
+    const std::vector<std::string> lines = lines_of(batch.report());
+    ASSERT_EQ(lines.size(), 7u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[2 * i + 1], "    Assertion Failed: " + kDamagedCheck +
+                                        " / File VARNMapStuff, line " +
+                                        std::to_string(kDamagedLine) + " (" + warnings + " times)");
     }
-    {
-        // Answered OK throughout: every file shows every warning under its own name.
-        ScriptedBoxes boxes;
-        DialogBatch batch(dropped);
-        batch.run(boxes);
-        ASSERT_EQ(boxes.captions.size(), 3 * warnings);
-        EXPECT_EQ(boxes.captions.back(), "third.scn");
-    }
+    EXPECT_EQ(lines[4], "third.scn: converted, " + warnings + " warnings repaired");
 }
 
 // A scenario that cannot load opens no box in a batch: its line says why and the batch goes on
@@ -281,68 +306,14 @@ TEST(dialog_batch, a_scenario_that_cannot_load_opens_no_box_and_its_line_says_wh
     write_file(dir.file("bad.scn"), "TSCN not really");
     write_file(dir.file("invasion.map"), example_bytes("invasion.scn"));
     write_file(dir.file("island.kol"), example_bytes("island.kol"));
-    ScriptedBoxes boxes;
     DialogBatch batch({dir.file("bad.scn"), dir.file("invasion.map"), dir.file("island.kol")});
-    batch.run(boxes);
-    EXPECT_EQ(boxes.load_errors, std::vector<std::string>{});
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{});
+    batch.run();
     const std::vector<std::string> lines = lines_of(batch.report());
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "bad.scn: the header or the chunk table cannot be read");
     EXPECT_EQ(lines[1], "invasion.map: a VARN scenario file: use Convert VARN Scenario");
     EXPECT_EQ(lines[2], "island.kol: converted");
     EXPECT_EQ(batch.counts(), (BatchCounts{1, 0, 2, 0, 0}));
-}
-
-TEST(dialog_batch, the_relay_shows_the_workers_boxes_on_the_dialogs_thread) {
-    ScriptedBoxes shown;
-    shown.answers = {WarningAnswer::ignore_all, WarningAnswer::ok};
-    // Each wake lets this thread serve one box, as the dialog's posted message does.
-    Tally woken;
-    std::atomic<int> wakes{0};
-    BoxRelay relay([&] {
-        ++wakes;
-        woken.add();
-    });
-    std::vector<WarningAnswer> answers;
-    std::thread worker([&] {
-        answers.push_back(relay.warning_box("first", "a.scn"));
-        answers.push_back(relay.warning_box("second", "b.scn"));
-        relay.load_error_box("Load", "cannot load");
-    });
-    int served = 0;
-    for (std::size_t box = 1; box <= 3; ++box) {
-        if (!woken.wait_for(box)) {
-            ADD_FAILURE() << "box " << box << " never woke the dialog";
-            relay.close();
-            break;
-        }
-        if (relay.serve(shown))
-            ++served;
-    }
-    worker.join();
-    EXPECT_EQ(served, 3);
-    EXPECT_EQ(wakes.load(), 3);
-    EXPECT_EQ(answers, (std::vector<WarningAnswer>{WarningAnswer::ignore_all, WarningAnswer::ok}));
-    EXPECT_EQ(shown.texts, (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(shown.captions, (std::vector<std::string>{"a.scn", "b.scn"}));
-    EXPECT_EQ(shown.load_errors, (std::vector<std::string>{"cannot load"}));
-    EXPECT_FALSE(relay.serve(shown)) << "nothing is asked any more";
-}
-
-TEST(dialog_batch, a_closed_relay_answers_ok_unseen_also_to_a_waiting_worker) {
-    Tally asked;
-    BoxRelay relay([&] { asked.add(); });
-    WarningAnswer answer = WarningAnswer::ignore_all;
-    std::thread worker([&] { answer = relay.warning_box("text", "a.scn"); });
-    EXPECT_TRUE(asked.wait_for(1));
-    relay.close();
-    worker.join();
-    EXPECT_EQ(answer, WarningAnswer::ok);
-    ScriptedBoxes shown;
-    EXPECT_EQ(relay.warning_box("later", "b.scn"), WarningAnswer::ok);
-    EXPECT_FALSE(relay.serve(shown));
-    EXPECT_TRUE(shown.texts.empty());
 }
 
 namespace {
@@ -352,8 +323,11 @@ struct CoreDialog {
     ScriptedChooser chooser;
     test_support::NoCommands commands;
     RecordingView view;
-    ScriptedBoxes boxes;
-    DialogCore core{chooser, commands, view, boxes};
+    DialogCore core{chooser, commands, view};
+    // The first file of a batch waits, while it converts, until released.
+    Tally in_first_file;
+    Tally released;
+    CoreDialog() { core.batch_convert = test_support::pausing_first_file(in_first_file, released); }
 };
 
 }  // namespace
@@ -363,6 +337,7 @@ TEST(dialog_batch, the_core_disables_the_buttons_shows_progress_then_the_lines_a
     write_file(dir.file("island.kol"), example_bytes("island.kol"));
     write_file(dir.file("broken.kol"), "x");
     CoreDialog d;
+    d.released.add();
     d.core.start();
     ASSERT_TRUE(d.core.start_batch({dir.file("island.kol"), dir.file("broken.kol")}));
     EXPECT_TRUE(d.core.busy());
@@ -401,28 +376,27 @@ TEST(dialog_batch, escape_stops_the_batch_and_leaves_the_dialog_open) {
     CoreDialog d;
     d.core.start();
     ASSERT_TRUE(d.core.start_batch({dir.file("damaged.scn"), dir.file("island.kol")}));
-    // The worker waits for the first warning box of the first file; Escape stops the batch
-    // after it.
-    ASSERT_TRUE(d.view.wait_for_wakes(1));
+    // Escape while the first file converts stops the batch after it.
+    ASSERT_TRUE(d.in_first_file.wait_for(1));
     d.core.command(ID_CANCEL);
+    d.released.add();
     EXPECT_EQ(d.view.ended, -1);
     test_support::tick_to_the_end(d.core, d.view);
     EXPECT_EQ(d.view.ended, -1);
-    EXPECT_FALSE(d.boxes.captions.empty());
     EXPECT_TRUE(file_exists(dir.file("damaged_YORL_SCN")));
     EXPECT_FALSE(file_exists(dir.file("island_YORL")));
     const std::vector<std::string> lines = lines_of(d.view.reports.back());
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "Stopped after file 1 of 2.");
-    EXPECT_EQ(lines[2], batch_summary({0, 1, 0, 0, 1}));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "Stopped after file 1 of 2.");
+    EXPECT_EQ(lines[3], batch_summary({0, 1, 0, 0, 1}));
     // Without a batch Escape ends the dialog as before.
     d.core.command(ID_CANCEL);
     EXPECT_EQ(d.view.ended, 0);
 }
 
-// What the dialogs' own tests compare their windows with: the progress while the first warning
-// box is open, and the lines once the batch has ended, also when Escape was pressed in that box.
-TEST(dialog_batch, the_report_box_shows_the_progress_while_a_box_is_open_then_the_lines) {
+// What the dialogs' own tests compare their windows with: the progress while the first file
+// converts, and the lines once the batch has ended, also when Escape was pressed meanwhile.
+TEST(dialog_batch, the_report_box_shows_the_progress_while_a_file_converts_then_the_lines) {
     TempDir dir;
     for (const char* name : {"a.scn", "b.scn", "c.scn"})
         write_damaged_scenario(dir.file(name));
@@ -431,16 +405,17 @@ TEST(dialog_batch, the_report_box_shows_the_progress_while_a_box_is_open_then_th
     const std::vector<std::string> dropped = {dir.file("a.scn"), dir.file("b.scn"),
                                               dir.file("c.scn")};
     const test_support::CoreBatch stopped = core_batch(dropped, true);
-    EXPECT_EQ(stopped.progress_at_first_box,
+    EXPECT_EQ(stopped.progress_in_first_file,
               "Converting file 1 of 3: a.scn\n\nPress Escape to stop after this file.");
-    EXPECT_EQ(lines_of(stopped.report),
-              (std::vector<std::string>{converted, "Stopped after file 1 of 3.",
-                                        batch_summary({0, 1, 0, 0, 2})}));
+    const std::vector<std::string> lines = lines_of(stopped.report);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], converted);
+    EXPECT_EQ(lines[2], "Stopped after file 1 of 3.");
+    EXPECT_EQ(lines[3], batch_summary({0, 1, 0, 0, 2}));
     EXPECT_EQ(stopped.caption, "3 files");
     EXPECT_FALSE(file_exists(dir.file("b_YORL_SCN")));
-    // Ignore All in the first file's first box ignores every later warning of the batch.
     const test_support::CoreBatch whole = core_batch(dropped, false);
-    EXPECT_EQ(whole.progress_at_first_box, stopped.progress_at_first_box);
+    EXPECT_EQ(whole.progress_in_first_file, stopped.progress_in_first_file);
     EXPECT_EQ(lines_of(whole.report).back(), batch_summary({0, 3, 0, 0, 0}));
     EXPECT_TRUE(file_exists(dir.file("c_YORL_SCN")));
 }
@@ -452,10 +427,15 @@ TEST(dialog_batch, a_dialog_that_goes_away_stops_its_batch_and_joins_its_worker)
     {
         CoreDialog d;
         ASSERT_TRUE(d.core.start_batch({dir.file("damaged.scn"), dir.file("island.kol")}));
-        // The worker waits for a box no tick will show: the core answers it unseen.
-        ASSERT_TRUE(d.view.wait_for_wakes(1));
-        d.core.abandon_batch();
-        EXPECT_TRUE(d.boxes.captions.empty());
+        // The first file goes on once the dialog, going away, has stopped the batch.
+        ASSERT_TRUE(d.in_first_file.wait_for(1));
+        std::thread going_away([&] { d.core.abandon_batch(); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!d.core.batch()->progress_text().starts_with("Stopping") &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        d.released.add();
+        going_away.join();
     }
     EXPECT_TRUE(file_exists(dir.file("damaged_YORL_SCN")));
     EXPECT_FALSE(file_exists(dir.file("island_YORL")));
@@ -466,7 +446,6 @@ TEST(dialog_batch, a_file_that_runs_out_of_memory_is_its_lines_failure_and_the_b
     write_file(dir.file("island.kol"), example_bytes("island.kol"));
     write_file(dir.file("invasion.scn"), example_bytes("invasion.scn"));
     write_file(dir.file("conquest.kos"), example_bytes("conquest.kos"));
-    ScriptedBoxes boxes;
     DialogBatch batch({dir.file("island.kol"), dir.file("invasion.scn"), dir.file("conquest.kos")});
     // The scenario runs out of memory; the files around it convert as they do.
     batch.convert = [&dir](Conversion conversion, const std::string& path, MessageSink& sink) {
@@ -475,7 +454,7 @@ TEST(dialog_batch, a_file_that_runs_out_of_memory_is_its_lines_failure_and_the_b
             return test_support::convert_running_out(conversion, path, report, sink);
         return convert(conversion, path, report, sink);
     };
-    batch.run(boxes);
+    batch.run();
     EXPECT_TRUE(batch.finished());
     EXPECT_EQ(lines_of(batch.report()),
               (std::vector<std::string>{
@@ -483,7 +462,6 @@ TEST(dialog_batch, a_file_that_runs_out_of_memory_is_its_lines_failure_and_the_b
                   "conquest.kos: converted", batch_summary({2, 0, 1, 0, 0})}));
     EXPECT_TRUE(file_exists(dir.file("island_YORL")));
     EXPECT_TRUE(file_exists(dir.file("conquest_YORL_SCN")));
-    EXPECT_TRUE(boxes.load_errors.empty());
 }
 
 TEST(dialog_batch, a_buttons_conversion_that_runs_out_of_memory_says_so_and_the_dialog_stays) {
@@ -493,8 +471,7 @@ TEST(dialog_batch, a_buttons_conversion_that_runs_out_of_memory_says_so_and_the_
     chooser.answers = {dir.file("island.kol"), dir.file("island.kol")};
     test_support::RunningOutCommands commands;
     RecordingView view;
-    ScriptedBoxes boxes;
-    DialogCore core{chooser, commands, view, boxes};
+    DialogCore core{chooser, commands, view};
     core.start();
     core.command(ID_KOLT_MAP);
     EXPECT_EQ(view.ended, -1);
@@ -506,4 +483,96 @@ TEST(dialog_batch, a_buttons_conversion_that_runs_out_of_memory_says_so_and_the_
     core.command(ID_KOLT_MAP);
     EXPECT_EQ(view.reports.back(), "File Error\nout of memory");
     EXPECT_EQ(view.ended, -1);
+}
+
+// A batch whose worker thread cannot be started (the system has none left to give) converts on
+// the window's thread, a file for each tick, so that the window answers between its files; the
+// progress and the caption count the files alone, not the folder that gives none.
+TEST(dialog_batch, without_a_worker_the_batch_converts_on_the_windows_thread_file_by_file) {
+    TempDir dir;
+    make_folder(dir.file("empty"));
+    write_file(dir.file("a.kol"), example_bytes("island.kol"));
+    write_file(dir.file("b.kol"), example_bytes("island.kol"));
+    ScriptedChooser chooser;
+    test_support::NoCommands commands;
+    RecordingView view;
+    DialogCore core{chooser, commands, view};
+    int starts = 0;
+    core.start_thread = [&](std::function<void()>) -> std::thread {
+        ++starts;
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    const std::thread::id window_thread = std::this_thread::get_id();
+    std::vector<std::thread::id> converted_on;
+    core.batch_convert = [&](Conversion conversion, const std::string& path, MessageSink& sink) {
+        converted_on.push_back(std::this_thread::get_id());
+        ReportText report;
+        return convert(conversion, path, report, sink);
+    };
+    core.start();
+    ASSERT_TRUE(core.start_batch({dir.file("empty"), dir.file("a.kol"), dir.file("b.kol")}));
+    EXPECT_EQ(starts, 1);
+    test_support::tick_to_the_end(core, view);
+    EXPECT_FALSE(core.busy());
+    EXPECT_EQ(converted_on, std::vector<std::thread::id>(2, window_thread));
+    EXPECT_TRUE(file_exists(dir.file("a_YORL")));
+    EXPECT_TRUE(file_exists(dir.file("b_YORL")));
+    // Each file's progress was shown before the next converted.
+    EXPECT_NE(std::find(view.reports.begin(), view.reports.end(),
+                        "Converting file 2 of 2: b.kol\n\nPress Escape to stop after this file."),
+              view.reports.end());
+    EXPECT_EQ(view.captions, std::vector<std::string>{"2 files"});
+    const std::vector<std::string> lines = lines_of(view.reports.back());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "empty: no files to convert");
+    EXPECT_EQ(lines[3], batch_summary({2, 0, 0, 1, 0}));
+    EXPECT_TRUE(
+        lines[4].starts_with("Converted on the dialog's own thread: no thread could be started ("))
+        << lines[4];
+    EXPECT_EQ(view.enabled, (std::vector<bool>{false, true}));
+}
+
+// Files handed over one by one (by Explorer) convert in the order their folder lists them: by
+// folder, then by name, byte for byte.
+TEST(dialog_batch, handed_over_files_are_ordered_as_their_folder_lists_them) {
+    const std::string s(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    std::vector<std::string> paths = {s + "maps" + s + "island.kol", s + "maps" + s + "b" + s,
+                                      s + "maps" + s + "Zeta.map", s + "a" + s + "z.kol",
+                                      s + "maps" + s + "conquest.kos"};
+    order_as_a_folder_lists(paths);
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{s + "a" + s + "z.kol", s + "maps" + s + "Zeta.map",
+                                        s + "maps" + s + "b" + s, s + "maps" + s + "conquest.kos",
+                                        s + "maps" + s + "island.kol"}));
+}
+
+namespace {
+
+// A chooser that, while it is open, is handed a batch (as files from Explorer come while the
+// user picks a file), and then cancels.
+class ChooserHandedABatch : public FileChooser {
+  public:
+    DialogCore* core = nullptr;
+    bool batch_started = true;
+    int choose_source_file(std::string&, std::string&, const FileFilter&, std::string_view,
+                           std::string_view) override {
+        EXPECT_TRUE(core->busy());
+        batch_started = core->start_batch({"a.kol"});
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST(dialog_batch, no_batch_starts_while_a_buttons_chooser_is_open) {
+    ChooserHandedABatch chooser;
+    test_support::NoCommands commands;
+    RecordingView view;
+    DialogCore core{chooser, commands, view};
+    chooser.core = &core;
+    core.start();
+    core.command(ID_KOLT_MAP);
+    EXPECT_FALSE(chooser.batch_started);
+    EXPECT_FALSE(core.busy());
+    EXPECT_TRUE(view.enabled.empty());
 }

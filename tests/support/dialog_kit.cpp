@@ -14,9 +14,8 @@
 
 namespace test_support {
 
-WarningAnswer ScriptedBoxes::warning_box(std::string_view text, std::string_view caption) {
+WarningAnswer ScriptedBoxes::warning_box(std::string_view text) {
     texts.emplace_back(text);
-    captions.emplace_back(caption);
     return texts.size() <= answers.size() ? answers[texts.size() - 1] : WarningAnswer::ok;
 }
 
@@ -85,7 +84,8 @@ void RecordingView::wake_batch() {
 }
 
 void tick_to_the_end(DialogCore& core, RecordingView& view) {
-    // The worker waits for each box it asks for, so one tick serves one wake.
+    // A worker wakes the window once, at the end; a batch on the window's thread after each
+    // file, each tick converting the next.
     std::size_t wakes = 0;
     do {
         if (!view.wait_for_wakes(++wakes)) {
@@ -124,50 +124,47 @@ std::size_t damaged_scenario_warnings() {
     return sink.checks().size();
 }
 
-namespace {
+DialogBatch::Convert pausing_first_file(Tally& in_first_file, Tally& released) {
+    return [&in_first_file, &released, first = true](Conversion conversion, const std::string& path,
+                                                     MessageSink& sink) mutable {
+        if (first) {
+            first = false;
+            in_first_file.add();
+            if (!released.wait_for(1))
+                ADD_FAILURE() << "the first file was never let go on";
+        }
+        ReportText report;
+        return ::convert(conversion, path, report, sink);
+    };
+}
 
-// The boxes of core_batch: the first warning box notes what the report box shows meanwhile,
-// stops the batch if asked to (as Escape does while the box is open) and is answered Ignore All.
-class FirstBoxAnswered : public ReaderBoxes {
-  public:
-    FirstBoxAnswered(RecordingView& view, bool stop) : view_(view), stop_(stop) {}
-    DialogCore* core = nullptr;
-    std::string progress;
-
-    WarningAnswer warning_box(std::string_view, std::string_view) override {
-        if (seen_++ > 0)
-            return WarningAnswer::ok;
-        progress = view_.reports.empty() ? std::string() : view_.reports.back();
-        if (stop_)
-            core->command(ID_CANCEL);
-        return WarningAnswer::ignore_all;
-    }
-    void load_error_box(std::string_view, std::string_view) override {
-        ADD_FAILURE() << "a batch opened a load error box";
-    }
-
-  private:
-    RecordingView& view_;
-    bool stop_;
-    int seen_ = 0;
-};
-
-}  // namespace
-
-CoreBatch core_batch(std::vector<std::string> dropped, bool stop_at_first_box) {
+CoreBatch core_batch(std::vector<std::string> dropped, bool stop_in_first_file) {
     ScriptedChooser chooser;
     NoCommands commands;
     RecordingView view;
-    FirstBoxAnswered boxes(view, stop_at_first_box);
-    DialogCore core{chooser, commands, view, boxes};
-    boxes.core = &core;
+    DialogCore core{chooser, commands, view};
+    // The first file waits, while it converts, until the window's thread has seen its progress
+    // (and pressed Escape if asked to).
+    Tally in_first_file;
+    Tally released;
+    core.batch_convert = pausing_first_file(in_first_file, released);
     core.start();
     if (!core.start_batch(std::move(dropped))) {
         ADD_FAILURE() << "the core refused the batch";
         return {};
     }
+    std::string progress;
+    if (in_first_file.wait_for(1)) {
+        EXPECT_FALSE(core.batch_tick());
+        progress = view.reports.back();
+        if (stop_in_first_file)
+            core.command(ID_CANCEL);
+    } else {
+        ADD_FAILURE() << "the batch converted no file";
+    }
+    released.add();
     tick_to_the_end(core, view);
-    return CoreBatch{boxes.progress, view.reports.back(),
+    return CoreBatch{progress, view.reports.back(),
                      view.captions.empty() ? std::string() : view.captions.back()};
 }
 

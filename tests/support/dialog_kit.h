@@ -23,15 +23,14 @@
 namespace test_support {
 
 /// Warning boxes answered from a script (OK once it has run out), recording each box's text and
-/// caption and the texts of the load errors.
+/// the texts of the load errors.
 class ScriptedBoxes : public ReaderBoxes {
   public:
     std::vector<WarningAnswer> answers;
     std::vector<std::string> texts;
-    std::vector<std::string> captions;
     std::vector<std::string> load_errors;
 
-    WarningAnswer warning_box(std::string_view text, std::string_view caption) override;
+    WarningAnswer warning_box(std::string_view text) override;
     void load_error_box(std::string_view caption, std::string_view text) override;
 };
 
@@ -136,8 +135,8 @@ class RecordingView : public DialogView {
     Tally wakes_;
 };
 
-/// Ticks core as the window's thread does, once for each wake of its worker, until the batch it
-/// runs has ended. Each wake stands for one box the worker waits for or for the batch's end.
+/// Ticks core as the window's thread does, once for each wake, until the batch it runs has
+/// ended.
 void tick_to_the_end(DialogCore& core, RecordingView& view);
 
 /// The lines of a finished batch's report, the summary the last.
@@ -163,16 +162,20 @@ void write_damaged_scenario(const std::string& path);
 /// own.
 std::size_t damaged_scenario_warnings();
 
+/// A batch's conversion (the product's) whose first file waits, while it converts, until
+/// released has been raised, after raising in_first_file: the moment a test presses Escape in.
+DialogBatch::Convert pausing_first_file(Tally& in_first_file, Tally& released);
+
 /// What a dialog shows of a batch, as the dialog core makes it with no window.
 struct CoreBatch {
-    std::string progress_at_first_box;  // the report box while the first warning box is open
-    std::string report;                 // the report box once the batch has ended
+    std::string progress_in_first_file;  // the report box while the first file converts
+    std::string report;                  // the report box once the batch has ended
     std::string caption;
 };
 
-/// Runs a batch of dropped through the dialog core, with no window, as a user who answers the
-/// first warning box with Ignore All, and with stop_at_first_box presses Escape while it is open.
-/// A dialog's test runs the same on a copy of its files and checks that its window shows the same.
-CoreBatch core_batch(std::vector<std::string> dropped, bool stop_at_first_box);
+/// Runs a batch of dropped through the dialog core, with no window, and with stop_in_first_file
+/// presses Escape while the first file converts. A dialog's test runs the same on a copy of its
+/// files and checks that its window shows the same.
+CoreBatch core_batch(std::vector<std::string> dropped, bool stop_in_first_file);
 
 }  // namespace test_support

@@ -24,6 +24,7 @@
 #include "support/files.h"
 #include "support/real_converter_commands.h"
 #include "support/recording_sink.h"
+#include "support/tally.h"
 #include "support/windows_files.h"
 #include "win32/converter_dialog_win32.h"
 #include "win32/explorer_handoff_win32.h"
@@ -50,6 +51,15 @@ std::wstring text_of(HWND window) {
 
 std::string narrow(const std::wstring& text) {
     return utf8_from_utf16(text);
+}
+
+// The text of a control of another program's window, which GetWindowTextW does not ask for.
+std::string text_of_other_programs(HWND control) {
+    const auto length = static_cast<std::size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return narrow(text);
 }
 
 // Waits up to ten seconds for condition.
@@ -97,7 +107,8 @@ std::wstring shown(std::string_view report) {
 // on this thread as the program does once the dialog shows. Returns the dialog's result.
 INT_PTR run_dialog(FileChooser& chooser, ConverterCommands& commands,
                    const std::function<void(HWND)>& steps,
-                   const std::function<void(HWND)>& started = {}) {
+                   const std::function<void(HWND)>& started = {},
+                   const DialogBatch::Convert& batch_convert = {}) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const HWND owner = create_owner_window(instance);
     std::atomic<HWND> dialog{nullptr};
@@ -110,11 +121,14 @@ INT_PTR run_dialog(FileChooser& chooser, ConverterCommands& commands,
         if (IsWindow(dialog.load()))
             PostMessageW(dialog.load(), WM_COMMAND, ID_CANCEL, 0);
     });
-    const INT_PTR result = run_converter_dialog(instance, owner, chooser, commands, [&](HWND d) {
-        if (started)
-            started(d);
-        dialog = d;
-    });
+    const INT_PTR result = run_converter_dialog(
+        instance, owner, chooser, commands,
+        [&](HWND d) {
+            if (started)
+                started(d);
+            dialog = d;
+        },
+        batch_convert);
     driver.join();
     DestroyWindow(owner);
     return result;
@@ -178,7 +192,7 @@ TEST(win32_dialog, starts_with_the_caption_the_greeting_and_the_controls_of_the_
             const HWND child = GetDlgItem(dialog, control.id);
             ASSERT_NE(child, nullptr);
             // Place and size each turn into pixels on their own, as the dialog manager does.
-            const DialogRect units = windows_control_place(control);
+            const DialogRect units = control_place(control);
             RECT expected{units.x, units.y, units.width, units.height};
             MapDialogRect(dialog, &expected);
             const RECT place = place_of(dialog, child);
@@ -320,6 +334,46 @@ TEST(win32_dialog, the_map_window_shows_each_converted_map_with_its_document_nam
             EXPECT_EQ(shown_map("No picture"), first);
         },
         [&](HWND dialog) { map_window.belong_to(dialog); });
+}
+
+// A legend taller than the window scrolls (a scroll bar beside it, the wheel), so that every
+// entry can be read on a small screen; one that fits needs no scroll bar.
+TEST(win32_dialog, the_map_windows_legend_scrolls_when_it_is_taller_than_the_window) {
+    Win32MapWindow map_window(GetModuleHandleW(nullptr));
+    MapPicture map;
+    map.document_name = "tall_YORL";
+    map.picture.width = 2;
+    map.picture.height = 2;
+    map.picture.rgb.assign(12, 0x80);
+    for (int i = 0; i < 30; ++i)
+        map.legend.push_back(
+            {Rgb{0, 0, static_cast<std::uint8_t>(i)}, "entry " + std::to_string(i)});
+    map_window.show_map(map);
+    const HWND window = map_window.window();
+    ASSERT_NE(window, nullptr);
+    const auto scroll = [&] {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(window, SB_VERT, &info);
+        return info;
+    };
+    SetWindowPos(window, nullptr, 0, 0, 500, 240, SWP_NOMOVE | SWP_NOZORDER);
+    SCROLLINFO info = scroll();
+    EXPECT_GT(info.nMax + 1, static_cast<int>(info.nPage)) << "30 entries do not fit";
+    EXPECT_EQ(info.nPos, 0);
+    SendMessageW(window, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_GT(scroll().nPos, 0);
+    SendMessageW(window, WM_VSCROLL, SB_BOTTOM, 0);
+    info = scroll();
+    EXPECT_EQ(info.nPos, info.nMax + 1 - static_cast<int>(info.nPage)) << "the last entry shows";
+    SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_LT(scroll().nPos, info.nPos);
+    // Tall enough for the whole legend: nothing to scroll, from the top.
+    SetWindowPos(window, nullptr, 0, 0, 500, 700, SWP_NOMOVE | SWP_NOZORDER);
+    info = scroll();
+    EXPECT_EQ(info.nPos, 0);
+    EXPECT_LE(info.nMax + 1, static_cast<int>(info.nPage));
 }
 
 TEST(win32_dialog, a_failed_conversion_says_why_after_its_report) {
@@ -731,9 +785,9 @@ TEST(win32_dialog, files_and_folders_dropped_on_it_convert_with_a_line_each_and_
     EXPECT_TRUE(chooser.calls.empty());
 }
 
-TEST(win32_dialog, a_batchs_warning_box_names_its_file_and_escape_stops_after_that_file) {
-    // Two damaged scenarios; the core alone shows this while the first box is open and once a
-    // stop there has ended the batch.
+TEST(win32_dialog, a_batch_of_damaged_files_opens_no_box_and_escape_stops_after_a_file) {
+    // Two damaged scenarios; the core alone shows this while the first file converts and once a
+    // stop then has ended the batch.
     const auto write_files = [](const TempDir& dir) {
         std::vector<std::string> dropped;
         for (const char* name : {"a.scn", "b.scn"}) {
@@ -749,31 +803,34 @@ TEST(win32_dialog, a_batchs_warning_box_names_its_file_and_escape_stops_after_th
     ScriptedChooser chooser;
     RecordingSink sink;
     RealConverterCommands commands(sink);
-    run_dialog(chooser, commands, [&](HWND dialog) {
-        PostMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of(dropped)), 0);
-        HWND box = nullptr;
-        ASSERT_TRUE(wait_for([&] {
-            const std::vector<HWND> open = boxes_of(dialog);
-            box = open.empty() ? nullptr : open.front();
-            return box != nullptr;
-        })) << "no warning box";
-        EXPECT_EQ(narrow(text_of(box)), "a.scn");
-        EXPECT_EQ(text_of(GetDlgItem(dialog, ID_REPORT_BOX)), shown(core.progress_at_first_box));
-        EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
-        EXPECT_TRUE(buttons_enabled(dialog, false));
-        // Escape, then Ignore All: the file in progress ends, the next one does not start.
-        PostMessageW(dialog, WM_COMMAND, ID_CANCEL, 0);
-        const HWND ignore_all = child_with_text(box, L"Ignore All");
-        ASSERT_NE(ignore_all, nullptr);
-        click(ignore_all);
-        // Stopped after the first file, as the core stops.
-        const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
-        EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(core.report); }))
-            << narrow(text_of(report_box));
-        EXPECT_TRUE(IsWindow(dialog)) << "a stop does not end the dialog";
-        EXPECT_TRUE(boxes_of(dialog).empty());
-        EXPECT_TRUE(wait_for([&] { return buttons_enabled(dialog, true); }));
-    });
+    // The first file waits, while it converts, for the stop.
+    test_support::Tally in_first_file;
+    test_support::Tally released;
+    const DialogBatch::Convert pausing = test_support::pausing_first_file(in_first_file, released);
+    run_dialog(
+        chooser, commands,
+        [&](HWND dialog) {
+            PostMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(drop_of(dropped)), 0);
+            ASSERT_TRUE(in_first_file.wait_for(1));
+            const HWND report_box = GetDlgItem(dialog, ID_REPORT_BOX);
+            EXPECT_TRUE(wait_for([&] {
+                return text_of(report_box) == shown(core.progress_in_first_file);
+            })) << narrow(text_of(report_box));
+            EXPECT_TRUE(buttons_enabled(dialog, false));
+            // Escape: the file in progress ends, the next one does not start.
+            PostMessageW(dialog, WM_COMMAND, ID_CANCEL, 0);
+            EXPECT_TRUE(wait_for([&] {
+                return narrow(text_of(report_box)).starts_with("Stopping after file 1 of 2");
+            }));
+            released.add();
+            // Stopped after the first file, as the core stops, without a box.
+            EXPECT_TRUE(wait_for([&] { return text_of(report_box) == shown(core.report); }))
+                << narrow(text_of(report_box));
+            EXPECT_TRUE(IsWindow(dialog)) << "a stop does not end the dialog";
+            EXPECT_TRUE(boxes_of(dialog).empty());
+            EXPECT_TRUE(wait_for([&] { return buttons_enabled(dialog, true); }));
+        },
+        {}, pausing);
     EXPECT_TRUE(file_exists(dir.file("a_YORL_SCN")));
     EXPECT_FALSE(file_exists(dir.file("b_YORL_SCN")));
 }
@@ -836,6 +893,15 @@ TEST(win32_dialog, three_starts_from_explorer_convert_in_one_window) {
     EXPECT_TRUE(wait_for([&] { return (window = FindWindowW(nullptr, L"3 files")) != nullptr; }));
     for (const char* document : {"island_YORL", "continent_YORL", "conquest_YORL_SCN"})
         EXPECT_TRUE(file_exists(dir.file(document))) << document;
+    // The files in the order their folder lists them, whatever order the starts came in.
+    if (window != nullptr) {
+        const std::string report = text_of_other_programs(GetDlgItem(window, ID_REPORT_BOX));
+        const std::size_t conquest = report.find("conquest.kos: converted");
+        const std::size_t continent = report.find("continent.map: converted");
+        const std::size_t island = report.find("island.kol: converted");
+        EXPECT_TRUE(conquest < continent && continent < island && island != std::string::npos)
+            << report;
+    }
     // Two starts have ended with 0; the one that came first runs the dialog until it ends.
     const auto ended = [&] {
         std::size_t count = 0;
@@ -858,6 +924,57 @@ TEST(win32_dialog, three_starts_from_explorer_convert_in_one_window) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
+}
+
+// "Convert to YORL" while a dialog started from the Start menu is open: the files go to that
+// dialog, which converts them; the starts end by themselves and no second dialog opens.
+TEST(win32_dialog, a_start_from_explorer_hands_its_file_to_a_dialog_already_open) {
+    ExamplesFolder dir;
+    std::string program = YORL_CONVERTER_EXE;
+    if (program.front() == '/')
+        program = "Z:" + program;
+    const auto start = [&](const std::string& arguments) {
+        std::wstring command_line =
+            L"\"" + utf16_from_utf8(program) + L"\"" + utf16_from_utf8(arguments);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        EXPECT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0,
+                                   nullptr, nullptr, &startup, &process));
+        return process;
+    };
+    const std::wstring caption = utf16_from_utf8(kDialogCaption);
+    PROCESS_INFORMATION menu = start("");
+    HWND window = nullptr;
+    ASSERT_TRUE(
+        wait_for([&] { return (window = FindWindowW(nullptr, caption.c_str())) != nullptr; }));
+    std::vector<PROCESS_INFORMATION> added;
+    for (const char* name : {"island.kol", "continent.map"})
+        added.push_back(start(" --add \"" + dir.file(name) + "\""));
+    for (const PROCESS_INFORMATION& process : added) {
+        EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0)
+            << "a start from Explorer did not end by itself";
+        DWORD code = 1;
+        GetExitCodeProcess(process.hProcess, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    EXPECT_TRUE(wait_for([&] {
+        return file_exists(dir.file("island_YORL")) && file_exists(dir.file("continent_YORL"));
+    }));
+    EXPECT_TRUE(wait_for([&] {
+        return text_of_other_programs(GetDlgItem(window, ID_REPORT_BOX))
+                   .find("converted, 0 converted") != std::string::npos;
+    }));
+    EXPECT_EQ(WaitForSingleObject(menu.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the dialog from the Start menu runs on";
+    PostMessageW(window, WM_COMMAND, ID_CANCEL, 0);
+    EXPECT_EQ(WaitForSingleObject(menu.hProcess, 60000), WAIT_OBJECT_0);
+    if (WaitForSingleObject(menu.hProcess, 0) != WAIT_OBJECT_0)
+        TerminateProcess(menu.hProcess, 1);
+    CloseHandle(menu.hThread);
+    CloseHandle(menu.hProcess);
 }
 
 TEST(win32_dialog, the_paths_handed_over_read_back_as_they_were_sent) {
