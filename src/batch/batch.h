@@ -1,8 +1,8 @@
 // What every front end's batch shares: which files a list of files and folders stands for and
 // the conversion each is given, the documents two sources would both write, the runner that
-// keeps results in index order whatever their type, and the count of how the items ended. The words
-// a front end shows for a file are its own (the tool's lines are in src/cli, the dialogs' in
-// src/shell).
+// keeps results in index order whatever their type, and the count of how the items ended. The
+// words a front end shows for a file are its own (the tool's lines are in src/cli, the dialogs'
+// in src/shell).
 #pragma once
 
 #include <cstddef>
