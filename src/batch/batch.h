@@ -1,7 +1,8 @@
 // What every front end's batch shares: which files a list of files and folders stands for and
-// the conversion each is given, the documents two sources would both write, and the runner that
-// keeps results in index order whatever their type. The words a front end shows for a file are
-// its own (the tool's lines are in src/cli, the dialogs' in src/shell).
+// the conversion each is given, the documents two sources would both write, the runner that
+// keeps results in index order whatever their type, and the count of how the items ended. The
+// words a front end shows for a file are its own (the tool's lines are in src/cli, the dialogs'
+// in src/shell).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,21 @@ struct BatchItem {
 
     bool is_file() const { return problem.empty(); }
     friend bool operator==(const BatchItem&, const BatchItem&) = default;
+};
+
+/// How the items of a batch ended, each counted once: converted (without warnings), converted
+/// with warnings repaired, failed, skipped (not a file to convert), or not reached because the
+/// batch was stopped. Each front end words the summary of the counts its own way.
+struct BatchCounts {
+    std::size_t converted = 0;
+    std::size_t with_warnings = 0;
+    std::size_t failed = 0;
+    std::size_t skipped = 0;
+    std::size_t not_reached = 0;
+
+    /// How many items were counted.
+    std::size_t items() const { return converted + with_warnings + failed + skipped + not_reached; }
+    friend bool operator==(const BatchCounts&, const BatchCounts&) = default;
 };
 
 /// The items of a batch, in argument order: a file stands for itself, a directory for its files

@@ -160,35 +160,30 @@ std::optional<std::int32_t> parse_picture_size(std::string_view text) {
     return value;
 }
 
-// What became of the items of a batch, counted as they are delivered.
-struct BatchCounts {
-    std::size_t items = 0;
-    std::size_t converted = 0;
-    std::size_t repaired = 0;
-    std::size_t failed = 0;
-    std::size_t skipped = 0;
+// Counts an item of the batch as it is delivered.
+void count_item(BatchCounts& counts, const ConversionResult& result) {
+    if (result.failed)
+        ++counts.failed;
+    else if (result.skipped)
+        ++counts.skipped;
+    else if (result.repaired)
+        ++counts.with_warnings;
+    else
+        ++counts.converted;
+}
 
-    void add(const ConversionResult& result) {
-        ++items;
-        if (result.failed)
-            ++failed;
-        else if (result.skipped)
-            ++skipped;
-        else
-            ++converted;
-        if (result.repaired)
-            ++repaired;
-    }
-    // "7 files: 5 converted (1 with consistency warnings repaired), 1 failed, 1 skipped"
-    std::string text() const {
-        std::string line =
-            std::to_string(items) + " files: " + std::to_string(converted) + " converted";
-        if (repaired > 0)
-            line += " (" + std::to_string(repaired) + " with consistency warnings repaired)";
-        line += ", " + std::to_string(failed) + " failed, " + std::to_string(skipped) + " skipped";
-        return line;
-    }
-};
+// "7 files: 5 converted (1 with consistency warnings repaired), 1 failed, 1 skipped"
+std::string summary_text(const BatchCounts& counts) {
+    std::string line = std::to_string(counts.items()) +
+                       " files: " + std::to_string(counts.converted + counts.with_warnings) +
+                       " converted";
+    if (counts.with_warnings > 0)
+        line +=
+            " (" + std::to_string(counts.with_warnings) + " with consistency warnings repaired)";
+    line += ", " + std::to_string(counts.failed) + " failed, " + std::to_string(counts.skipped) +
+            " skipped";
+    return line;
+}
 
 #ifdef _WIN32
 // The arguments as a Windows user means them: "/?" asks for the help, as it does of Windows' own
@@ -389,7 +384,7 @@ int run(std::vector<std::string> program_arguments) {
             // done all it was asked: it says so even when quiet.
             const bool named_unknown = items[i].is_file() && !conversions[i];
             all_ok = all_ok && !result.failed && !named_unknown;
-            counts.add(result);
+            count_item(counts, result);
             if (!quiet || result.failed || named_unknown) {
                 progress.clear();
                 try {
@@ -434,7 +429,7 @@ int run(std::vector<std::string> program_arguments) {
     progress.clear();
     // Several files end with what became of them all, after the last file's lines.
     if (!quiet && files.size() > 1)
-        write_text(stderr, "yorl-convert: " + counts.text() + "\n");
+        write_text(stderr, "yorl-convert: " + summary_text(counts) + "\n");
     return all_ok && output.flush() ? 0 : 1;
 }
 

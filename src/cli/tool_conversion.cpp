@@ -8,6 +8,7 @@
 
 #include "cli/tool_output.h"
 #include "commands/convert.h"
+#include "commands/other_format.h"
 #include "commands/outcome_text.h"
 #include "picture/png_file.h"
 #include "varn/message_sink.h"
@@ -18,35 +19,13 @@ namespace {
 // The reason of a conversion, or the end of a picture's, that ran out of memory.
 constexpr std::string_view kOutOfMemory = "out of memory";
 
-// Keeps the VARN reader's messages as the texts the dialog would show, one after another in one
-// text, each followed by a line feed: the tool writes a file's messages with one write.
-// When quiet, the warnings are left out (they are counted all the same).
-class CollectingSink : public MessageSink {
-  public:
-    CollectingSink(std::string& messages, bool quiet) : messages_(messages), quiet_(quiet) {}
-    void warning(std::string_view check, std::string_view file, int line) override {
-        if (quiet_)
-            return;
-        messages_ += assertion_text(check, file, line);
-        messages_ += '\n';
-    }
-    void load_error(std::string_view, std::string_view text) override {
-        messages_ += text;
-        messages_ += '\n';
-    }
-
-  private:
-    std::string& messages_;
-    bool quiet_;
-};
-
 // convert_one, where running out of memory throws.
 ConversionResult convert_one_file(Conversion conversion, const std::string& path,
                                   std::optional<std::uint8_t> scramble_mask, bool quiet,
                                   const PictureRequest& picture, const std::string& output_folder) {
     ConversionResult result;
     ReportText report;
-    CollectingSink sink(result.messages, quiet);
+    ToolMessageSink sink(result.messages, quiet);
     ConvertOptions options;
     options.scramble_mask = scramble_mask;
     options.command_names = CommandNames::options;
@@ -80,32 +59,69 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
         (outcome.status != ConversionStatus::converted && outcome.reason == kOutOfMemory) ||
         picture_ran_out;
     result.report = report.str();
-    const OutcomeWords words = outcome_words(conversion, outcome);
-    const std::string named = "yorl-convert: " + path_for_terminal(path) + ": ";
-    // The warnings name no file: this line says whose they were.
-    if (!words.warnings.empty())
-        result.messages += named + words.warnings + "\n";
-    if (!words.mask_note.empty())
-        result.messages += named + words.mask_note + "\n";
-    if (!words.failed && picture_failure) {
+    result.messages += outcome_lines(conversion, path, outcome, output_folder);
+    // A picture that was not written comes after the document was: the outcome is no failure.
+    if (outcome.status == ConversionStatus::converted && picture_failure) {
         // The reason names the picture's path first, which is shown as the line's path is.
         const std::string document = output_path(path, conversion.output_suffix());
         const std::string target = picture_path(document);
         std::string why = *picture_failure;
         if (why.starts_with(target))
             why = path_for_terminal(target) + why.substr(target.size());
-        result.messages += "yorl-convert: " + path_for_terminal(document) + ": " + why + "\n";
-    }
-    if (words.failed) {
-        result.messages +=
-            "yorl-convert: " +
-            path_for_terminal(failure_path(conversion, path, outcome, output_folder)) + ": " +
-            words.reason + "\n";
+        result.messages += tool_line(document, why);
     }
     return result;
 }
 
 }  // namespace
+
+std::string tool_line(std::string_view path, std::string_view text) {
+    std::string line = "yorl-convert: ";
+    line += path_for_terminal(path);
+    line += ": ";
+    line += text;
+    line += '\n';
+    return line;
+}
+
+void ToolMessageSink::warning(std::string_view check, std::string_view file, int line) {
+    if (quiet_)
+        return;
+    messages_ += assertion_text(check, file, line);
+    messages_ += '\n';
+}
+
+void ToolMessageSink::load_error(std::string_view, std::string_view text) {
+    messages_ += text;
+    messages_ += '\n';
+}
+
+std::string outcome_lines(Conversion conversion, const std::string& path,
+                          const ConversionOutcome& outcome, const std::string& output_folder) {
+    const OutcomeWords words = outcome_words(conversion, outcome);
+    std::string lines;
+    // The warnings name no file: this line says whose they were.
+    if (!words.warnings.empty())
+        lines += tool_line(path, words.warnings);
+    if (!words.mask_note.empty())
+        lines += tool_line(path, words.mask_note);
+    if (words.failed)
+        lines += tool_line(failure_path(conversion, path, outcome, output_folder), words.reason);
+    return lines;
+}
+
+ConversionOutcome outcome_for_tool(Conversion conversion, const std::string& path,
+                                   ConversionOutcome outcome, SourceFiles* files) {
+    // convert gives a file of another format this reason in place of its reader's.
+    if (outcome.status != ConversionStatus::source_failed ||
+        outcome.reason !=
+            other_format_reason_of_file(conversion, path, CommandNames::buttons, files))
+        return outcome;
+    if (std::optional<std::string> reason =
+            other_format_reason_of_file(conversion, path, CommandNames::options, files))
+        outcome.reason = std::move(*reason);
+    return outcome;
+}
 
 ConversionResult convert_one(Conversion conversion, const std::string& path,
                              std::optional<std::uint8_t> scramble_mask, bool quiet,
@@ -113,7 +129,7 @@ ConversionResult convert_one(Conversion conversion, const std::string& path,
     // The line of a file that ran out of memory is made before the conversion needs any, so
     // that it can be given when there is none left (the conversion's memory is given back by
     // then, but not necessarily all of what the result's texts had taken).
-    std::string out_of_memory = "yorl-convert: " + path_for_terminal(path) + ": out of memory\n";
+    std::string out_of_memory = tool_line(path, kOutOfMemory);
     try {
         return convert_one_file(conversion, path, scramble_mask, quiet, picture, output_folder);
     } catch (const std::bad_alloc&) {
@@ -132,8 +148,7 @@ ConversionResult folder_result(const BatchItem& item) {
     // A file is here for its extension, which names no conversion.
     const std::string_view problem =
         item.is_file() ? std::string_view(kNotASource) : std::string_view(item.problem);
-    result.messages =
-        "yorl-convert: " + path_for_terminal(item.path) + ": " + std::string(problem) + "\n";
+    result.messages = tool_line(item.path, problem);
     return result;
 }
 

@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "batch/batch.h"
 #include "model/conversion.h"
+#include "varn/message_sink.h"
+
+class SourceFiles;
 
 /// What one item of a batch left for the terminal.
 struct ConversionResult {
@@ -27,6 +31,37 @@ struct ConversionResult {
     /// several jobs converts it again alone.
     bool out_of_memory = false;
 };
+
+/// A line of the tool's standard error: "yorl-convert: PATH: TEXT" and a line feed, PATH as
+/// path_for_terminal shows it.
+std::string tool_line(std::string_view path, std::string_view text);
+
+/// Keeps the VARN reader's messages as the tool writes them: one after another in messages,
+/// each followed by a line feed. When quiet, the warnings are left out (the line that counts
+/// them stands for them).
+class ToolMessageSink : public MessageSink {
+  public:
+    ToolMessageSink(std::string& messages, bool quiet) : messages_(messages), quiet_(quiet) {}
+    void warning(std::string_view check, std::string_view file, int line) override;
+    void load_error(std::string_view title, std::string_view text) override;
+
+  private:
+    std::string& messages_;
+    bool quiet_;
+};
+
+/// The tool's lines after the reader's messages for the conversion of the file at path that
+/// ended in outcome (its reason worded for the tool): "N consistency warnings" when there were
+/// any, the scramble mask found, and for a failure its reason on the line of the path
+/// failure_path names.
+std::string outcome_lines(Conversion conversion, const std::string& path,
+                          const ConversionOutcome& outcome, const std::string& output_folder = {});
+
+/// The outcome of a conversion that named the dialogs' buttons, worded as the tool words it: a
+/// file that is of another format names the tool's option for it. files opens the source as the
+/// conversion opened it (the system's when null).
+ConversionOutcome outcome_for_tool(Conversion conversion, const std::string& path,
+                                   ConversionOutcome outcome, SourceFiles* files = nullptr);
 
 /// Whether a picture of the map is written beside each document, and within how many pixels.
 struct PictureRequest {

@@ -15,18 +15,6 @@
 #include "model/conversion.h"
 #include "varn/message_sink.h"
 
-/// How the files of a batch ended. Each file counts once: converted (without warnings),
-/// converted with warnings repaired, failed, skipped (not a file to convert), or not reached
-/// because the batch was stopped.
-struct BatchCounts {
-    std::size_t converted = 0;
-    std::size_t with_warnings = 0;
-    std::size_t failed = 0;
-    std::size_t skipped = 0;
-    std::size_t not_reached = 0;
-    friend bool operator==(const BatchCounts&, const BatchCounts&) = default;
-};
-
 /// The summary line: "3 converted, 1 converted with warnings repaired, 1 failed, 2 skipped",
 /// with ", 5 not converted (stopped)" when the batch was stopped.
 std::string batch_summary(const BatchCounts& counts);

@@ -19,19 +19,17 @@
 namespace {
 
 // Keeps the reader's messages of one file: each warning on its own, and the tool's standard
-// error in order.
-class KeepingSink : public MessageSink {
+// error as the tool keeps it.
+class KeepingSink : public ToolMessageSink {
   public:
-    explicit KeepingSink(WebItem& item) : item_(item) {}
+    explicit KeepingSink(WebItem& item) : ToolMessageSink(item.messages, false), item_(item) {}
     void warning(std::string_view check, std::string_view file, int line) override {
         item_.warnings.push_back(assertion_text(check, file, line));
-        item_.messages += item_.warnings.back();
-        item_.messages += '\n';
+        ToolMessageSink::warning(check, file, line);
     }
-    void load_error(std::string_view, std::string_view text) override {
+    void load_error(std::string_view title, std::string_view text) override {
         item_.load_error.append(text);
-        item_.messages.append(text);
-        item_.messages += '\n';
+        ToolMessageSink::load_error(title, text);
     }
 
   private:
@@ -200,7 +198,7 @@ WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture)
         item.line = item.name + ": " + item.reason;
         item.failed = true;
         ++counts_.failed;
-        item.messages = "yorl-convert: " + known_.at(index) + ": " + item.reason + "\n";
+        item.messages = tool_line(known_.at(index), item.reason);
         return item;
     }
     const std::optional<Conversion> conversion = plan_.conversions.at(index);
@@ -239,21 +237,14 @@ WebItem WebBatch::convert_item(std::size_t index, const WebPictureSink* picture)
     item.warning_count = outcome.warnings;
     item.reason = outcome.reason;
     const OutcomeWords words = outcome_words(*conversion, outcome);
+    item.warnings_text = words.warnings;
+    item.mask_note = words.mask_note;
     // The tool's standard error for the file, as its batch writes it.
-    const std::string named = "yorl-convert: " + path + ": ";
-    if (!words.warnings.empty()) {
-        item.warnings_text = words.warnings;
-        item.messages += named + item.warnings_text + "\n";
-    }
-    if (!words.mask_note.empty()) {
-        item.mask_note = words.mask_note;
-        item.messages += named + item.mask_note + "\n";
-    }
+    item.messages +=
+        outcome_lines(*conversion, path, outcome_for_tool(*conversion, path, outcome, &sources));
     if (words.failed) {
         item.failed = true;
         ++counts_.failed;
-        item.messages += "yorl-convert: " + failure_path(*conversion, path, outcome) + ": " +
-                         words.reason + "\n";
         files_.take(target);  // nothing of a failed document is handed over
         return item;
     }

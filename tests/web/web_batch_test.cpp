@@ -104,6 +104,49 @@ TEST(web_batch, converts_a_dropped_folder_as_the_golden_files_hold_it) {
     }
 }
 
+// The page's copy of the tool's standard error is the tool's own, byte for byte: a KOLT file
+// that is a VARN map names the tool's option, and a file name's control characters are escaped
+// as the tool escapes them; for converted, repaired and failed files alike.
+TEST(web_batch, mirrors_the_tools_standard_error_byte_for_byte) {
+    TempDir dir;
+    const std::string island = example_bytes("island.kol");
+    const struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"varn.kol", "TMAP" + std::string(60, '\x01')},
+        {"varn scenario.kol", "TSCN" + std::string(60, '\x02')},
+        {"short.kol", island.substr(0, island.size() / 2)},
+#ifndef _WIN32
+        // Windows file names hold no control characters.
+        {"tab\tname.kol", island.substr(0, island.size() / 2)},
+#endif
+    };
+    std::vector<std::string> paths;
+    for (const Case& entry : cases) {
+        write_file(dir.file(entry.name), entry.bytes);
+        paths.push_back(dir.file(entry.name));
+    }
+#ifdef _WIN32
+    const std::string damaged = dir.file("damaged.scn");
+#else
+    const std::string damaged = dir.file("dam\taged.scn");
+#endif
+    test_support::write_damaged_scenario(damaged);
+    paths.push_back(damaged);
+    WebBatch batch(paths, false);
+    ASSERT_EQ(batch.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        const WebItem item = batch.convert(i);
+        const std::optional<Conversion> conversion = conversion_for_path(paths[i]);
+        ASSERT_TRUE(conversion);
+        const ConversionResult tool = convert_one(*conversion, paths[i], std::nullopt);
+        EXPECT_EQ(item.messages, tool.messages);
+        EXPECT_FALSE(item.messages.empty());
+    }
+}
+
 TEST(web_batch, tells_warnings_failures_and_skipped_files_as_the_dialogs_do) {
     TempDir dir;
     test_support::write_damaged_scenario(dir.file("damaged.scn"));
