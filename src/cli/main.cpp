@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "batch/batch.h"
@@ -201,9 +202,23 @@ void take_windows_arguments(std::vector<std::string>& arguments) {
 }
 #endif
 
-// The whole program, with its arguments in UTF-8, the program's name first.
-int run(std::vector<std::string> program_arguments) {
-    use_binary_standard_streams();
+// What the command line asks for, read and checked.
+struct ToolOptions {
+    std::string command_text;
+    // Without --scramble-mask the mask is the build's, or the one a file's check values agree
+    // with.
+    std::optional<std::uint8_t> mask;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    bool quiet = false;
+    bool recursive = false;
+    PictureRequest picture;
+    std::string output_dir;
+    std::vector<std::string> arguments;
+};
+
+// Reads the options into `options`. Returns the program's status where the run ends here: a
+// usage error, the help or the version printed, or the help shown to a double-click.
+std::optional<int> parse_options(std::vector<std::string> program_arguments, ToolOptions& options) {
     CLI::App app{
         "Converts VARN and KOLT maps and scenarios into YORL documents, written next to\n"
         "each source file or in the folder --output-dir names.",
@@ -217,18 +232,13 @@ int run(std::vector<std::string> program_arguments) {
     // descriptions are broken into lines that start in one column.
     app.get_formatter()->column_width(kHelpColumn);
 
-    std::string command_text;
     std::string mask_text;
-    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
-    bool quiet = false;
-    bool recursive = false;
-    std::vector<std::string> arguments;
     std::vector<std::string> conversion_names;
     for (const Conversion conversion : kConversions) {
         conversion_names.emplace_back(conversion.name());
     }
 
-    app.add_option("--command", command_text,
+    app.add_option("--command", options.command_text,
                    "the conversion: kolt-map, kolt-scenario,\n"
                    "kolt-map-from-scenario, varn-map, varn-scenario or\n"
                    "varn-map-from-scenario (default: from each file's\n"
@@ -242,16 +252,16 @@ int run(std::vector<std::string> program_arguments) {
                        "for a file whose check values fail with it, the mask\n"
                        "found from them)");
     mask_option->option_text("MASK");
-    app.add_option("--jobs,-j", jobs,
+    app.add_option("--jobs,-j", options.jobs,
                    "conversions run at once, 1 to 1024 (default: the\n"
                    "number of cores)")
         ->option_text("N")
         ->check(CLI::Range(1u, 1024u));
-    app.add_flag("--quiet,-q", quiet, "print only the failures");
-    app.add_flag("--recursive,-r", recursive, "descend into subdirectories of directory arguments");
-    PictureRequest picture;
+    app.add_flag("--quiet,-q", options.quiet, "print only the failures");
+    app.add_flag("--recursive,-r", options.recursive,
+                 "descend into subdirectories of directory arguments");
     std::string picture_size_text;
-    CLI::Option* picture_option = app.add_flag("--picture", picture.wanted,
+    CLI::Option* picture_option = app.add_flag("--picture", options.picture.wanted,
                                                "also write a PNG picture of the map beside each\n"
                                                "document (its name plus .png)");
     CLI::Option* picture_size_option =
@@ -261,9 +271,8 @@ int run(std::vector<std::string> program_arguments) {
                        "one pixel a square for a large one, at most 4096 a\n"
                        "side)");
     picture_size_option->option_text("N")->needs(picture_option);
-    std::string output_dir;
     CLI::Option* output_dir_option =
-        app.add_option("--output-dir", output_dir,
+        app.add_option("--output-dir", options.output_dir,
                        "write the documents (and pictures) in DIR, made\n"
                        "when missing, instead of beside their sources; the\n"
                        "folders below each directory argument are mirrored\n"
@@ -271,7 +280,7 @@ int run(std::vector<std::string> program_arguments) {
     output_dir_option->option_text("DIR");
     // A file that does not exist or cannot be opened is not a usage error: its conversion fails
     // with its own report, as the dialog's would, and the other files still convert.
-    app.add_option("FILE", arguments,
+    app.add_option("FILE", options.arguments,
                    "files to convert, or directories whose files to\n"
                    "convert")
         ->option_text("...");
@@ -311,7 +320,7 @@ int run(std::vector<std::string> program_arguments) {
     }
     if (const std::vector<std::string> unknown = app.remaining(); !unknown.empty())
         return usage_error("unknown option " + path_for_terminal(unknown.front()));
-    if (arguments.empty())
+    if (options.arguments.empty())
         return usage_error("FILE is required: give the files or folders to convert");
     if (picture_size_option->count() > 0) {
         const auto parsed = parse_picture_size(picture_size_text);
@@ -320,57 +329,138 @@ int run(std::vector<std::string> program_arguments) {
                 "--picture-size" +
                 (picture_size_text.empty() ? "" : " " + path_for_terminal(picture_size_text)) +
                 ": give a whole number from 1 to 4096");
-        picture.fit = *parsed;
+        options.picture.fit = *parsed;
     }
 
-    if (output_dir_option->count() > 0 && output_dir.empty())
+    if (output_dir_option->count() > 0 && options.output_dir.empty())
         return usage_error("--output-dir: give a folder");
 
-    // Without the option the mask is the build's, or the one a file's check values agree with.
-    std::optional<std::uint8_t> mask;
     if (mask_option->count() > 0) {
         const auto parsed = parse_scramble_mask(mask_text);
         if (!parsed)
             return usage_error("--scramble-mask" +
                                (mask_text.empty() ? "" : " " + path_for_terminal(mask_text)) +
                                ": give a number from 0 to 127 (decimal or 0x-hex)");
-        mask = parsed;
+        options.mask = parsed;
+    }
+    return std::nullopt;
+}
+
+// What the run prints of its files as they are delivered, in order: each file's messages on
+// standard error, its report on standard output, the progress bar; and what it counts of them.
+class BatchPrinter {
+  public:
+    BatchPrinter(const ToolOptions& options, const BatchPlan& plan, const BatchOutputs& outputs,
+                 const std::vector<std::string>& files)
+        : options_(options),
+          plan_(plan),
+          outputs_(outputs),
+          files_(files),
+          progress_(!options.quiet && files.size() > 1 && stderr_is_terminal(), files.size()),
+          // With several files each report is preceded by the name of its source.
+          named_(plan.converting > 1) {}
+
+    // Prints item i's lines and report, and counts it.
+    void print(std::size_t i, ConversionResult& result) {
+        const std::optional<Conversion>& conversion = plan_.conversions[i];
+        // A file named whose extension names no conversion is skipped, and the run has not
+        // done all it was asked: it says so even when quiet.
+        const bool named_unknown = plan_.items[i].is_file() && !conversion;
+        all_ok_ = all_ok_ && !result.failed && !named_unknown;
+        count_item(counts_, result);
+        if (!options_.quiet || result.failed || named_unknown) {
+            progress_.clear();
+            try {
+                print_lines(i, result);
+            } catch (const std::bad_alloc&) {
+                std::fputs("yorl-convert: out of memory\n", stderr);
+                all_ok_ = false;
+            }
+        }
+        progress_.show(i + 1);
     }
 
+    // Ends the run's printing: the progress bar cleared, and for several files the summary.
+    // Returns the program's status.
+    int finish() {
+        progress_.clear();
+        // Several files end with what became of them all, after the last file's lines.
+        if (!options_.quiet && files_.size() > 1)
+            write_text(stderr, "yorl-convert: " + summary_text(counts_) + "\n");
+        return all_ok_ && output_.flush() ? 0 : 1;
+    }
+
+  private:
+    void print_lines(std::size_t i, ConversionResult& result) {
+        const std::optional<Conversion>& conversion = plan_.conversions[i];
+        const std::string& file = files_[i];
+        // A file failed with no text only where its thread had no memory left to say why.
+        if (result.failed && result.messages.empty() && !result.report)
+            result.messages = "yorl-convert: " + path_for_terminal(file) + ": out of memory\n";
+        // Standard error is unbuffered: a file's messages, thousands of them for a damaged
+        // scenario, go out with one write. In a Windows console, file names and messages are
+        // written as the console shows them.
+        const auto for_terminal = [&](const std::string& text) {
+            const std::string document =
+                conversion ? output_path(file, conversion->output_suffix(), outputs_.folders[i])
+                           : std::string();
+            return with_paths_for_terminal(text, {file, document});
+        };
+        if (errors_on_terminal_)
+            write_text(stderr, for_terminal(result.messages));
+        else
+            write_text(stderr, result.messages);
+        if (result.report) {
+            std::string out = report_output(*result.report, file, named_, first_report_);
+            first_report_ = false;
+            if (output_on_terminal_)
+                out = for_terminal(out);
+            output_.write(out);
+        }
+    }
+
+    const ToolOptions& options_;
+    const BatchPlan& plan_;
+    const BatchOutputs& outputs_;
+    const std::vector<std::string>& files_;
+    Progress progress_;
+    const bool named_;
+    // On a terminal, the paths inside the reader's messages and the reports are shown as the
+    // tool's own lines show them; to a file or a pipe every byte goes as it is.
+    const bool errors_on_terminal_ = is_terminal(stderr);
+    const bool output_on_terminal_ = is_terminal(stdout);
+    bool all_ok_ = true;
+    bool first_report_ = true;
+    StandardOutput output_;
+    BatchCounts counts_;
+};
+
+// Converts what the options name, printing each file's lines as it is done. Returns the
+// program's status.
+int run_batch(const ToolOptions& options) {
     const BatchPlan plan = plan_batch(
-        arguments, recursive, command_text.empty() ? std::nullopt : conversion_named(command_text));
+        options.arguments, options.recursive,
+        options.command_text.empty() ? std::nullopt : conversion_named(options.command_text));
     // A file whose extension names no conversion is skipped while others convert; alone, or
     // beside nothing else to convert, it is a mistake on the command line.
     if (plan.first_unknown && plan.converting == 0) {
         return usage_error(path_for_terminal(plan.items[*plan.first_unknown].path) +
                            ": unknown extension; use kol, kos, map or scn, or give --command");
     }
-    const std::vector<BatchItem>& items = plan.items;
-    const std::vector<std::optional<Conversion>>& conversions = plan.conversions;
     const std::vector<std::string> files = plan.paths();
-    const std::size_t converting = plan.converting;
-    const BatchOutputs outputs = plan_outputs(plan, output_dir);
-
-    Progress progress(!quiet && files.size() > 1 && stderr_is_terminal(), files.size());
-    // On a terminal, the paths inside the reader's messages and the reports are shown as the
-    // tool's own lines show them; to a file or a pipe every byte goes as it is.
-    const bool errors_on_terminal = is_terminal(stderr);
-    const bool output_on_terminal = is_terminal(stdout);
-    bool all_ok = true;
-    StandardOutput output;
-    BatchCounts counts;
-    // With several files each report is preceded by the name of its source.
-    const bool named = converting > 1;
-    bool first_report = true;
+    const BatchOutputs outputs = plan_outputs(plan, options.output_dir);
+    BatchPrinter printer(options, plan, outputs, files);
     run_in_order(
-        files.size(), jobs,
+        files.size(), options.jobs,
         [&](std::size_t i) {
-            if (!conversions[i])
-                return folder_result(items[i]);
+            const std::optional<Conversion>& conversion = plan.conversions[i];
+            if (!conversion)
+                return folder_result(plan.items[i]);
             if (const std::size_t first = outputs.taken_by[i]; first != kNoEarlier)
-                return taken_document_result(*conversions[i], files[i], outputs.folders[i],
+                return taken_document_result(*conversion, files[i], outputs.folders[i],
                                              files[first]);
-            return convert_one(*conversions[i], files[i], mask, quiet, picture, outputs.folders[i]);
+            return convert_one(*conversion, files[i], options.mask, options.quiet, options.picture,
+                               outputs.folders[i]);
         },
         // convert_one says why a file failed for want of memory; where even that takes more
         // than there is, the file has failed with no text, and its delivery says why.
@@ -379,58 +469,21 @@ int run(std::vector<std::string> program_arguments) {
             result.out_of_memory = true;
             return result;
         },
-        [&](std::size_t i, ConversionResult& result) {
-            // A file named whose extension names no conversion is skipped, and the run has not
-            // done all it was asked: it says so even when quiet.
-            const bool named_unknown = items[i].is_file() && !conversions[i];
-            all_ok = all_ok && !result.failed && !named_unknown;
-            count_item(counts, result);
-            if (!quiet || result.failed || named_unknown) {
-                progress.clear();
-                try {
-                    // A file failed with no text only where its thread had no memory left to
-                    // say why.
-                    if (result.failed && result.messages.empty() && !result.report)
-                        result.messages =
-                            "yorl-convert: " + path_for_terminal(files[i]) + ": out of memory\n";
-                    // Standard error is unbuffered: a file's messages, thousands of them for a
-                    // damaged scenario, go out with one write. In a Windows console, file names
-                    // and messages are written as the console shows them.
-                    const auto for_terminal = [&](const std::string& text) {
-                        const std::string document =
-                            conversions[i] ? output_path(files[i], conversions[i]->output_suffix(),
-                                                         outputs.folders[i])
-                                           : std::string();
-                        return with_paths_for_terminal(text, {files[i], document});
-                    };
-                    if (errors_on_terminal)
-                        write_text(stderr, for_terminal(result.messages));
-                    else
-                        write_text(stderr, result.messages);
-                    if (result.report) {
-                        std::string out =
-                            report_output(*result.report, files[i], named, first_report);
-                        first_report = false;
-                        if (output_on_terminal)
-                            out = for_terminal(out);
-                        output.write(out);
-                    }
-                } catch (const std::bad_alloc&) {
-                    std::fputs("yorl-convert: out of memory\n", stderr);
-                    all_ok = false;
-                }
-            }
-            progress.show(i + 1);
-        },
+        [&](std::size_t i, ConversionResult& result) { printer.print(i, result); },
         // One job at a time converts in argument order anyway.
-        jobs > 1 ? outputs.after : std::vector<std::size_t>{},
+        options.jobs > 1 ? outputs.after : std::vector<std::size_t>{},
         // A file that ran out of memory beside others is converted again alone after them.
         [](const ConversionResult& result) { return result.out_of_memory; });
-    progress.clear();
-    // Several files end with what became of them all, after the last file's lines.
-    if (!quiet && files.size() > 1)
-        write_text(stderr, "yorl-convert: " + summary_text(counts) + "\n");
-    return all_ok && output.flush() ? 0 : 1;
+    return printer.finish();
+}
+
+// The whole program, with its arguments in UTF-8, the program's name first.
+int run(std::vector<std::string> program_arguments) {
+    use_binary_standard_streams();
+    ToolOptions options;
+    if (const std::optional<int> status = parse_options(std::move(program_arguments), options))
+        return *status;
+    return run_batch(options);
 }
 
 // run, where memory that runs out outside every file's conversion (in reading the arguments,

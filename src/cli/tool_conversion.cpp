@@ -63,7 +63,7 @@ ConversionResult convert_one_file(Conversion conversion, const std::string& path
     // A picture that was not written comes after the document was: the outcome is no failure.
     if (outcome.status == ConversionStatus::converted && picture_failure) {
         // The reason names the picture's path first, which is shown as the line's path is.
-        const std::string document = output_path(path, conversion.output_suffix());
+        const std::string& document = outcome.document_path;
         const std::string target = picture_path(document);
         std::string why = *picture_failure;
         if (why.starts_with(target))

@@ -22,6 +22,7 @@ ConversionOutcome convert(Conversion conversion, const std::string& path, Report
     // Whether the document was written when memory ran out: then it stays, and the conversion
     // failed after it (as when its picture cannot be written).
     bool document_written = false;
+    std::string written_path;
     ConversionOutcome outcome;
     // Any allocation of a conversion may fail, in the reader, in building the model, in writing
     // the document or in what follows it: the conversion then fails with that reason, and the
@@ -32,6 +33,7 @@ ConversionOutcome convert(Conversion conversion, const std::string& path, Report
             watched.after_document = [&](Conversion done, const YORLData& model,
                                          const std::string& document_path, std::string& why) {
                 document_written = true;
+                written_path = document_path;
                 return options.after_document(done, model, document_path, why);
             };
         }
@@ -49,6 +51,7 @@ ConversionOutcome convert(Conversion conversion, const std::string& path, Report
         outcome.status =
             document_written ? ConversionStatus::output_failed : ConversionStatus::source_failed;
         outcome.reason = "out of memory";
+        outcome.document_path = std::move(written_path);
         return outcome;
     }
     // The readers tell only that the file is not theirs; its first bytes may tell what it is.

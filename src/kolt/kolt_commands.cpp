@@ -75,25 +75,7 @@ ConversionOutcome convert_kolt(Document document, const std::string& path, Repor
     // The output is written only after the whole file was read; a failure to create, write or
     // rename it leaves no file and keeps an earlier output (write_output_file). It is reported
     // with the same text as an unreadable source (the product's own rule).
-    const std::string document_path =
-        output_path(path, conversion.output_suffix(), options.output_folder);
-    SystemFileOps system;
-    FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
-    std::error_code error;
-    if (!write_conversion_document(conversion, path, model, file_ops, &error,
-                                   options.output_folder)) {
+    if (!write_document_of(conversion, path, model, options, outcome))
         report.assign("File Error");
-        outcome.status = ConversionStatus::output_failed;
-        outcome.reason = output_failure_reason(error);
-        return outcome;
-    }
-    std::string why;
-    if (options.after_document && !options.after_document(conversion, model, document_path, why)) {
-        report.assign("File Error");
-        outcome.status = ConversionStatus::output_failed;
-        outcome.reason = std::move(why);
-        return outcome;
-    }
-    outcome.status = ConversionStatus::converted;
     return outcome;
 }

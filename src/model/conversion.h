@@ -45,6 +45,9 @@ struct ConversionOutcome {
     /// The consistency warnings the VARN reader raised in the load that was kept, each one
     /// counted, shown or not.
     std::size_t warnings = 0;
+    /// The path of the document the conversion wrote, or tried to write; empty when the source
+    /// failed and no document was begun.
+    std::string document_path{};
 };
 
 /// The short reason, in lower case, that a failed file call gives: "no such file", "permission

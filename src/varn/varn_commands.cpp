@@ -60,27 +60,11 @@ ConversionOutcome convert_varn(Document document, const std::string& path, Repor
         return outcome;
     }
 
-    const std::string document_path =
-        output_path(path, conversion.output_suffix(), options.output_folder);
-    SystemFileOps system;
-    FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
-    std::error_code error;
-    if (!write_conversion_document(conversion, path, model, file_ops, &error,
-                                   options.output_folder)) {
+    if (write_document_of(conversion, path, model, options, outcome)) {
+        report.assign(kConverted);
+        report.append(outcome.document_path);
+    } else {
         report.assign(kFailed);
-        outcome.status = ConversionStatus::output_failed;
-        outcome.reason = output_failure_reason(error);
-        return outcome;
     }
-    std::string why;
-    if (options.after_document && !options.after_document(conversion, model, document_path, why)) {
-        report.assign(kFailed);
-        outcome.status = ConversionStatus::output_failed;
-        outcome.reason = std::move(why);
-        return outcome;
-    }
-    report.assign(kConverted);
-    report.append(document_path);
-    outcome.status = ConversionStatus::converted;
     return outcome;
 }

@@ -2,6 +2,8 @@
 // edition reads. Line feeds become CR LF in the output layer.
 #include "writer/documents.h"
 
+#include <utility>
+
 #include "model/zero_text.h"
 #include "platform/folder_listing.h"
 
@@ -212,4 +214,27 @@ bool write_conversion_document(Conversion conversion, const std::string& source_
             }
         },
         ops, error);
+}
+
+bool write_document_of(Conversion conversion, const std::string& source_path, const YORLData& model,
+                       const ConvertOptions& options, ConversionOutcome& outcome) {
+    outcome.document_path =
+        output_path(source_path, conversion.output_suffix(), options.output_folder);
+    SystemFileOps system;
+    FileOps& file_ops = options.file_ops != nullptr ? *options.file_ops : system;
+    std::error_code error;
+    outcome.status = ConversionStatus::output_failed;
+    if (!write_conversion_document(conversion, source_path, model, file_ops, &error,
+                                   options.output_folder)) {
+        outcome.reason = output_failure_reason(error);
+        return false;
+    }
+    std::string why;
+    if (options.after_document &&
+        !options.after_document(conversion, model, outcome.document_path, why)) {
+        outcome.reason = std::move(why);
+        return false;
+    }
+    outcome.status = ConversionStatus::converted;
+    return true;
 }

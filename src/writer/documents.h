@@ -58,5 +58,12 @@ struct ConvertOptions {
     SourceFiles* source_files = nullptr;
 };
 
+/// The end every conversion shares once its model is filled: writes the document
+/// (write_conversion_document with the options' file calls and folder), then runs the options'
+/// after_document. Sets the outcome's document_path, and its status: converted, or output_failed
+/// with the reason why. Returns whether it converted.
+bool write_document_of(Conversion conversion, const std::string& source_path, const YORLData& model,
+                       const ConvertOptions& options, ConversionOutcome& outcome);
+
 /// Latin-1 to UTF-8, up to the first zero byte, into out (which is replaced).
 void latin1_to_utf8(std::string_view text, std::string& out);

@@ -413,6 +413,45 @@ TEST(kolt_commands, an_injected_write_failure_keeps_the_earlier_output) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"world.kos", "world_YORL_SCN"}));
 }
 
+TEST(kolt_commands, the_outcome_names_the_document_written_or_tried) {
+    // Beside the source or in the output folder; a document that could not be written is named
+    // as well; a source that failed began no document.
+    const struct {
+        const char* name;
+        bool source_present;
+        bool folder_at_output;
+        const char* output_folder;
+        ConversionStatus status;
+        const char* document;  // under the test's folder; "" for none
+    } cases[] = {
+        {"beside the source", true, false, "", ConversionStatus::converted, "world_YORL_SCN"},
+        {"in the output folder", true, false, "out/", ConversionStatus::converted,
+         "out/world_YORL_SCN"},
+        {"not written", true, true, "", ConversionStatus::output_failed, "world_YORL_SCN"},
+        {"no source", false, false, "", ConversionStatus::source_failed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.source_present)
+            write_file(dir.file("world.kos"), kolt_scenario_bytes(small_scenario()));
+        if (c.folder_at_output)
+            std::filesystem::create_directory(dir.file("world_YORL_SCN"));
+        ConvertOptions options;
+        if (*c.output_folder != '\0')
+            options.output_folder = dir.file(c.output_folder);
+        ReportText report;
+        const ConversionOutcome outcome =
+            convert_kolt(Document::scenario, dir.file("world.kos"), report, options);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.document_path,
+                  *c.document == '\0' ? std::string() : dir.file(c.document));
+        if (c.status == ConversionStatus::converted) {
+            EXPECT_EQ(read_file(outcome.document_path), kSmallScenarioDocument);
+        }
+    }
+}
+
 TEST(kolt_commands, a_failure_says_why) {
     // Sources that cannot be opened give the open's error; sources that cannot be read give
     // what the reader refused, with its value and offset, or the part of the file where the
