@@ -41,7 +41,7 @@ bool take(VarnState& state, std::span<std::uint8_t> dest) {
     return read_chunk(state.stream, dest) == 0;
 }
 
-VarnLoadFailure short_chunk() {
+[[nodiscard]] VarnLoadFailure short_chunk() {
     return varn_failure(VarnFailure::short_chunk);
 }
 
