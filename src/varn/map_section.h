@@ -25,9 +25,9 @@ bool city_is_coastal(const VarnState& state, std::uint16_t loc);
 
 /// Reads a name of the current chunk: a length byte and, when it is not 0, that many bytes into
 /// room. text is the text up to the first zero byte among them; present is false for length 0.
-/// Returns false on a failed read.
-[[nodiscard]] bool read_name(ChunkStream& stream, std::string_view& text, bool& present,
-                             std::array<std::uint8_t, 255>& room);
+/// Returns no failure, or short_chunk when the chunk's data end before the name is whole.
+[[nodiscard]] VarnLoadFailure read_name(ChunkStream& stream, std::string_view& text, bool& present,
+                                        std::array<std::uint8_t, 255>& room);
 
 /// The text bytes to make room for before names names are read from the current chunk: a
 /// typical name's length each, and no more than the chunk can still deliver.

@@ -81,8 +81,10 @@ bool unit_blocks_fit(std::int16_t unit_blocks) {
             // A live unit always takes a name slot; a name of length 0 is the empty text.
             std::string_view text;
             bool present = false;
-            if (!read_name(state.stream, text, present, room))
-                return short_chunk();
+            if (VarnLoadFailure failure = read_name(state.stream, text, present, room);
+                failure.failed()) {
+                return failure;
+            }
             unit.name = add_name(state.name_table, text);
         }
     }

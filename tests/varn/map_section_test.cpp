@@ -410,7 +410,7 @@ TEST(varn_map_section, names_read_alike_wherever_packets_and_read_ahead_end) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             std::string_view text = "unset";
             bool present = !names[i].present;
-            ASSERT_TRUE(read_name(r.state.stream, text, present, room)) << "name " << i;
+            ASSERT_FALSE(read_name(r.state.stream, text, present, room).failed()) << "name " << i;
             ASSERT_EQ(present, names[i].present) << "name " << i;
             ASSERT_EQ(text, names[i].text) << "name " << i;
         }
@@ -444,6 +444,7 @@ TEST(varn_map_section, name_cut_short_fails_to_read) {
         std::array<std::uint8_t, 255> room{};
         std::string_view text;
         bool present = false;
-        EXPECT_FALSE(read_name(r.state.stream, text, present, room)) << c.name;
+        EXPECT_EQ(read_name(r.state.stream, text, present, room).what, VarnFailure::short_chunk)
+            << c.name;
     }
 }
