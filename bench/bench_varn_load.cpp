@@ -97,9 +97,8 @@ void BM_unpack_packed_chunk(benchmark::State& bench) {
     VarnState state(sink);
     std::vector<std::uint8_t> out(kUnpackSize);
     for (auto _ : bench) {
-        VarnLoadFailure error;
         state.stream.file =
-            open_chunk_file(*state.source_files, inputs().unpack, four_cc("TSCN"), 1, 1, error);
+            open_chunk_file(*state.source_files, inputs().unpack, four_cc("TSCN"), 1, 1).file;
         ChunkHeader header{four_cc("DATA"), 0, 0};
         if (!state.stream.file || begin_chunk(state.stream, header).failed() ||
             read_chunk(state.stream, out) != 0 || end_chunk(state.stream).failed()) {

@@ -8,19 +8,20 @@
 #include "platform/source_file.h"
 #include "varn/byte_cursor.h"
 
-std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string& path,
-                                           std::uint32_t magic, std::uint8_t lowest,
-                                           std::uint8_t highest, VarnLoadFailure& failure) {
-    failure = {};
+ChunkFileOpen open_chunk_file(SourceFiles& files, const std::string& path, std::uint32_t magic,
+                              std::uint8_t lowest, std::uint8_t highest) {
+    ChunkFileOpen opened;
     const auto fail = [&](VarnFailure what) {
-        failure.what = what;
-        return nullptr;
+        opened.failure.what = what;
+        opened.file.reset();
+        return std::move(opened);
     };
-    std::unique_ptr<SourceFile> source = files.open(path, failure.open_error);
+    std::unique_ptr<SourceFile> source = files.open(path, opened.failure.open_error);
     if (!source)
         return fail(VarnFailure::no_file);
-    failure.open_error = {};
-    auto file = std::make_unique<ChunkFile>(std::move(source));
+    opened.failure.open_error = {};
+    opened.file = std::make_unique<ChunkFile>(std::move(source));
+    ChunkFile* const file = opened.file.get();
 
     // The header arrives in three pieces: bytes 0-11, 12-23 and 24-25.
     std::array<std::uint8_t, kFileHeaderSize> header{};
@@ -56,7 +57,7 @@ std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string
     file->chunk_table.resize(used);
     if (file->read(file->chunk_table) != used)
         return fail(VarnFailure::chunk_table_short);
-    return file;
+    return opened;
 }
 
 namespace {

@@ -52,9 +52,9 @@ class ChunkFile {
     std::uint8_t revision = 0;
 
     /// Reads up to dest.size() bytes at the current position: the number actually read.
-    std::size_t read(std::span<std::uint8_t> dest) { return window_.read(dest); }
+    [[nodiscard]] std::size_t read(std::span<std::uint8_t> dest) { return window_.read(dest); }
     /// Reads one byte; false when none arrives.
-    bool read_byte(std::uint8_t& byte) {
+    [[nodiscard]] bool read_byte(std::uint8_t& byte) {
         const std::uint8_t* p = window_.take(1);
         if (p == nullptr)
             return false;
@@ -62,7 +62,7 @@ class ChunkFile {
         return true;
     }
     /// Moves to offset from the start of the file; false when the system refuses.
-    bool seek(std::uint64_t offset) { return window_.seek(offset); }
+    [[nodiscard]] bool seek(std::uint64_t offset) { return window_.seek(offset); }
     /// The offset of the next byte a read delivers.
     std::uint64_t position() const { return window_.position(); }
     /// The length of the file when it was opened.
@@ -75,17 +75,23 @@ class ChunkFile {
     SourceWindow window_;
 };
 
+/// An opened container, or why it could not be opened: file is null exactly when failure failed.
+struct [[nodiscard]] ChunkFileOpen {
+    std::unique_ptr<ChunkFile> file;
+    VarnLoadFailure failure;
+};
+
 /// Opens a container whose magic is magic and whose version lies in lowest to highest. Returns
-/// the open container, or null with failure saying why (no file, not this kind of file, its
-/// version, its chunk table). A failed open leaves no file open. Running out of memory throws
-/// std::bad_alloc, as every allocation of a load does.
-std::unique_ptr<ChunkFile> open_chunk_file(SourceFiles& files, const std::string& path,
-                                           std::uint32_t magic, std::uint8_t lowest,
-                                           std::uint8_t highest, VarnLoadFailure& failure);
+/// the open container, or no container with the failure saying why (no file, not this kind of
+/// file, its version, its chunk table). A failed open leaves no file open. Running out of memory
+/// throws std::bad_alloc, as every allocation of a load does.
+[[nodiscard]] ChunkFileOpen open_chunk_file(SourceFiles& files, const std::string& path,
+                                            std::uint32_t magic, std::uint8_t lowest,
+                                            std::uint8_t highest);
 
 /// Looks up the first table entry with header's id and key, moves to the chunk and reads its
 /// header into header, leaving the file at the chunk's first data byte. Returns no failure, or
 /// missing_chunk, chunk_beyond_end (offset: the chunk's place, at or past the end of the file),
 /// chunk_unreachable (offset: the chunk's place) or chunk_header_short (offset: where the header
 /// read stopped), each naming the chunk looked for.
-VarnLoadFailure find_chunk(ChunkFile& file, ChunkHeader& header);
+[[nodiscard]] VarnLoadFailure find_chunk(ChunkFile& file, ChunkHeader& header);

@@ -67,7 +67,7 @@ enum class VarnFailure : std::uint8_t {
 };
 
 /// A load's failure; what is none after a load that succeeded.
-struct VarnLoadFailure {
+struct [[nodiscard]] VarnLoadFailure {
     VarnFailure what = VarnFailure::none;
     /// The chunk being read (its four-character id as four_cc gives it), 0 when none was.
     std::uint32_t chunk = 0;
@@ -90,7 +90,7 @@ struct VarnLoadFailure {
 };
 
 /// A failure of what, not yet placed in a chunk.
-inline VarnLoadFailure varn_failure(VarnFailure what, std::string_view detail = {}) {
+[[nodiscard]] inline VarnLoadFailure varn_failure(VarnFailure what, std::string_view detail = {}) {
     VarnLoadFailure failure;
     failure.what = what;
     failure.detail = detail;
@@ -100,7 +100,7 @@ inline VarnLoadFailure varn_failure(VarnFailure what, std::string_view detail = 
 /// The status code a failure has: 0, a CHUNK_ERR code for a file the container refuses (its
 /// memory error when the container itself could not be held), or LOAD_ERR_DATA or
 /// LOAD_ERR_MEMORY for a failure inside a chunk.
-std::int16_t status_code(const VarnLoadFailure& failure);
+[[nodiscard]] std::int16_t status_code(const VarnLoadFailure& failure);
 
 /// The reason the scenario load's message ends with, for a status code.
 std::string_view load_error_reason(std::int16_t status);

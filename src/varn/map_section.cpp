@@ -41,7 +41,7 @@ bool take(VarnState& state, std::span<std::uint8_t> dest) {
     return read_chunk(state.stream, dest) == 0;
 }
 
-VarnLoadFailure short_chunk() {
+[[nodiscard]] VarnLoadFailure short_chunk() {
     return varn_failure(VarnFailure::short_chunk);
 }
 
@@ -147,8 +147,10 @@ VarnLoadFailure read_city_records(VarnState& state, VarnFileKind kind) {
         for (VarnCity& city : state.city_d) {
             std::string_view text;
             bool present = false;
-            if (!read_name(state.stream, text, present, room))
-                return short_chunk();
+            if (VarnLoadFailure failure = read_name(state.stream, text, present, room);
+                failure.failed()) {
+                return failure;
+            }
             city.name = present ? add_name(state.name_table, text) : NO_NAME;
         }
         if (kind == VarnFileKind::map) {
@@ -200,16 +202,16 @@ std::size_t name_bytes_expected(const ChunkStream& stream, std::size_t names) {
         std::min<std::uint64_t>(std::uint64_t{names} * kTypicalName, chunk_capacity(stream)));
 }
 
-bool read_name(ChunkStream& stream, std::string_view& text, bool& present,
-               std::array<std::uint8_t, 255>& room) {
+VarnLoadFailure read_name(ChunkStream& stream, std::string_view& text, bool& present,
+                          std::array<std::uint8_t, 255>& room) {
     std::uint8_t length = 0;
     if (read_chunk(stream, {&length, 1}) != 0)
-        return false;
+        return short_chunk();
     present = length != 0;
     if (read_chunk(stream, {room.data(), length}) != 0)
-        return false;
+        return short_chunk();
     text = text_to_zero({reinterpret_cast<const char*>(room.data()), length});
-    return true;
+    return {};
 }
 
 std::uint8_t icon_type(std::uint8_t icon) {

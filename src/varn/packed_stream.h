@@ -51,14 +51,14 @@ struct ChunkStream {
 /// Finds the chunk with header's id and key in the open container and starts reading it.
 /// Returns no failure, or find_chunk's failure (missing_chunk when no container is open); then
 /// the stream is left as it was.
-VarnLoadFailure begin_chunk(ChunkStream& stream, ChunkHeader& header);
+[[nodiscard]] VarnLoadFailure begin_chunk(ChunkStream& stream, ChunkHeader& header);
 /// Delivers the next dest.size() bytes of the current chunk. Returns 0, or nonzero for a short
 /// plain read or once the packed chunk has gone wrong.
-std::uint16_t read_chunk(ChunkStream& stream, std::span<std::uint8_t> dest);
+[[nodiscard]] std::uint16_t read_chunk(ChunkStream& stream, std::span<std::uint8_t> dest);
 /// Finishes the current chunk: for a packed chunk, reads and compares the check value. Returns
 /// no failure, or check_value for a damaged packed chunk, with the offset where the check value
 /// was to be read when the chunk failed only there, and the chunk the load is at.
-VarnLoadFailure end_chunk(ChunkStream& stream);
+[[nodiscard]] VarnLoadFailure end_chunk(ChunkStream& stream);
 /// Feeds bytes into a check register, most significant bit first, with the polynomial
 /// x^16 + x^12 + x^5 + 1 and no final step: the first two bytes into 0 come out unchanged.
 std::uint16_t crc_feed(std::uint16_t reg, std::span<const std::uint8_t> bytes);
@@ -77,9 +77,9 @@ class PacketWalk {
         : stored_(stored), mask_(mask) {}
 
     /// Delivers the next dest.size() bytes; false when a packet they need is not wholly stored.
-    bool take(std::span<std::uint8_t> dest);
+    [[nodiscard]] bool take(std::span<std::uint8_t> dest);
     /// Delivers the next byte; false as take.
-    bool take_byte(std::uint8_t& byte) {
+    [[nodiscard]] bool take_byte(std::uint8_t& byte) {
         if (pos_ == len_ && !next_packet())
             return false;
         byte = run_ ? fill_ : static_cast<std::uint8_t>(stored_[literal_ + pos_] ^ mask_);
@@ -87,12 +87,12 @@ class PacketWalk {
         return true;
     }
     /// Passes over the next n bytes; false as take.
-    bool skip(std::uint64_t n);
+    [[nodiscard]] bool skip(std::uint64_t n);
     /// The offset, from the chunk's first data byte, just after the last packet begun.
     std::size_t end() const { return next_; }
 
   private:
-    bool next_packet();
+    [[nodiscard]] bool next_packet();
 
     std::span<const std::uint8_t> stored_;
     std::uint8_t mask_;

@@ -19,7 +19,7 @@ constexpr std::size_t kUnitBlockSize = kUnitsPerBlock * kUnitRecordSize;
 // unit_flags bit: the unit may stand nowhere at load.
 constexpr std::uint8_t kNoLocationAllowed = 0x04;
 
-VarnLoadFailure short_chunk() {
+[[nodiscard]] VarnLoadFailure short_chunk() {
     return varn_failure(VarnFailure::short_chunk);
 }
 
@@ -48,7 +48,7 @@ bool unit_blocks_fit(std::int16_t unit_blocks) {
     return unit_blocks <= static_cast<std::int16_t>(kMaxUnitBlocks);
 }
 
-VarnLoadFailure read_unit_block(VarnState& state) {
+[[nodiscard]] VarnLoadFailure read_unit_block(VarnState& state) {
     if (kUnitBlockSize > chunk_capacity(state.stream))
         return short_chunk();
     state.unit_d.emplace_back();
@@ -64,7 +64,7 @@ VarnLoadFailure read_unit_block(VarnState& state) {
     return {};
 }
 
-VarnLoadFailure read_unit_names(VarnState& state) {
+[[nodiscard]] VarnLoadFailure read_unit_names(VarnState& state) {
     std::size_t named_units = 0;
     for (const VarnUnitBlock& block : state.unit_d) {
         for (const VarnUnit& unit : block)
@@ -81,8 +81,10 @@ VarnLoadFailure read_unit_names(VarnState& state) {
             // A live unit always takes a name slot; a name of length 0 is the empty text.
             std::string_view text;
             bool present = false;
-            if (!read_name(state.stream, text, present, room))
-                return short_chunk();
+            if (VarnLoadFailure failure = read_name(state.stream, text, present, room);
+                failure.failed()) {
+                return failure;
+            }
             unit.name = add_name(state.name_table, text);
         }
     }

@@ -8,19 +8,19 @@
 #include "varn/varn_state.h"
 
 /// The records of "SDEF": sdef. The chunk is open; its driver closes it.
-VarnLoadFailure read_sdef_records(VarnState& state, VarnFileKind kind);
+[[nodiscard]] VarnLoadFailure read_sdef_records(VarnState& state, VarnFileKind kind);
 /// The records of "SCND": unit_blocks, unit_slots and unit_cnt. More than 255 blocks are bad
 /// data.
-VarnLoadFailure read_scnd_records(VarnState& state, VarnFileKind kind);
+[[nodiscard]] VarnLoadFailure read_scnd_records(VarnState& state, VarnFileKind kind);
 /// The records of "UNIT", read when unit_blocks is above 0: the unit blocks of unit_d, then the
 /// names of the live units that have one.
-VarnLoadFailure read_unit_records(VarnState& state, VarnFileKind kind);
+[[nodiscard]] VarnLoadFailure read_unit_records(VarnState& state, VarnFileKind kind);
 /// The walks of the three chunks' data under one mask (masks_agreeing): they ask for the bytes
 /// the readers above ask for, keeping nothing, and return false where those would fail. "UNIT"
 /// takes its number of blocks from state, as its reader does.
-bool walk_sdef_records(PacketWalk& walk, const VarnState& state);
-bool walk_scnd_records(PacketWalk& walk, const VarnState& state);
-bool walk_unit_records(PacketWalk& walk, const VarnState& state);
+[[nodiscard]] bool walk_sdef_records(PacketWalk& walk, const VarnState& state);
+[[nodiscard]] bool walk_scnd_records(PacketWalk& walk, const VarnState& state);
+[[nodiscard]] bool walk_unit_records(PacketWalk& walk, const VarnState& state);
 /// The consistency pass: recounts the units, drops cities that do not stand on a city icon (the
 /// last city taking the place of each), and clears city icons that have no city, with a warning
 /// for each contradiction.

@@ -122,10 +122,11 @@ VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHand
 VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFileKind kind) {
     VarnLoadFailure failure;
     try {
-        state.stream.file = open_chunk_file(*state.source_files, path, file_magic(kind), kVersion,
-                                            kVersion, failure);
-        if (!state.stream.file)
-            return failure;
+        ChunkFileOpen opened =
+            open_chunk_file(*state.source_files, path, file_magic(kind), kVersion, kVersion);
+        if (opened.failure.failed())
+            return opened.failure;
+        state.stream.file = std::move(opened.file);
         failure = read_varn_chunks(state, varn_chunks(kind), kind);
         if (!failure.failed() && kind == VarnFileKind::scenario)
             check_scenario(state);
@@ -151,9 +152,8 @@ ScrambleMasks masks_reading_chunk(const VarnState& state, const std::string& pat
     }
     if (handler == nullptr)
         return {};
-    VarnLoadFailure failure;
     const std::unique_ptr<ChunkFile> file =
-        open_chunk_file(*state.source_files, path, file_magic(kind), kVersion, kVersion, failure);
+        open_chunk_file(*state.source_files, path, file_magic(kind), kVersion, kVersion).file;
     ChunkHeader header{id, 0, 0};
     if (!file || find_chunk(*file, header).failed())
         return {};

@@ -33,15 +33,17 @@ std::span<const VarnChunkHandler> varn_chunks(VarnFileKind kind);
 /// with the chunk's id and whether it is packed; a chunk that is not in the table is
 /// missing_chunk, and a check value that does not agree is check_value. Each packed chunk whose
 /// check value agrees sets state.packed_chunk_agreed.
-VarnLoadFailure read_varn_chunks(VarnState& state, std::span<const VarnChunkHandler> chunks,
-                                 VarnFileKind kind);
+[[nodiscard]] VarnLoadFailure read_varn_chunks(VarnState& state,
+                                               std::span<const VarnChunkHandler> chunks,
+                                               VarnFileKind kind);
 
 /// Loads the VARN file of kind at path into state, which must be empty: opens the container
 /// ("TMAP" or "TSCN", version 1), reads its chunks and, for a scenario, runs the consistency pass
 /// and closes the container (a map's stays open until varn_release). Returns why the load
 /// failed, or a failure of none. Shows no load error; warnings go to the state's sink. Running
 /// out of memory anywhere in the load is caught here and returned as out_of_memory.
-VarnLoadFailure read_varn_file(VarnState& state, const std::string& path, VarnFileKind kind);
+[[nodiscard]] VarnLoadFailure read_varn_file(VarnState& state, const std::string& path,
+                                             VarnFileKind kind);
 
 /// The scramble masks under which the packed chunk with id of a file of kind at path agrees
 /// with its check value as its reader reads it (masks_agreeing), the chunks read before it being
@@ -74,8 +76,8 @@ struct VarnMaskedLoad {
 /// - With none the failure is no_scramble_mask.
 /// Failures other than a kept load's keep the first load's messages and warning count. The
 /// messages of the load that is kept reach the state's sink, and only they.
-VarnMaskedLoad read_varn_file_finding_mask(VarnState& state, const std::string& path,
-                                           VarnFileKind kind);
+[[nodiscard]] VarnMaskedLoad read_varn_file_finding_mask(VarnState& state, const std::string& path,
+                                                         VarnFileKind kind);
 
 /// Frees the whole loaded state and closes the container; the sink, the file layer and the
 /// mask stay. Safe twice and after any failure.

@@ -31,9 +31,9 @@ struct Opened {
 
     explicit Opened(const std::string& bytes, const char* magic = "TMAP") {
         files.files["f"] = bytes;
-        VarnLoadFailure failure;
-        file = open_chunk_file(files, "f", four_cc(magic), 1, 1, failure);
-        error = status_code(failure);
+        ChunkFileOpen opened = open_chunk_file(files, "f", four_cc(magic), 1, 1);
+        file = std::move(opened.file);
+        error = status_code(opened.failure);
     }
     VarnLoadFailure find(const char* id, std::uint8_t key, ChunkHeader& header) {
         header = ChunkHeader{four_cc(id), key, 0};
@@ -96,10 +96,10 @@ TEST(varn_chunk_file, open_errors_in_their_order) {
 
 TEST(varn_chunk_file, missing_file_is_nofile) {
     MemoryFiles files;
-    VarnLoadFailure failure;
-    EXPECT_EQ(open_chunk_file(files, "absent", four_cc("TMAP"), 1, 1, failure), nullptr);
-    EXPECT_EQ(status_code(failure), CHUNK_ERR_NOFILE);
-    EXPECT_EQ(failure.open_error, std::errc::no_such_file_or_directory);
+    const ChunkFileOpen opened = open_chunk_file(files, "absent", four_cc("TMAP"), 1, 1);
+    EXPECT_EQ(opened.file, nullptr);
+    EXPECT_EQ(status_code(opened.failure), CHUNK_ERR_NOFILE);
+    EXPECT_EQ(opened.failure.open_error, std::errc::no_such_file_or_directory);
 }
 
 TEST(varn_chunk_file, keeps_header_fields_and_table) {

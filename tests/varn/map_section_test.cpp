@@ -33,9 +33,9 @@ namespace {
 // code, or 0.
 std::int16_t load(Reader& r, const std::string& bytes, VarnFileKind kind = VarnFileKind::map) {
     r.put("f", bytes);
-    VarnLoadFailure error;
-    r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TMAP"), 1, 1, error);
-    EXPECT_FALSE(error.failed());
+    ChunkFileOpen opened = open_chunk_file(r.files, "f", four_cc("TMAP"), 1, 1);
+    EXPECT_FALSE(opened.failure.failed());
+    r.state.stream.file = std::move(opened.file);
     return status_code(read_varn_chunks(r.state, varn_chunks(VarnFileKind::map), kind));
 }
 
@@ -403,15 +403,14 @@ TEST(varn_map_section, names_read_alike_wherever_packets_and_read_ahead_end) {
                                             VarnPacker().data(stored, c.max_packet).finish()}};
         Reader r;
         r.put("f", container.bytes());
-        VarnLoadFailure error;
-        r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
+        r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1).file;
         ChunkHeader header{four_cc("DATA"), 0, 0};
         ASSERT_FALSE(begin_chunk(r.state.stream, header).failed());
         std::array<std::uint8_t, 255> room{};
         for (std::size_t i = 0; i < names.size(); ++i) {
             std::string_view text = "unset";
             bool present = !names[i].present;
-            ASSERT_TRUE(read_name(r.state.stream, text, present, room)) << "name " << i;
+            ASSERT_FALSE(read_name(r.state.stream, text, present, room).failed()) << "name " << i;
             ASSERT_EQ(present, names[i].present) << "name " << i;
             ASSERT_EQ(text, names[i].text) << "name " << i;
         }
@@ -439,13 +438,13 @@ TEST(varn_map_section, name_cut_short_fails_to_read) {
         container.chunks = {VarnChunk{"DATA", 0, c.mode, c.stored}};
         Reader r;
         r.put("f", container.bytes());
-        VarnLoadFailure error;
-        r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
+        r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1).file;
         ChunkHeader header{four_cc("DATA"), 0, 0};
         ASSERT_FALSE(begin_chunk(r.state.stream, header).failed()) << c.name;
         std::array<std::uint8_t, 255> room{};
         std::string_view text;
         bool present = false;
-        EXPECT_FALSE(read_name(r.state.stream, text, present, room)) << c.name;
+        EXPECT_EQ(read_name(r.state.stream, text, present, room).what, VarnFailure::short_chunk)
+            << c.name;
     }
 }

@@ -43,8 +43,7 @@ struct Stream {
         c.chunks = {VarnChunk{"DATA", 0, mode, stored}, VarnChunk{"NEXT", 0, 0, "tail"}};
         std::string bytes = c.bytes();
         r.put("f", bytes.substr(0, bytes.size() - cut));
-        VarnLoadFailure error;
-        r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
+        r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1).file;
         ChunkHeader header{four_cc("DATA"), 0, 0};
         EXPECT_FALSE(begin_chunk(r.state.stream, header).failed());
     }
@@ -203,8 +202,7 @@ TEST(varn_packed_stream, error_is_sticky_until_the_next_chunk) {
         VarnChunk{"OKAY", 0, 2, VarnPacker().literal("ok").finish()},
         VarnChunk{"DATA", 0, 2, VarnPacker().raw(std::string(1, 9 ^ kMask)).raw("abc").packets()}};
     r.put("f", c.bytes());
-    VarnLoadFailure error;
-    r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, error);
+    r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1).file;
     ChunkHeader header{four_cc("DATA"), 0, 0};
     ASSERT_FALSE(begin_chunk(r.state.stream, header).failed());
     std::uint8_t out[4];

@@ -32,10 +32,10 @@ namespace {
 // consistency pass; the failed chunk's status code, or 0.
 std::int16_t load_scenario(Reader& r, const std::string& bytes) {
     r.put("f", bytes);
-    VarnLoadFailure failure;
-    r.state.stream.file = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1, failure);
-    EXPECT_FALSE(failure.failed());
-    failure =
+    ChunkFileOpen opened = open_chunk_file(r.files, "f", four_cc("TSCN"), 1, 1);
+    EXPECT_FALSE(opened.failure.failed());
+    r.state.stream.file = std::move(opened.file);
+    const VarnLoadFailure failure =
         read_varn_chunks(r.state, varn_chunks(VarnFileKind::scenario), VarnFileKind::scenario);
     if (failure.failed())
         return status_code(failure);

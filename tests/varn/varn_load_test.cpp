@@ -505,17 +505,15 @@ TEST(varn_load, masks_reading_a_chunk_are_those_its_reader_reads_it_with) {
                 for (unsigned mask = 0; mask < kScrambleMasks; ++mask) {
                     Reader r;
                     r.state.stream.scramble_mask = static_cast<std::uint8_t>(mask);
-                    VarnLoadFailure failure;
-                    r.state.stream.file = open_chunk_file(r.files, r.put("f", bytes),
-                                                          four_cc(c.magic), 1, 1, failure);
+                    r.state.stream.file =
+                        open_chunk_file(r.files, r.put("f", bytes), four_cc(c.magic), 1, 1).file;
                     ASSERT_TRUE(r.state.stream.file) << label;
                     if (!read_varn_chunks(r.state, chunks.first(index + 1), kind).failed())
                         readers.set(mask);
                 }
                 Reader r;
-                VarnLoadFailure failure;
                 r.state.stream.file =
-                    open_chunk_file(r.files, r.put("f", bytes), four_cc(c.magic), 1, 1, failure);
+                    open_chunk_file(r.files, r.put("f", bytes), four_cc(c.magic), 1, 1).file;
                 ASSERT_FALSE(read_varn_chunks(r.state, chunks.first(index), kind).failed())
                     << label;
                 EXPECT_EQ(masks_reading_chunk(r.state, "f", kind, four_cc(id)), readers) << label;
