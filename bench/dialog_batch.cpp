@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/dialog_core.h"
+#include "dialog/dialog_core.h"
 
 namespace {
 

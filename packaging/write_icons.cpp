@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/program_icon.h"
+#include "qt/program_icon.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -2,7 +2,7 @@
 // the conversion each is given, the documents two sources would both write, the runner that
 // keeps results in index order whatever their type, and the count of how the items ended. The
 // words a front end shows for a file are its own (the tool's lines are in src/cli, the dialogs'
-// in src/shell).
+// in src/dialog).
 #pragma once
 
 #include <cstddef>

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "dialog/dialog_batch.h"
 #include "model/conversion.h"
 #include "picture/picture.h"
-#include "shell/dialog_batch.h"
 #include "web/memory_files.h"
 
 /// What one item of a web batch left for the page.

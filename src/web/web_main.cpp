@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/dialog_batch.h"
+#include "dialog/dialog_batch.h"
 #include "web/web_batch.h"
 
 namespace {

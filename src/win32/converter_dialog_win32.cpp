@@ -3,8 +3,8 @@
 
 #include <shellapi.h>
 
+#include "dialog/dialog_core.h"
 #include "platform/wide_text_win32.h"
-#include "shell/dialog_core.h"
 #include "win32/explorer_handoff_win32.h"
 
 namespace {

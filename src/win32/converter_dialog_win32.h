@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/converter_commands.h"
-#include "shell/dialog_batch.h"
-#include "shell/file_chooser.h"
+#include "dialog/converter_commands.h"
+#include "dialog/dialog_batch.h"
+#include "dialog/file_chooser.h"
 
 /// The resource ids of the program icon and of the dialog template (converter_win32.rc).
 inline constexpr int kIconResource = 101;

@@ -1,11 +1,11 @@
 // The converter program on Windows: the converter dialog, run until the user ends it.
 #include <memory>
 
+#include "dialog/dialog_arguments.h"
+#include "dialog/dialog_table.h"
+#include "dialog/reader_boxes.h"
 #include "model/report_text.h"
 #include "platform/wide_text_win32.h"
-#include "shell/dialog_arguments.h"
-#include "shell/dialog_table.h"
-#include "shell/reader_boxes.h"
 #include "win32/converter_dialog_win32.h"
 #include "win32/explorer_handoff_win32.h"
 #include "win32/file_chooser_win32.h"

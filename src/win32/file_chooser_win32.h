@@ -6,7 +6,7 @@
 #endif
 #include <windows.h>
 
-#include "shell/file_chooser.h"
+#include "dialog/file_chooser.h"
 
 /// Shows the system's open-file dialog; a call made while a choice is under way returns 0 at once.
 class Win32FileChooser : public FileChooser {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "dialog/dialog_core.h"
 #include "platform/wide_text_win32.h"
-#include "shell/dialog_core.h"
 #include "win32/window_owner_win32.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/map_picture.h"
+#include "dialog/map_window.h"
 
 /// A Windows rectangle as the map window's placement rule takes it.
 ScreenRect screen_rect(const RECT& r);

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "dialog/dialog_core.h"
 #include "platform/wide_text_win32.h"
-#include "shell/dialog_core.h"
 
 namespace {
 

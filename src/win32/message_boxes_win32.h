@@ -7,7 +7,7 @@
 #endif
 #include <windows.h>
 
-#include "shell/reader_boxes.h"
+#include "dialog/reader_boxes.h"
 
 /// The button id of Ignore All in a warning box.
 inline constexpr int kIgnoreAllButton = 1100;

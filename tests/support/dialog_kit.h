@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/converter_commands.h"
-#include "shell/dialog_core.h"
-#include "shell/file_chooser.h"
-#include "shell/reader_boxes.h"
+#include "dialog/converter_commands.h"
+#include "dialog/dialog_core.h"
+#include "dialog/file_chooser.h"
+#include "dialog/reader_boxes.h"
 #include "support/files.h"
 #include "support/recording_sink.h"
 #include "support/tally.h"

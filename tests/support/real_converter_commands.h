@@ -1,8 +1,8 @@
 // The dialog's conversions as the KOLT and VARN conversions carry them out.
 #pragma once
 
-#include "shell/converter_commands.h"
-#include "shell/map_picture.h"
+#include "dialog/converter_commands.h"
+#include "dialog/map_window.h"
 #include "varn/message_sink.h"
 
 namespace test_support {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/tool_conversion.h"
-#include "shell/dialog_batch.h"
+#include "dialog/dialog_batch.h"
 #include "support/dialog_kit.h"
 #include "support/files.h"
 #include "support/golden.h"

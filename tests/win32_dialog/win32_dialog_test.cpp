@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "dialog/dialog_core.h"
+#include "dialog/dialog_table.h"
+#include "dialog/reader_boxes.h"
 #include "platform/wide_text_win32.h"
-#include "shell/dialog_core.h"
-#include "shell/dialog_table.h"
-#include "shell/reader_boxes.h"
 #include "support/dialog_kit.h"
 #include "support/files.h"
 #include "support/real_converter_commands.h"
