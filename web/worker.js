@@ -233,6 +233,15 @@ function openArchive(file) {
                   megabytes(kUnpackedMost) + ' unpacked: not opened';
         return false;
       }
+      // Deflate makes at most 1,032 bytes of each byte it reads, and a stored member holds what
+      // it packs: a member claiming more than its packed bytes can give is damaged, and refused
+      // before any memory is taken for its claim.
+      const most = info.compression === 0 ? info.size : info.size * 1032 + 64;
+      if (info.originalSize > most) {
+        problem = 'archive with a member that claims more than it holds (' + name +
+                  '): not opened';
+        return false;
+      }
       return true;
     }});
   } catch (error) {

@@ -449,10 +449,16 @@ def main():
             data[central + 24:central + 28] = (3 * 1024 ** 3).to_bytes(4, "little")
             with open(os.path.join(folder, "claims.zip"), "wb") as f:
                 f.write(data)
+            # A member that claims 500 MB, within the archive's limit but more than its few
+            # packed bytes can give.
+            data[central + 24:central + 28] = (500 * 1024 ** 2).to_bytes(4, "little")
+            with open(os.path.join(folder, "overclaims.zip"), "wb") as f:
+                f.write(data)
             with zipfile.ZipFile(os.path.join(folder, "notes.zip"), "w") as z:
                 z.writestr("readme.txt", "no maps here\n")
             chosen = [os.path.join(folder, n) for n in
-                      ["damaged.zip", "escape.zip", "crowded.zip", "claims.zip", "notes.zip"]]
+                      ["damaged.zip", "escape.zip", "crowded.zip", "claims.zip", "overclaims.zip",
+                       "notes.zip"]]
             start_batch(driver)
             driver.find_element(By.ID, "choose-files").send_keys("\n".join(chosen))
             wait_done(driver)
@@ -464,9 +470,11 @@ def main():
                 ("failed", "crowded.zip: archive of more than 10000 members: not opened"),
                 ("failed", "claims.zip: archive whose maps and scenarios take more than 1024 MB "
                            "unpacked: not opened"),
+                ("failed", "overclaims.zip: archive with a member that claims more than it "
+                           "holds (huge.kol): not opened"),
                 ("failed", "notes.zip: archive without a kol, kos, map or scn file")], got
             summary = driver.find_element(By.ID, "summary").text
-            assert summary == "0 converted, 0 converted with warnings repaired, 5 failed, " \
+            assert summary == "0 converted, 0 converted with warnings repaired, 6 failed, " \
                 "0 skipped", summary
             # The page goes on.
             start_batch(driver)
