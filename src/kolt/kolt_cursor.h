@@ -138,13 +138,7 @@ inline bool read_rgb(KoltRgb& dest, KoltCursor& in) {
 /// The product's own rule for hostile files: a length that is negative, or needs more bytes than
 /// remain, is refused before anything is allocated, and the destination is then no string, so a
 /// length of 2 GB in a 100-byte file never allocates 2 GB.
-///
-/// Always inlined, so that a name read whole makes no failure value: yorl-convert runs 10 % fewer
-/// instructions on a million units with empty names, and 0.3 % fewer on the large KOLT map, than
-/// when the reader returned only true or false (with the failure returned from a call, 2 % and
-/// 0.2 % more).
-[[nodiscard, gnu::always_inline]] inline KoltFailure read_string(KoltString& dest, KoltCursor& in,
-                                                                 KoltField field) {
+[[nodiscard]] inline KoltFailure read_string(KoltString& dest, KoltCursor& in, KoltField field) {
     std::int32_t length = 0;
     if (!read_int32(length, in))
         return kolt_stream_ends(in.position());
